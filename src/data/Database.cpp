@@ -1,0 +1,297 @@
+#include "data/Database.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlcipher/sqlite3.h>
+
+#include "data/Dates.h"
+#include "data/Numbers.h"
+#include "data/Schema.h"
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+
+QString sqliteMessage(sqlite3* db) {
+    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+}
+
+bool bindValue(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            return sqlite3_bind_int(stmt, index, value.toBool() ? 1 : 0) == SQLITE_OK;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return sqlite3_bind_int64(stmt, index, value.toLongLong()) == SQLITE_OK;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            return sqlite3_bind_int64(stmt, index, qint64(value.toULongLong())) == SQLITE_OK;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(stmt, index, value.toDouble()) == SQLITE_OK;
+        case QMetaType::QDate: {
+            const QDate date = value.toDate();
+            if (!date.isValid()) return sqlite3_bind_null(stmt, index) == SQLITE_OK;
+            const QByteArray text = SqlDateText(date).toUtf8();
+            return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) ==
+                   SQLITE_OK;
+        }
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) ==
+                   SQLITE_OK;
+        }
+        default: {
+            const QByteArray text = value.toString().toUtf8();
+            return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) ==
+                   SQLITE_OK;
+        }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int column) {
+    const char* declared = sqlite3_column_decltype(stmt, column);
+    const bool isDate = declared && qstrnicmp(declared, "DATE", 4) == 0;
+    switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_NULL:
+            return isDate ? QVariant(QDate()) : QVariant();
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                              sqlite3_column_bytes(stmt, column));
+        default: {
+            const QString text =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                  sqlite3_column_bytes(stmt, column));
+            if (isDate) return QVariant(DateFromSqlText(text));
+            return text;
+        }
+    }
+}
+
+// Opens a file (never creating it unless asked) and applies the key. The caller closes it.
+sqlite3* openKeyed(const QString& path, const QString& password, bool create, QString* error) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (error) *error = sqliteMessage(db);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    const QByteArray key = password.toUtf8();
+    if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK) {
+        if (error) *error = sqliteMessage(db);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return db;
+}
+
+}  // namespace
+
+QVariant ResultSet::ReadField(int position) const {
+    if (AtEnd() || position < 1 || position > m_names.size()) return {};
+    const auto& row = m_rows[m_row];
+    return position <= row.size() ? row[position - 1] : QVariant();
+}
+
+QVariant ResultSet::ReadField(const QString& name) const {
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names[i].compare(name, Qt::CaseInsensitive) == 0) return ReadField(i + 1);
+    }
+    return {};
+}
+
+QString ResultSet::ValueText(const QVariant& value) {
+    if (!value.isValid()) return {};
+    switch (value.typeId()) {
+        case QMetaType::QDate:
+            return DisplayDateText(value.toDate());
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return PlainNumberText(value.toDouble());
+        default:
+            return value.isNull() ? QString() : value.toString();
+    }
+}
+
+Database::~Database() { CloseDatabase(); }
+
+bool Database::OpenDatabase(const QString& path, const QString& password, QString* error) {
+    CloseDatabase();
+    QString reason;
+    auto failWith = [&](const QString& why) {
+        if (error) *error = why;
+        qWarning().noquote() << "database" << path << "cannot be opened:" << why;
+        return false;
+    };
+
+    if (!QFileInfo::exists(path)) {
+        // A new shop: build the file beside its final name and move it into place only when whole,
+        // so that a failure half-way never leaves a broken zsx.db behind.
+        const QString building = path + QStringLiteral(".new");
+        QFile::remove(building);
+        sqlite3* fresh = openKeyed(building, password, true, &reason);
+        if (!fresh) return failWith(reason);
+        Database creating;
+        creating.m_db = fresh;
+        creating.m_path = building;
+        const bool built = Schema::Create(creating, &reason);
+        creating.CloseDatabase();
+        if (!built || !QFile::rename(building, path)) {
+            QFile::remove(building);
+            return failWith(built ? QStringLiteral("the new file could not be moved into place") : reason);
+        }
+    }
+
+    sqlite3* db = openKeyed(path, password, false, &reason);
+    if (!db) return failWith(reason);
+    m_db = db;
+    m_path = path;
+    if (!Schema::Check(*this, &reason) || !Schema::Migrate(*this, &reason)) {
+        CloseDatabase();
+        return failWith(reason);
+    }
+    // The whole database stays in the one file once it is closed (a rollback journal, not WAL),
+    // and every commit reaches the disk before the call returns.
+    Query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    return true;
+}
+
+void Database::CloseDatabase() {
+    if (!m_db) return;
+    if (m_inTransaction) RollbackTransaction();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_path.clear();
+}
+
+bool Database::CheckDatabaseFile(const QString& path, const QString& password, QString* error) {
+    if (!QFileInfo(path).isFile()) {
+        if (error) *error = QStringLiteral("no such file");
+        return false;
+    }
+    QString reason;
+    sqlite3* db = openKeyed(path, password, false, &reason);
+    if (!db) {
+        if (error) *error = reason;
+        return false;
+    }
+    Database probe;
+    probe.m_db = db;
+    probe.m_path = path;
+    const bool ok = Schema::Check(probe, &reason);
+    if (!ok && error) *error = reason;
+    return ok;
+}
+
+void Database::fail(const QString& what) {
+    m_lastError = what;
+    qWarning().noquote() << "SQL failed:" << what;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params, ResultSet* out) {
+    m_lastError.clear();
+    if (!m_db) {
+        fail(QStringLiteral("database is not open: ") + sql);
+        return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    if (!stmt) {  // only white space or a comment
+        if (out) out->m_ok = true;
+        return true;
+    }
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+        fail(QStringLiteral("%1 values given for %2 parameters in: %3")
+                 .arg(params.size())
+                 .arg(sqlite3_bind_parameter_count(stmt))
+                 .arg(sql));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        if (!bindValue(stmt, i + 1, params[i])) {
+            fail(sqliteMessage(m_db) + QStringLiteral(" binding a value in: ") + sql);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+    }
+    if (out) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) out->m_names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!out) continue;
+        QVector<QVariant> row;
+        row.reserve(out->m_names.size());
+        for (int c = 0; c < out->m_names.size(); ++c) row << columnValue(stmt, c);
+        out->m_rows << std::move(row);
+    }
+    if (rc != SQLITE_DONE) {
+        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+        sqlite3_finalize(stmt);
+        if (out) *out = ResultSet();
+        return false;
+    }
+    sqlite3_finalize(stmt);
+    m_changes = sqlite3_changes(m_db);
+    m_lastInsertId = sqlite3_last_insert_rowid(m_db);
+    if (out) out->m_ok = true;
+    return true;
+}
+
+ResultSet Database::Query(const QString& sql, const QVariantList& params) {
+    ResultSet result;
+    exec(sql, params, &result);
+    return result;
+}
+
+bool Database::Execute(const QString& sql, const QVariantList& params) { return exec(sql, params, nullptr); }
+
+bool Database::BeginTransaction() {
+    if (m_inTransaction) {
+        fail(QStringLiteral("a transaction is already open"));
+        return false;
+    }
+    m_inTransaction = Execute(QStringLiteral("BEGIN IMMEDIATE"));
+    return m_inTransaction;
+}
+
+bool Database::CommitTransaction() {
+    if (!m_inTransaction) return false;
+    if (!Execute(QStringLiteral("COMMIT"))) return false;
+    m_inTransaction = false;
+    return true;
+}
+
+bool Database::RollbackTransaction() {
+    if (!m_inTransaction) return false;
+    m_inTransaction = false;
+    // A failed statement may already have ended the transaction; then there is nothing to undo.
+    if (sqlite3_get_autocommit(m_db)) return true;
+    return Execute(QStringLiteral("ROLLBACK"));
+}

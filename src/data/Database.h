@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+
+// The rows of one query, read whole when the query runs. Its reader owns it; it needs no closing
+// and stays valid after the database is closed. A failed query reads as an empty result.
+class ResultSet {
+public:
+    ResultSet() = default;
+
+    bool ok() const { return m_ok; }
+    bool AtEnd() const { return m_row >= m_rows.size(); }
+    void MoveNext() { if (!AtEnd()) ++m_row; }
+    void MoveFirst() { m_row = 0; }
+
+    // A field of the current record by its 1-based position in the SELECT list, or by column name
+    // (letter case ignored). Integers read as qlonglong, reals as double, text as QString, columns
+    // declared DATE as QDate (invalid when empty), NULL as an invalid QVariant. Past the end, or for
+    // a field that does not exist: an invalid QVariant.
+    QVariant ReadField(int position) const;
+    QVariant ReadField(const QString& name) const;
+    // The same field as the text a window shows (see ValueText).
+    QString FieldText(int position) const { return ValueText(ReadField(position)); }
+    QString FieldText(const QString& name) const { return ValueText(ReadField(name)); }
+    // A count or a sum: field 1 of the current record as a number, 0 when there is none.
+    double Number(int position = 1) const { return ReadField(position).toDouble(); }
+
+    int fieldCount() const { return int(m_names.size()); }
+    const QStringList& fieldNames() const { return m_names; }
+    int rowCount() const { return int(m_rows.size()); }
+
+    // Shown text of a stored value: text unchanged, numbers in their plain form (100, 12.5),
+    // dates as 2005年3月7日, an empty date or NULL as empty text.
+    static QString ValueText(const QVariant& value);
+
+private:
+    friend class Database;
+    QStringList m_names;
+    QVector<QVector<QVariant>> m_rows;
+    qsizetype m_row = 0;
+    bool m_ok = false;
+};
+
+// The shop's one database, an encrypted SQLite file. Every value goes into a statement as a bound
+// parameter (`?` in the text, in order); dates bind as ISO text, an invalid QDate or QVariant() as NULL.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the file with its password and checks that it really is this program's database.
+    // A file that does not exist is created with the tables and the delivered rows. A file that
+    // exists but cannot be opened (wrong password, damaged, not a database, not ours) is left as it
+    // is and the call fails with a reason in *error.
+    bool OpenDatabase(const QString& path, const QString& password, QString* error = nullptr);
+    void CloseDatabase();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    ResultSet Query(const QString& sql, const QVariantList& params = {});
+    bool Execute(const QString& sql, const QVariantList& params = {});
+    // Rows changed by the last successful Execute, and the id it inserted.
+    int changes() const { return m_changes; }
+    qint64 lastInsertId() const { return m_lastInsertId; }
+    QString lastError() const { return m_lastError; }
+
+    bool BeginTransaction();
+    bool CommitTransaction();
+    bool RollbackTransaction();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // The password of an existing file can be checked without keeping it open (restore, backups).
+    static bool CheckDatabaseFile(const QString& path, const QString& password, QString* error = nullptr);
+
+private:
+    bool exec(const QString& sql, const QVariantList& params, ResultSet* out);
+    void fail(const QString& what);
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+    QString m_lastError;
+    int m_changes = 0;
+    qint64 m_lastInsertId = 0;
+    bool m_inTransaction = false;
+};
+
+// One operation that changes several rows: rolls back when it goes out of scope uncommitted.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Database& db) : m_db(db), m_active(db.BeginTransaction()) {}
+    ~TransactionGuard() { if (m_active) m_db.RollbackTransaction(); }
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    bool started() const { return m_active; }
+    bool commit() {
+        if (!m_active) return false;
+        m_active = false;
+        if (m_db.CommitTransaction()) return true;
+        m_db.RollbackTransaction();
+        return false;
+    }
+    void rollback() {
+        if (m_active) m_db.RollbackTransaction();
+        m_active = false;
+    }
+
+private:
+    Database& m_db;
+    bool m_active;
+};

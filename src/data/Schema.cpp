@@ -1,0 +1,208 @@
+#include "data/Schema.h"
+
+#include "data/Database.h"
+
+namespace Schema {
+namespace {
+
+// Key and searched text columns ignore letter case in = and in the indexes; LIKE ignores it anyway.
+const char* const kTables[] = {
+    R"(CREATE TABLE tsk (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        tsid TEXT NOT NULL COLLATE NOCASE,
+        sm TEXT COLLATE NOCASE,
+        smpy TEXT COLLATE NOCASE,
+        rkrq DATE,
+        bb TEXT COLLATE NOCASE,
+        lx TEXT COLLATE NOCASE,
+        zj REAL,
+        dj REAL,
+        bjcs INTEGER NOT NULL DEFAULT 0,
+        zz TEXT COLLATE NOCASE,
+        wz TEXT COLLATE NOCASE,
+        bz TEXT COLLATE NOCASE,
+        cjh TEXT NOT NULL DEFAULT '在库' COLLATE NOCASE))",
+    R"(CREATE TABLE hyk (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        hyid TEXT NOT NULL COLLATE NOCASE,
+        hyxm TEXT COLLATE NOCASE,
+        xmpy TEXT COLLATE NOCASE,
+        hyxb TEXT COLLATE NOCASE,
+        hylx TEXT COLLATE NOCASE,
+        zfje REAL NOT NULL DEFAULT 0,
+        jsbs INTEGER NOT NULL DEFAULT 0,
+        djrq DATE,
+        lxhm TEXT COLLATE NOCASE,
+        yxzj TEXT COLLATE NOCASE,
+        lxdz TEXT COLLATE NOCASE))",
+    R"(CREATE TABLE zjk (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        hyid TEXT NOT NULL COLLATE NOCASE,
+        tsid TEXT NOT NULL COLLATE NOCASE,
+        rzj REAL,
+        jsrq DATE,
+        hsrq DATE,
+        zjts INTEGER,
+        hjzj REAL,
+        bsyj REAL,
+        hf TEXT NOT NULL DEFAULT '未还' COLLATE NOCASE,
+        qf TEXT NOT NULL DEFAULT '未清' COLLATE NOCASE,
+        xjs TEXT COLLATE NOCASE))",
+    R"(CREATE TABLE tslx (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        bh TEXT,
+        mc TEXT COLLATE NOCASE))",
+    R"(CREATE TABLE yfk (
+        id INTEGER PRIMARY KEY,
+        yfm TEXT NOT NULL,
+        yfmm TEXT NOT NULL DEFAULT ''))",
+    R"(CREATE TABLE zsx (
+        id INTEGER PRIMARY KEY,
+        ye REAL NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE [窗口设置] (
+        [标题] TEXT,
+        [列宽] INTEGER,
+        [对齐] INTEGER,
+        [图片索引] INTEGER,
+        [位置] INTEGER,
+        [显示否] INTEGER,
+        [类型] INTEGER))",
+};
+
+// Every look-up the windows make: one copy or member by its number, a member's unpaid rentals,
+// rentals still out by date, a copy's rentals, the counts and filters of the lists, the rankings.
+const char* const kIndexes[] = {
+    "CREATE UNIQUE INDEX IF NOT EXISTS tsk_tsid ON tsk(tsid)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS hyk_hyid ON hyk(hyid)",
+    "CREATE INDEX IF NOT EXISTS zjk_hyid_qf ON zjk(hyid, qf)",
+    "CREATE INDEX IF NOT EXISTS zjk_hf_jsrq ON zjk(hf, jsrq)",
+    "CREATE INDEX IF NOT EXISTS zjk_tsid ON zjk(tsid)",
+    "CREATE INDEX IF NOT EXISTS zjk_qf ON zjk(qf)",
+    "CREATE INDEX IF NOT EXISTS tsk_cjh ON tsk(cjh)",
+    "CREATE INDEX IF NOT EXISTS tsk_rkrq ON tsk(rkrq)",
+    "CREATE INDEX IF NOT EXISTS tsk_bjcs ON tsk(bjcs)",
+    "CREATE INDEX IF NOT EXISTS tsk_lx ON tsk(lx)",
+    "CREATE INDEX IF NOT EXISTS hyk_jsbs ON hyk(jsbs)",
+    "CREATE INDEX IF NOT EXISTS hyk_hylx ON hyk(hylx)",
+    "CREATE INDEX IF NOT EXISTS hyk_djrq ON hyk(djrq)",
+    "CREATE INDEX IF NOT EXISTS window_columns ON [窗口设置]([类型], [位置])",
+};
+
+struct Column {
+    const char* title;
+    int width;
+    int alignment;  // 0 left, 1 right, 2 centred
+};
+
+// The columns of the three lists, one per field of each list's statement, in its order.
+const Column kBookColumns[] = {
+    {"序号", 56, 1},     {"图书编号", 90, 0}, {"书名", 180, 0},    {"书名拼音", 80, 0}, {"入库时间", 100, 2},
+    {"图书版本", 90, 0}, {"图书类型", 80, 0}, {"日租金", 60, 1},   {"图书单价", 70, 1}, {"出借次数", 70, 1},
+    {"图书作者", 90, 0}, {"书架位置", 70, 0}, {"备注", 120, 0},    {"状态", 50, 2},
+};
+const Column kMemberColumns[] = {
+    {"序号", 56, 1},      {"会员编号", 90, 0},  {"姓名", 80, 0},     {"姓名拼音", 70, 0},
+    {"性别", 44, 2},      {"会员类型", 80, 2},  {"帐户金额", 80, 1}, {"借书本数", 70, 1},
+    {"登记日期", 100, 2}, {"联系号码", 110, 0}, {"有效证件", 150, 0}, {"联系地址", 200, 0},
+};
+const Column kRentalColumns[] = {
+    {"会员编号", 90, 0},  {"姓名", 80, 0},     {"会员类型", 80, 2}, {"图书编号", 90, 0}, {"书名", 180, 0},
+    {"借书日期", 100, 2}, {"还书日期", 100, 2}, {"租借天数", 70, 1}, {"日租金", 60, 1},  {"合计金额", 70, 1},
+    {"本书押金", 70, 1},  {"还否", 44, 2},     {"清否", 44, 2},
+};
+
+bool run(Database& db, const QString& sql, const QVariantList& params, QString* error) {
+    if (db.Execute(sql, params)) return true;
+    if (error) *error = db.lastError();
+    return false;
+}
+
+template <size_t N>
+bool insertColumns(Database& db, const Column (&columns)[N], int kind, QString* error) {
+    int position = 1;
+    for (const Column& c : columns) {
+        if (!run(db,
+                 QStringLiteral("INSERT INTO [窗口设置] ([标题], [列宽], [对齐], [图片索引], [位置], [显示否], [类型]) "
+                                "VALUES (?, ?, ?, -1, ?, 1, ?)"),
+                 {QString::fromUtf8(c.title), c.width, c.alignment, position++, kind}, error))
+            return false;
+    }
+    return true;
+}
+
+bool createIndexes(Database& db, QString* error) {
+    for (const char* sql : kIndexes) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+QStringList TableNames() {
+    return {QStringLiteral("tsk"), QStringLiteral("hyk"), QStringLiteral("zjk"), QStringLiteral("tslx"),
+            QStringLiteral("yfk"), QStringLiteral("zsx"), QStringLiteral("窗口设置")};
+}
+
+bool Create(Database& db, QString* error) {
+    TransactionGuard transaction(db);
+    if (!transaction.started()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    for (const char* sql : kTables) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    if (!createIndexes(db, error)) return false;
+    if (!run(db, QStringLiteral("INSERT INTO yfk (id, yfm, yfmm) VALUES (1, '书店老板', ''), (2, '书店员工', '')"), {},
+             error) ||
+        !run(db, QStringLiteral("INSERT INTO zsx (id, ye) VALUES (1, 0)"), {}, error) ||
+        !insertColumns(db, kBookColumns, 1, error) || !insertColumns(db, kMemberColumns, 2, error) ||
+        !insertColumns(db, kRentalColumns, 3, error) ||
+        !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
+        return false;
+    if (!transaction.commit()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool Check(Database& db, QString* error) {
+    // The key is only tried at the first read: a wrong password or a file that is no database
+    // fails here.
+    ResultSet tables = db.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    if (!tables.ok()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    QStringList present;
+    for (; !tables.AtEnd(); tables.MoveNext()) present << tables.ReadField(1).toString();
+    for (const QString& name : TableNames()) {
+        if (!present.contains(name, Qt::CaseInsensitive)) {
+            if (error) *error = QStringLiteral("the table %1 is missing").arg(name);
+            return false;
+        }
+    }
+    const ResultSet version = db.Query(QStringLiteral("PRAGMA user_version"));
+    if (version.ReadField(1).toInt() > kVersion) {
+        if (error) *error = QStringLiteral("the file was written by a newer version of the program");
+        return false;
+    }
+    return true;
+}
+
+bool Migrate(Database& db, QString* error) {
+    const int version = db.Query(QStringLiteral("PRAGMA user_version")).ReadField(1).toInt();
+    if (version >= kVersion) return true;
+    TransactionGuard transaction(db);
+    if (!createIndexes(db, error) || !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
+        return false;
+    if (!transaction.commit()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Schema

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDate>
+#include <QTemporaryDir>
+
+#include "app/AppContext.h"
+#include "data/Clock.h"
+#include "data/Database.h"
+#include "data/Settings.h"
+#include "support/ScriptedMessageBoxes.h"
+
+// A shop in a temporary program directory with a fresh database, a fake clock and the scripted
+// message boxes: the fixture every test that needs data starts from.
+class TestShop {
+public:
+    explicit TestShop(const QDate& today = QDate(2026, 3, 10));
+
+    AppContext& context() { return m_context; }
+    Database& db() { return m_db; }
+    Settings& settings() { return m_settings; }
+    FakeClock& clock() { return m_clock; }
+    ScriptedMessageBoxes& messages() { return m_messages; }
+    QString dir() const { return m_dir.path(); }
+
+    // Builders for the rows a test needs; each returns the new row's id (or -1 when it failed).
+    qint64 addBook(const QString& tsid, const QString& title, double dailyRent = 0.5,
+                   const QDate& stocked = QDate(2026, 1, 1), const QString& type = QStringLiteral("小说"));
+    qint64 addMember(const QString& hyid, const QString& name, const QString& level = QStringLiteral("初级会员"),
+                     double balance = 0);
+    qint64 addRental(const QString& hyid, const QString& tsid, const QDate& lent, double dailyRent = 0.5,
+                     double deposit = 0, const QString& newOld = QStringLiteral("旧"));
+
+private:
+    QTemporaryDir m_dir;
+    Database m_db;
+    Settings m_settings;
+    FakeClock m_clock;
+    ScriptedMessageBoxes m_messages;
+    AppContext m_context;
+};

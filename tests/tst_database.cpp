@@ -1,0 +1,273 @@
+#include <QtTest>
+
+#include <sqlcipher/sqlite3.h>
+
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "support/TestShop.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// A database file written with the raw API: with a key (or none, for a plain SQLite file).
+void makeRawDatabase(const QString& path, const QByteArray& key) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    if (!key.isEmpty()) QCOMPARE(sqlite3_key(db, key.constData(), int(key.size())), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void newDatabaseHasTablesDefaultsAndRows();
+    void fileIsEncryptedAndNeedsItsPassword();
+    void unusableFileFailsAndStaysAsItWas_data();
+    void unusableFileFailsAndStaysAsItWas();
+    void transactionsRollBack();
+    void valuesAreBoundNotSpliced();
+    void lookUpsIgnoreLetterCase();
+    void datesCompareAsDatesAndEmptyDatesShowEmpty();
+    void failedQueryReadsEmpty();
+};
+
+void TestDatabase::newDatabaseHasTablesDefaultsAndRows() {
+    TestShop shop;
+    Database& db = shop.db();
+
+    ResultSet operators = db.Query(u"SELECT id, yfm, yfmm FROM yfk ORDER BY id"_s);
+    QCOMPARE(operators.rowCount(), 2);
+    QCOMPARE(operators.ReadField(2).toString(), u"书店老板"_s);
+    QCOMPARE(operators.ReadField(u"YFMM"_s).toString(), QString());
+    operators.MoveNext();
+    QCOMPARE(operators.ReadField(1).toInt(), 2);
+    QCOMPARE(operators.ReadField(2).toString(), u"书店员工"_s);
+
+    ResultSet balance = db.Query(u"SELECT id, ye FROM zsx"_s);
+    QCOMPARE(balance.rowCount(), 1);
+    QCOMPARE(balance.ReadField(1).toInt(), 1);
+    QCOMPARE(balance.ReadField(2).toDouble(), 0.0);
+
+    // One column row per field of each list, in field order, all shown.
+    const int fields[] = {14, 12, 13};
+    for (int kind = 1; kind <= 3; ++kind) {
+        ResultSet columns =
+            db.Query(u"SELECT count(*), min([位置]), max([位置]), min([显示否]), min([列宽]) FROM [窗口设置] WHERE [类型] = ?"_s,
+                     {kind});
+        QCOMPARE(columns.ReadField(1).toInt(), fields[kind - 1]);
+        QCOMPARE(columns.ReadField(3).toInt() - columns.ReadField(2).toInt() + 1, fields[kind - 1]);
+        QCOMPARE(columns.ReadField(4).toInt(), 1);
+        QVERIFY(columns.ReadField(5).toInt() > 0);
+    }
+    QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
+
+    // Rows inserted without the defaulted columns read as the program expects.
+    QVERIFY(db.Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('B1', '红楼梦')"_s));
+    QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('M1', '张三')"_s));
+    QVERIFY(db.Execute(u"INSERT INTO zjk (hyid, tsid, jsrq) VALUES ('M1', 'B1', '2026-03-01')"_s));
+    ResultSet book = db.Query(u"SELECT cjh, bjcs FROM tsk"_s);
+    QCOMPARE(book.ReadField(1).toString(), u"在库"_s);
+    QCOMPARE(book.ReadField(2).toInt(), 0);
+    QCOMPARE(db.Query(u"SELECT jsbs FROM hyk"_s).ReadField(1).toInt(), 0);
+    ResultSet rental = db.Query(u"SELECT hf, qf, hsrq, zjts, hjzj FROM zjk"_s);
+    QCOMPARE(rental.ReadField(1).toString(), u"未还"_s);
+    QCOMPARE(rental.ReadField(2).toString(), u"未清"_s);
+    QCOMPARE(rental.FieldText(3), QString());
+    QVERIFY(!rental.ReadField(4).isValid());
+    QVERIFY(db.Execute(u"UPDATE tsk SET bjcs = bjcs + 1 WHERE tsid = ?"_s, {u"B1"_s}));
+    QCOMPARE(db.Query(u"SELECT bjcs FROM tsk"_s).ReadField(1).toInt(), 1);
+}
+
+void TestDatabase::fileIsEncryptedAndNeedsItsPassword() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zsx.db"_s);
+    {
+        Database db;
+        QVERIFY(db.OpenDatabase(path, u"7351"_s));
+        QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('M1', '李四')"_s));
+    }
+    QVERIFY(!QFile::exists(path + u".new"_s));
+    const QByteArray bytes = readAll(path);
+    QVERIFY(bytes.size() > 1024);
+    QVERIFY(!bytes.startsWith("SQLite format 3"));
+    QVERIFY(!bytes.contains("hyk"));
+    QVERIFY(!bytes.contains(u"李四"_s.toUtf8()));
+
+    Database db;
+    QString error;
+    QVERIFY(!db.OpenDatabase(path, u"1234"_s, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!db.isOpen());
+    QCOMPARE(readAll(path), bytes);
+
+    QVERIFY(db.OpenDatabase(path, u"7351"_s));
+    QCOMPARE(db.Query(u"SELECT hyxm FROM hyk"_s).ReadField(1).toString(), u"李四"_s);
+    db.CloseDatabase();
+    QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
+    QVERIFY(!Database::CheckDatabaseFile(path, u"7350"_s));
+}
+
+void TestDatabase::unusableFileFailsAndStaysAsItWas_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("空文件") << u"empty"_s;
+    QTest::newRow("截断") << u"truncated"_s;
+    QTest::newRow("随机字节") << u"random"_s;
+    QTest::newRow("未加密的SQLite") << u"plain"_s;
+    QTest::newRow("别的口令") << u"otherKey"_s;
+    QTest::newRow("没有本程序的表") << u"foreign"_s;
+}
+
+void TestDatabase::unusableFileFailsAndStaysAsItWas() {
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zsx.db"_s);
+    if (kind == u"empty") {
+        writeAll(path, {});
+    } else if (kind == u"truncated") {
+        {
+            Database good;
+            QVERIFY(good.OpenDatabase(path, u"7351"_s));
+        }
+        writeAll(path, readAll(path).left(1500));
+    } else if (kind == u"random") {
+        QByteArray noise(8192, 0);
+        for (char& c : noise) c = char(QRandomGenerator::global()->bounded(256));
+        writeAll(path, noise);
+    } else if (kind == u"plain") {
+        makeRawDatabase(path, {});
+    } else if (kind == u"otherKey") {
+        {
+            Database other;
+            QVERIFY(other.OpenDatabase(path, u"other"_s));
+        }
+    } else if (kind == u"foreign") {
+        makeRawDatabase(path, "7351");
+    }
+    const QByteArray before = readAll(path);
+
+    Database db;
+    QString error;
+    QVERIFY(!db.OpenDatabase(path, u"7351"_s, &error));
+    QVERIFY2(!error.isEmpty(), "a reason is given");
+    QVERIFY(!db.isOpen());
+    QCOMPARE(readAll(path), before);
+    QVERIFY(!db.Execute(u"INSERT INTO tsk (tsid) VALUES ('x')"_s));
+}
+
+void TestDatabase::transactionsRollBack() {
+    TestShop shop;
+    Database& db = shop.db();
+    {
+        TransactionGuard transaction(db);
+        QVERIFY(transaction.started());
+        QVERIFY(db.Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('B1', 'x')"_s));
+        QVERIFY(!TransactionGuard(db).started());  // one transaction at a time
+        // leaves scope uncommitted
+    }
+    QVERIFY(!db.inTransaction());
+    QCOMPARE(db.Query(u"SELECT count(*) FROM tsk"_s).Number(), 0.0);
+
+    // A failing statement half-way: the caller rolls back and the first change is gone too.
+    QVERIFY(db.BeginTransaction());
+    QVERIFY(db.Execute(u"UPDATE zsx SET ye = 100"_s));
+    QVERIFY(!db.Execute(u"INSERT INTO no_such_table VALUES (1)"_s));
+    QVERIFY(db.RollbackTransaction());
+    QCOMPARE(db.Query(u"SELECT ye FROM zsx"_s).Number(), 0.0);
+
+    {
+        TransactionGuard transaction(db);
+        QVERIFY(db.Execute(u"UPDATE zsx SET ye = 5.5"_s));
+        QVERIFY(transaction.commit());
+    }
+    QCOMPARE(db.Query(u"SELECT ye FROM zsx"_s).Number(), 5.5);
+}
+
+void TestDatabase::valuesAreBoundNotSpliced() {
+    TestShop shop;
+    Database& db = shop.db();
+    const QString titles[] = {u"Tom's Diary"_s, u"x'); DROP TABLE tsk; --"_s, u"50% 的_人"_s, u"back\\slash \"q\""_s};
+    int n = 0;
+    for (const QString& title : titles) {
+        QVERIFY(db.Execute(u"INSERT INTO tsk (tsid, sm) VALUES (?, ?)"_s, {u"B%1"_s.arg(++n), title}));
+    }
+    QCOMPARE(db.Query(u"SELECT count(*) FROM tsk"_s).Number(), 4.0);
+    for (const QString& title : titles) {
+        QCOMPARE(db.Query(u"SELECT sm FROM tsk WHERE sm = ?"_s, {title}).ReadField(1).toString(), title);
+    }
+    // A wrong number of values is refused, not guessed at.
+    QVERIFY(!db.Execute(u"UPDATE tsk SET sm = ? WHERE tsid = ?"_s, {u"x"_s}));
+    QCOMPARE(db.Query(u"SELECT count(*) FROM tsk WHERE sm = 'x'"_s).Number(), 0.0);
+}
+
+void TestDatabase::lookUpsIgnoreLetterCase() {
+    TestShop shop;
+    Database& db = shop.db();
+    QVERIFY(shop.addBook(u"ab12"_s, u"Qt Book"_s) > 0);
+    QVERIFY(shop.addMember(u"vip7"_s, u"王五"_s) > 0);
+    QCOMPARE(db.Query(u"SELECT sm FROM tsk WHERE tsid = ?"_s, {u"AB12"_s}).ReadField(1).toString(), u"Qt Book"_s);
+    QCOMPARE(db.Query(u"SELECT count(*) FROM tsk WHERE tsid LIKE ?"_s, {u"AB12"_s}).Number(), 1.0);
+    QCOMPARE(db.Query(u"SELECT count(*) FROM tsk WHERE sm LIKE ?"_s, {u"%qt%"_s}).Number(), 1.0);
+    QCOMPARE(db.Query(u"SELECT hyxm FROM hyk WHERE hyid = ?"_s, {u"VIP7"_s}).ReadField(1).toString(), u"王五"_s);
+    // The numbers are unique whatever their case.
+    QVERIFY(!db.Execute(u"INSERT INTO tsk (tsid) VALUES (?)"_s, {u"AB12"_s}));
+    QVERIFY(!db.Execute(u"INSERT INTO hyk (hyid) VALUES (?)"_s, {u"Vip7"_s}));
+}
+
+void TestDatabase::datesCompareAsDatesAndEmptyDatesShowEmpty() {
+    TestShop shop;
+    Database& db = shop.db();
+    QVERIFY(shop.addBook(u"B1"_s, u"一"_s, 0.5, QDate(2026, 1, 9)) > 0);
+    QVERIFY(shop.addBook(u"B2"_s, u"二"_s, 0.5, QDate(2026, 1, 10)) > 0);
+    QVERIFY(shop.addBook(u"B3"_s, u"三"_s, 0.5, QDate(2025, 12, 31)) > 0);
+    QVERIFY(db.Execute(u"INSERT INTO tsk (tsid) VALUES ('B4')"_s));
+
+    ResultSet later = db.Query(u"SELECT tsid FROM tsk WHERE rkrq > ? ORDER BY rkrq"_s, {QDate(2026, 1, 9)});
+    QCOMPARE(later.rowCount(), 1);
+    QCOMPARE(later.ReadField(1).toString(), u"B2"_s);
+    ResultSet ordered = db.Query(u"SELECT rkrq FROM tsk WHERE rkrq IS NOT NULL ORDER BY rkrq"_s);
+    QCOMPARE(ordered.ReadField(1).toDate(), QDate(2025, 12, 31));
+    QCOMPARE(ordered.FieldText(1), u"2025年12月31日"_s);
+
+    ResultSet empty = db.Query(u"SELECT rkrq, zj FROM tsk WHERE tsid = 'B4'"_s);
+    QCOMPARE(empty.ReadField(1).typeId(), QMetaType::QDate);
+    QVERIFY(!empty.ReadField(1).toDate().isValid());
+    QCOMPARE(empty.FieldText(1), QString());
+    QCOMPARE(empty.FieldText(2), QString());
+    // An invalid date is stored as NULL.
+    QVERIFY(db.Execute(u"UPDATE tsk SET rkrq = ? WHERE tsid = 'B1'"_s, {QDate()}));
+    QCOMPARE(db.Query(u"SELECT count(*) FROM tsk WHERE rkrq IS NULL"_s).Number(), 2.0);
+}
+
+void TestDatabase::failedQueryReadsEmpty() {
+    TestShop shop;
+    ResultSet broken = shop.db().Query(u"SELECT nothing FROM nowhere"_s);
+    QVERIFY(!broken.ok());
+    QVERIFY(broken.AtEnd());
+    QVERIFY(!broken.ReadField(1).isValid());
+    QCOMPARE(broken.Number(), 0.0);
+    QVERIFY(!shop.db().lastError().isEmpty());
+
+    ResultSet none = shop.db().Query(u"SELECT count(*) FROM tsk WHERE cjh = '丢失'"_s);
+    QVERIFY(none.ok());
+    QCOMPARE(none.Number(1), 0.0);
+    QVERIFY(!none.ReadField(2).isValid());
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
