@@ -2,22 +2,33 @@
 
 #include <QString>
 
+#include "data/ShopFiles.h"
+
 class Clock;
 class Database;
+class FileDialogs;
 class MessageBoxes;
+class ModalRunner;
 class Settings;
+class SoundPlayer;
+class SystemTimeSetter;
 
 // What the windows share for the whole run: handed to each window that needs it, never reached
 // through a global. The objects are owned by whoever builds the context (main() or a test).
 struct AppContext {
-    QString programDir;         // the folder of the executable: zsx.db, 配置.ini, 备份/, 1.jpg
-    Database* db = nullptr;     // the shop's one database, open for the whole run
+    QString programDir;  // the folder of the executable: zsx.db, 配置.ini, 备份/, 1.jpg
+    Database* db = nullptr;  // the shop's one database, open for the whole run
     Settings* settings = nullptr;
     Clock* clock = nullptr;
     MessageBoxes* messages = nullptr;
-    QString currentOperator;    // "书店老板" or "书店员工" after a successful login
+    FileDialogs* fileDialogs = nullptr;
+    ModalRunner* modals = nullptr;
+    SystemTimeSetter* timeSetter = nullptr;
+    SoundPlayer* sounds = nullptr;
+    QString currentOperator;  // "书店老板" or "书店员工" after a successful login
 
-    QString databasePath() const { return programDir + QStringLiteral("/zsx.db"); }
-    QString settingsPath() const { return programDir + QStringLiteral("/配置.ini"); }
-    QString backupDir() const { return programDir + QStringLiteral("/备份"); }
+    QString databasePath() const { return ShopFiles::DatabasePath(programDir); }
+    QString settingsPath() const { return ShopFiles::SettingsPath(programDir); }
+    QString backupDir() const { return ShopFiles::BackupDir(programDir); }
+    QString databasePassword() const;
 };

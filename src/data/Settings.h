@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+// The shop's settings file (配置.ini beside the program): sections of keys in the Windows profile format,
+// in GBK. Nothing is cached: every read opens and parses the whole file and every write rewrites it, so
+// a value written by one window is seen by the next reader at once. Readers pass their own defaults.
+class Settings {
+public:
+    // `path` is the full path of the settings file, built by the caller from the program directory.
+    explicit Settings(QString path);
+
+    QString path() const { return m_path; }
+
+    // The value stored under section/key, with surrounding blanks (and one pair of matching quotes)
+    // removed; `defaultValue` when the file, the section or the key is missing. Names match without
+    // regard to ASCII case. Never fails.
+    QString ReadSetting(const QString& section, const QString& key,
+                        const QString& defaultValue = QString()) const;
+
+    // Stores the value: in place when the key exists, else after the last key of its section, else in a
+    // new section at the end of the file, which is created when missing. Every other line is kept as it
+    // was. A write that cannot be made is logged and otherwise lost.
+    void WriteSetting(const QString& section, const QString& key, const QString& value);
+
+    // The value read as a number (its leading decimal number; 0 when it has none).
+    double ReadNumberSetting(const QString& section, const QString& key, const QString& defaultText) const;
+
+    // The same, cut toward zero to a whole number (for day counts, list indices, style numbers).
+    long long ReadWholeSetting(const QString& section, const QString& key, const QString& defaultText) const;
+
+private:
+    QString m_path;
+};
