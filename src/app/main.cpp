@@ -1,22 +1,66 @@
 #include <QApplication>
-#include <QTextStream>
+#include <QEventLoop>
+#include <QTimer>
 
+#include "app/AppContext.h"
+#include "app/FileDialogs.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
+#include "app/MessageBoxes.h"
+#include "app/ModalRunner.h"
+#include "app/SoundPlayer.h"
+#include "app/SplashWindow.h"
+#include "app/SystemTimeSetter.h"
+#include "app/VisualStyle.h"
+#include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("青岚阁租书管理系统"));
+    // The program lives on while its main window is away in the tray.
+    app.setQuitOnLastWindowClosed(false);
+
     const QString programDir = QCoreApplication::applicationDirPath();
-    Settings settings(programDir + QStringLiteral("/配置.ini"));
+    Settings settings(ShopFiles::SettingsPath(programDir));
     Database db;
-    QString error;
-    const QString password =
-        settings.ReadSetting(QStringLiteral("系统"), QStringLiteral("数据库口令"), QStringLiteral("7351"));
-    if (!db.OpenDatabase(programDir + QStringLiteral("/zsx.db"), password, &error)) {
-        QTextStream(stderr) << "zsx.db: " << error << Qt::endl;
-        return 1;
-    }
-    QTextStream(stdout) << "zsx.db: " << db.path() << Qt::endl;
-    db.CloseDatabase();
-    return 0;
+    SystemClock clock;
+    WidgetMessageBoxes messages;
+    WidgetFileDialogs fileDialogs;
+    ExecModalRunner modals;
+    TimedatectlTimeSetter timeSetter;
+    PulseSoundPlayer sounds;
+
+    AppContext ctx;
+    ctx.programDir = programDir;
+    ctx.db = &db;
+    ctx.settings = &settings;
+    ctx.clock = &clock;
+    ctx.messages = &messages;
+    ctx.fileDialogs = &fileDialogs;
+    ctx.modals = &modals;
+    ctx.timeSetter = &timeSetter;
+    ctx.sounds = &sounds;
+
+    ApplyVisualStyle(app, int(settings.ReadWholeSetting(QStringLiteral("系统"), QStringLiteral("界面"), QStringLiteral("1"))));
+
+    SplashWindow splash;
+    splash.show();
+    app.processEvents();
+
+    MainWindow mainWindow(ctx);
+    if (!mainWindow.openDatabase()) return 0;
+
+    QEventLoop pause;
+    QTimer::singleShot(1000, &pause, &QEventLoop::quit);
+    pause.exec();
+    splash.close();
+
+    LoginWindow login(ctx, QString());
+    QObject::connect(&login, &LoginWindow::loggedIn, &mainWindow, &MainWindow::afterLogin);
+    if (modals.run(&login) != QDialog::Accepted) return 0;  // 取 消 at start-up ends the program
+
+    QObject::connect(&mainWindow, &MainWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return app.exec();
 }

@@ -12,6 +12,10 @@ TestShop::TestShop(const QDate& today)
     m_context.settings = &m_settings;
     m_context.clock = &m_clock;
     m_context.messages = &m_messages;
+    m_context.fileDialogs = &m_fileDialogs;
+    m_context.modals = &m_modals;
+    m_context.timeSetter = &m_timeSetter;
+    m_context.sounds = &m_sounds;
     QString error;
     if (!m_db.OpenDatabase(m_context.databasePath(), QStringLiteral("7351"), &error))
         qFatal("test shop database: %s", qPrintable(error));
@@ -40,4 +44,16 @@ qint64 TestShop::addRental(const QString& hyid, const QString& tsid, const QDate
         !m_db.Execute(QStringLiteral("UPDATE tsk SET cjh = '出借', bjcs = bjcs + 1 WHERE tsid = ?"), {tsid}))
         return -1;
     return m_db.lastInsertId();
+}
+
+bool TestShop::seamsSatisfied() const {
+    return m_messages.allAnswered() && m_fileDialogs.allAnswered() && m_modals.allUsed();
+}
+
+QString TestShop::problems() const {
+    QStringList all;
+    for (const QString& p : {m_messages.problems(), m_fileDialogs.problems(), m_modals.problems()}) {
+        if (!p.isEmpty()) all << p;
+    }
+    return all.join(QLatin1Char('\n'));
 }

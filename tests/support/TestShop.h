@@ -7,7 +7,11 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
+#include "app/SystemTimeSetter.h"
+#include "support/RecordingSoundPlayer.h"
+#include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
+#include "support/ScriptedModalRunner.h"
 
 // A shop in a temporary program directory with a fresh database, a fake clock and the scripted
 // message boxes: the fixture every test that needs data starts from.
@@ -20,6 +24,13 @@ public:
     Settings& settings() { return m_settings; }
     FakeClock& clock() { return m_clock; }
     ScriptedMessageBoxes& messages() { return m_messages; }
+    ScriptedFileDialogs& fileDialogs() { return m_fileDialogs; }
+    ScriptedModalRunner& modals() { return m_modals; }
+    FakeTimeSetter& timeSetter() { return m_timeSetter; }
+    RecordingSoundPlayer& sounds() { return m_sounds; }
+    // True when every scripted message, dialog and modal window was used as expected; `problems()` says why not.
+    bool seamsSatisfied() const;
+    QString problems() const;
     QString dir() const { return m_dir.path(); }
 
     // Builders for the rows a test needs; each returns the new row's id (or -1 when it failed).
@@ -36,5 +47,9 @@ private:
     Settings m_settings;
     FakeClock m_clock;
     ScriptedMessageBoxes m_messages;
+    ScriptedFileDialogs m_fileDialogs;
+    ScriptedModalRunner m_modals;
+    FakeTimeSetter m_timeSetter;
+    RecordingSoundPlayer m_sounds;
     AppContext m_context;
 };

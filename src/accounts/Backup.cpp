@@ -1,0 +1,292 @@
+#include "accounts/Backup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "data/Database.h"
+
+namespace {
+
+// The reasons a backup or a restore fails, as the operator reads them.
+const QString kNoDatabase = QStringLiteral("找不到数据库文件");
+const QString kNoTarget = QStringLiteral("没有给出备份文件的名字");
+const QString kNoFolder = QStringLiteral("保存备份的文件夹不存在");
+const QString kTargetIsDatabase = QStringLiteral("备份不能存成数据库文件本身");
+const QString kTargetIsFolder = QStringLiteral("这个名字已被一个文件夹占用");
+const QString kCannotWrite = QStringLiteral("无法写入备份文件（可能是磁盘已满或没有写入权限）");
+const QString kNoArchiveChosen = QStringLiteral("没有选择备份文件");
+const QString kNoArchive = QStringLiteral("找不到备份文件");
+const QString kCannotReadArchive = QStringLiteral("备份文件无法读取");
+const QString kNotABackup = QStringLiteral("这个文件不是本系统的备份文件");
+const QString kWrongContents =
+    QStringLiteral("这个文件不是本系统的备份文件（里面应当只有一个数据库文件 zsx.db）");
+const QString kDamagedArchive = QStringLiteral("备份文件已损坏");
+const QString kTooLarge = QStringLiteral("备份文件已损坏（里面的数据库大得不正常）");
+const QString kDatabaseUnusable = QStringLiteral("备份里的数据库打不开：不是本系统的数据，或已损坏");
+const QString kCannotUnpack =
+    QStringLiteral("无法在程序文件夹中写入还原的数据（可能是磁盘已满或没有写入权限）");
+const QString kCannotReplace =
+    QStringLiteral("无法替换数据库文件（可能是文件正被其它程序占用或没有写入权限）");
+
+// What SQLite may keep beside a database file after a crash; a restored file must not inherit it.
+constexpr std::array<const char*, 3> kSidecarSuffixes = {"-journal", "-wal", "-shm"};
+
+bool failWith(QString* error, const QString& reason, const QString& detail = QString()) {
+    if (error) *error = reason;
+    if (detail.isEmpty())
+        qWarning().noquote() << "backup:" << reason;
+    else
+        qWarning().noquote() << "backup:" << reason << "—" << detail;
+    return false;
+}
+
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+QString zipErrorText(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromLocal8Bit(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+QString zipErrorText(zip_t* archive) {
+    return QString::fromLocal8Bit(zip_strerror(archive));
+}
+
+// A file that is removed when it goes out of scope, unless it was moved into place.
+class TemporaryPath {
+public:
+    // Reserves a new, empty, hidden file beside `target` ("备份/.自动备份.bf.part-Ab12Cd").
+    TemporaryPath(const QString& target, const QString& tag) {
+        const QFileInfo info(target);
+        QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
+                            tag + QStringLiteral("-XXXXXX"));
+        file.setAutoRemove(false);
+        if (file.open()) m_path = file.fileName();
+    }
+    ~TemporaryPath() {
+        if (!m_path.isEmpty()) QFile::remove(m_path);
+    }
+    TemporaryPath(const TemporaryPath&) = delete;
+    TemporaryPath& operator=(const TemporaryPath&) = delete;
+
+    bool ok() const { return !m_path.isEmpty(); }
+    const QString& path() const { return m_path; }
+    void release() { m_path.clear(); }
+
+private:
+    QString m_path;
+};
+
+// Makes what was written to a file, or the names in a folder, reach the disk.
+bool syncPath(const QString& path, bool directory = false) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | (directory ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Moves a file over another in one step: whoever looks sees the old file or the new, never neither.
+bool renameOver(const QString& from, const QString& to, QString* detail) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(native(from).toStdString()),
+                            std::filesystem::path(native(to).toStdString()), ec);
+    if (ec && detail) *detail = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
+
+// Opens an archive and finds its one entry "zsx.db"; null, with the reason, when the file is not a
+// backup of this program. Only the exact name passes: no folder part, no "..", no absolute path,
+// no backslash and no other entry beside it.
+zip_t* openBackupArchive(const QString& archivePath, zip_stat_t* entry, QString* error) {
+    int code = ZIP_ER_OK;
+    zip_t* archive = zip_open(native(archivePath).constData(), ZIP_RDONLY, &code);
+    if (!archive) {
+        const QString reason = code == ZIP_ER_NOENT                         ? kNoArchive
+                               : code == ZIP_ER_OPEN || code == ZIP_ER_READ ? kCannotReadArchive
+                               : code == ZIP_ER_NOZIP                       ? kNotABackup
+                                                                            : kDamagedArchive;
+        failWith(error, reason, archivePath + QStringLiteral(": ") + zipErrorText(code));
+        return nullptr;
+    }
+    const zip_int64_t entries = zip_get_num_entries(archive, 0);
+    const char* name = entries > 0 ? zip_get_name(archive, 0, ZIP_FL_ENC_RAW) : nullptr;
+    if (entries != 1 || !name || qstrcmp(name, kBackupEntryName) != 0) {
+        failWith(error, kWrongContents,
+                 QStringLiteral("%1 holds %2 entries, the first named \"%3\"")
+                     .arg(archivePath)
+                     .arg(entries)
+                     .arg(QString::fromUtf8(name)));
+        zip_discard(archive);
+        return nullptr;
+    }
+    zip_stat_init(entry);
+    if (zip_stat_index(archive, 0, 0, entry) != 0 || !(entry->valid & ZIP_STAT_SIZE)) {
+        failWith(error, kDamagedArchive, archivePath + QStringLiteral(": ") + zipErrorText(archive));
+        zip_discard(archive);
+        return nullptr;
+    }
+    if ((entry->valid & ZIP_STAT_ENCRYPTION_METHOD) && entry->encryption_method != ZIP_EM_NONE) {
+        failWith(error, kNotABackup, archivePath + QStringLiteral(": the entry is encrypted"));
+        zip_discard(archive);
+        return nullptr;
+    }
+    return archive;
+}
+
+// Unpacks the archive's entry into `target` (an existing, empty file), checking its size and CRC.
+bool unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target, QString* error) {
+    if (entry.size > zip_uint64_t(kMaxRestoredDatabaseBytes))
+        return failWith(error, kTooLarge, QStringLiteral("%1 bytes").arg(entry.size));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failWith(error, kCannotUnpack, target + QStringLiteral(": ") + out.errorString());
+    zip_file_t* in = zip_fopen_index(archive, 0, 0);
+    if (!in) return failWith(error, kDamagedArchive, zipErrorText(archive));
+    std::array<char, 64 * 1024> buffer;
+    zip_uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
+        if (got < 0) {  // unreadable data or a wrong checksum
+            const QString detail = QString::fromLocal8Bit(zip_file_strerror(in));
+            zip_fclose(in);
+            return failWith(error, kDamagedArchive, detail);
+        }
+        if (got == 0) break;
+        total += zip_uint64_t(got);
+        if (total > entry.size) {
+            zip_fclose(in);
+            return failWith(error, kDamagedArchive, QStringLiteral("the entry is longer than it says"));
+        }
+        if (out.write(buffer.data(), got) != got) {
+            zip_fclose(in);
+            return failWith(error, kCannotUnpack, target + QStringLiteral(": ") + out.errorString());
+        }
+    }
+    if (zip_fclose(in) != 0 || total != entry.size)
+        return failWith(error, kDamagedArchive,
+                        QStringLiteral("the entry ends early or its checksum is wrong"));
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return failWith(error, kCannotUnpack, target + QStringLiteral(": ") + out.errorString());
+    out.close();
+    return true;
+}
+
+}  // namespace
+
+bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error) {
+    const QFileInfo source(databasePath);
+    const QFileInfo target(archivePath);
+    if (!source.isFile()) return failWith(error, kNoDatabase, databasePath);
+    if (archivePath.isEmpty()) return failWith(error, kNoTarget);
+    if (!target.absoluteDir().exists()) return failWith(error, kNoFolder, target.absolutePath());
+    if (target.isDir()) return failWith(error, kTargetIsFolder, archivePath);
+    if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
+        return failWith(error, kTargetIsDatabase, archivePath);
+
+    TemporaryPath temporary(archivePath, QStringLiteral("part"));
+    if (!temporary.ok())
+        return failWith(error, kCannotWrite, QStringLiteral("no temporary file beside ") + archivePath);
+
+    int code = ZIP_ER_OK;
+    zip_t* archive = zip_open(native(temporary.path()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) return failWith(error, kCannotWrite, zipErrorText(code));
+    zip_source_t* file = zip_source_file(archive, native(databasePath).constData(), 0, -1);
+    if (!file || zip_file_add(archive, kBackupEntryName, file, 0) < 0) {
+        const QString detail = zipErrorText(archive);
+        if (file) zip_source_free(file);
+        zip_discard(archive);
+        return failWith(error, kCannotWrite, detail);
+    }
+    if (zip_close(archive) != 0) {  // libzip writes the whole archive here
+        const QString detail = zipErrorText(archive);
+        zip_discard(archive);
+        return failWith(error, kCannotWrite, detail);
+    }
+
+    // Read back what was written before it replaces anything: one entry zsx.db of the file's size.
+    zip_stat_t entry;
+    QString unused;
+    zip_t* written = openBackupArchive(temporary.path(), &entry, &unused);
+    const bool whole = written && entry.size == zip_uint64_t(source.size());
+    if (written) zip_discard(written);
+    if (!whole)
+        return failWith(error, kCannotWrite, QStringLiteral("the archive written does not read back whole"));
+
+    QString detail;
+    if (!syncPath(temporary.path()) || !renameOver(temporary.path(), archivePath, &detail))
+        return failWith(error, kCannotWrite, archivePath + QStringLiteral(": ") + detail);
+    temporary.release();
+    syncPath(target.absolutePath(), true);
+    return true;
+}
+
+bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
+                   QString* error) {
+    if (archivePath.isEmpty()) return failWith(error, kNoArchiveChosen);
+    zip_stat_t entry;
+    zip_t* archive = openBackupArchive(archivePath, &entry, error);
+    if (!archive) return false;
+
+    TemporaryPath unpacked(databasePath, QStringLiteral("restore"));
+    const bool ok = unpacked.ok() ? unpackEntry(archive, entry, unpacked.path(), error)
+                                  : failWith(error, kCannotUnpack, QStringLiteral("no temporary file"));
+    zip_discard(archive);
+    if (!ok) return false;
+
+    QString detail;
+    if (!Database::CheckDatabaseFile(unpacked.path(), password, &detail))
+        return failWith(error, kDatabaseUnusable, detail);
+    // Opening may have left files of its own beside the temporary copy.
+    for (const char* suffix : kSidecarSuffixes) QFile::remove(unpacked.path() + QLatin1String(suffix));
+
+    // What SQLite left beside the old file after a crash would be applied to the restored one: move
+    // it aside first, and back again when the file cannot be replaced.
+    QStringList setAside;
+    for (const char* suffix : kSidecarSuffixes) {
+        const QString sidecar = databasePath + QLatin1String(suffix);
+        if (!QFileInfo::exists(sidecar)) continue;
+        const QString aside = sidecar + QStringLiteral(".before-restore");
+        QFile::remove(aside);
+        if (!QFile::rename(sidecar, aside)) {
+            for (const QString& moved : setAside)
+                renameOver(moved + QStringLiteral(".before-restore"), moved, nullptr);
+            return failWith(error, kCannotReplace, sidecar + QStringLiteral(" cannot be moved aside"));
+        }
+        setAside << sidecar;
+    }
+    if (!renameOver(unpacked.path(), databasePath, &detail)) {
+        for (const QString& moved : setAside)
+            renameOver(moved + QStringLiteral(".before-restore"), moved, nullptr);
+        return failWith(error, kCannotReplace, databasePath + QStringLiteral(": ") + detail);
+    }
+    unpacked.release();
+    for (const QString& moved : setAside) QFile::remove(moved + QStringLiteral(".before-restore"));
+    syncPath(QFileInfo(databasePath).absolutePath(), true);
+    return true;
+}
+
+QString KeepCurrentDatabase(const QString& databasePath, const QString& backupDir, const QDateTime& now,
+                            QString* error) {
+    const QString stem =
+        backupDir + QStringLiteral("/还原前-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString path = stem + QStringLiteral(".bf");
+    for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("-%1.bf").arg(n);
+    if (!WriteBackup(databasePath, path, error)) return {};
+    return path;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class QDateTime;
+
+// Backups of the shop's database file: a zip archive, extension ".bf", holding the one
+// entry "zsx.db". Every call works on the closed database file; the caller closes the database
+// before and opens it again after. Files are written whole or not at all: each is built under a
+// temporary name beside its target and renamed into place only when complete, so a crash or a full
+// disk never leaves a broken backup where a good one stood, nor a broken zsx.db.
+//
+// Each call returns false (or an empty path) on failure, with the reason in *error in words a shop
+// owner understands (the window adds "数据备份失败：" or the like); technical details go to the log.
+
+// The name of the one entry of every backup archive.
+inline constexpr char kBackupEntryName[] = "zsx.db";
+
+// The largest database a restore unpacks; anything bigger is taken for a damaged archive.
+inline constexpr qint64 kMaxRestoredDatabaseBytes = qint64(1) << 30;
+
+// Packs the database file into a new archive at `archivePath`, replacing any file of that name only
+// once the new archive is complete. The archive's folder must exist (it is never created).
+bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error = nullptr);
+
+// Brings a backup back: the archive must hold exactly one entry, named exactly "zsx.db" (no folder
+// part); it is unpacked into a temporary file beside the database, which must open with `password`
+// and hold this program's tables, and only then replaces the database file in one rename. On every
+// failure the database file is left exactly as it was and nothing else is written.
+bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
+                   QString* error = nullptr);
+
+// Before a restore replaces the database: a backup of the current file in `backupDir`, named
+// "还原前-yyyyMMdd-HHmmss.bf" after `now` (with "-2", "-3"… when that name is taken). Its path, or
+// an empty text when it could not be written.
+QString KeepCurrentDatabase(const QString& databasePath, const QString& backupDir, const QDateTime& now,
+                            QString* error = nullptr);

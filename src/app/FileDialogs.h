@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Every file dialog of the program (the backup file's open and save dialogs) goes through here, so
+// that a test can answer it without a dialog ever blocking. An empty answer means "cancelled".
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The path of an existing backup file chosen to be opened.
+    virtual QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
+    // The path under which a backup is to be saved, with ".bf" added to a name typed without one.
+    virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
+};
+
+// The filter and default suffix of every backup file dialog.
+inline constexpr char16_t kBackupFileFilter[] = u"备份文件 (*.bf)";
+inline constexpr char16_t kBackupFileSuffix[] = u"bf";
+
+// The name-completion rule of the backup dialogs: a name typed without an extension gets ".bf"
+// ("周一" → "周一.bf", "周一." → "周一.bf"); a name with one, and the empty answer, stay as they are.
+QString CompleteBackupFileName(const QString& name);
+
+// The real dialogs: Qt's own (not the platform's native) QFileDialog, modal over `parent`.
+class WidgetFileDialogs final : public FileDialogs {
+public:
+    QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+    QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+};

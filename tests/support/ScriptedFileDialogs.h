@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "app/FileDialogs.h"
+
+// The file-dialog seam for tests: answers from a queue that the test fills, records where each
+// dialog started and which name it proposed, and reports any dialog the test did not expect and
+// any answer left unused. An empty answer is the operator cancelling.
+class ScriptedFileDialogs final : public FileDialogs {
+public:
+    enum class Kind { Open, Save };
+    struct Call {
+        Kind kind;
+        QString startDir;
+        QString proposedName;
+    };
+
+    // The next dialog must be an open (save) dialog; it answers with `answer` (empty: cancelled).
+    // A save dialog's answer is what the operator typed: like the real dialog, it gets ".bf" when it
+    // has no extension.
+    void expectOpen(const QString& answer) { m_queue.append({Kind::Open, answer}); }
+    void expectSave(const QString& answer) { m_queue.append({Kind::Save, answer}); }
+
+    QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+    QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+
+    const QList<Call>& calls() const { return m_calls; }
+    // True when every expected dialog came, in order, and nothing else did; `problems()` says what not.
+    bool allAnswered() const { return m_problems.isEmpty() && m_queue.isEmpty(); }
+    QString problems() const;
+    void clear();
+
+private:
+    struct Expected {
+        Kind kind;
+        QString answer;
+    };
+    QString answer(Kind kind, const QString& startDir, const QString& proposedName);
+
+    QList<Expected> m_queue;
+    QList<Call> m_calls;
+    QStringList m_problems;
+};

@@ -1,0 +1,544 @@
+#include <sqlcipher/sqlite3.h>
+#include <zip.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QtTest>
+#include <utility>
+
+#include "accounts/Backup.h"
+#include "accounts/BackupCommands.h"
+#include "app/FileDialogs.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/TestShop.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Entries = QList<std::pair<QByteArray, QByteArray>>;  // name, contents
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A zip archive with exactly these entries, names stored as given.
+bool makeZip(const QString& path, const Entries& entries) {
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!archive) return false;
+    for (const auto& [name, contents] : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive, contents.constData(), zip_uint64_t(contents.size()), 0);
+        if (!source || zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_RAW) < 0) {
+            if (source) zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+QStringList zipEntryNames(const QString& path) {
+    QStringList names;
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive) return {u"(not a zip)"_s};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW));
+    zip_discard(archive);
+    return names;
+}
+
+// An encrypted SQLite file with one table, none of this program's: made with the raw API.
+QByteArray foreignDatabase(const QString& dir, const QByteArray& key) {
+    const QString path = dir + u"/foreign.db"_s;
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_key(db, key.constData(), int(key.size()));
+    sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    const QByteArray bytes = readAll(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+// This program's database made with another password.
+QByteArray databaseWithPassword(const QString& dir, const QString& password) {
+    const QString path = dir + u"/other-password.db"_s;
+    Database db;
+    if (!db.OpenDatabase(path, password)) return {};
+    db.CloseDatabase();
+    const QByteArray bytes = readAll(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+QStringList members(Database& db) {
+    QStringList ids;
+    for (ResultSet rows = db.Query(u"SELECT hyid FROM hyk ORDER BY hyid"_s); !rows.AtEnd(); rows.MoveNext())
+        ids << rows.ReadField(1).toString();
+    return ids;
+}
+
+QString restoreFailure(const QString& reason) {
+    return u"数据恢复失败：%1。现在的数据没有改动。"_s.arg(reason);
+}
+
+const QString kNotice = u"提示信息："_s;
+const QString kError = u"出错信息："_s;
+const QString kBackedUp = u"数据备份成功，恭喜！恭喜！"_s;
+const QString kRestored = u"数据恢复成功，恭喜！恭喜！"_s;
+const QString kDamagedQuestion = u"数据库已损坏，是否用备份文件还原？"_s;
+const QString kTryAnother = u"此备份文件已坏，请换一个备份再试一次！"_s;
+const QString kRestoredAtStartup = u"恭喜！数据库恢复成功！"_s;
+const QString kWrongContents = u"这个文件不是本系统的备份文件（里面应当只有一个数据库文件 zsx.db）"_s;
+const QString kUnusable = u"备份里的数据库打不开：不是本系统的数据，或已损坏"_s;
+
+// A test shop with the scripted file dialogs and the menu's backup commands.
+struct BackupShop {
+    TestShop shop;
+    ScriptedFileDialogs dialogs;
+    BackupCommands commands{shop.context()};
+
+    BackupShop() { shop.context().fileDialogs = &dialogs; }
+    AppContext& ctx() { return shop.context(); }
+    QString dbPath() { return ctx().databasePath(); }
+    QString backupDir() { return ctx().backupDir(); }
+    ScriptedMessageBoxes& messages() { return shop.messages(); }
+    // The database file's bytes, read while it is closed.
+    QByteArray databaseBytes() {
+        shop.db().CloseDatabase();
+        const QByteArray bytes = readAll(dbPath());
+        shop.db().OpenDatabase(dbPath(), ctx().databasePassword());
+        return bytes;
+    }
+};
+
+}  // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typedNamesGetTheBackupExtension_data();
+    void typedNamesGetTheBackupExtension();
+    void realDialogsShowBackupFiles();
+    void backupThenRestoreRoundTrip();
+    void cancelledDialogsChangeNothing();
+    void failedBackupIsReportedAndItsNameProposedAgain();
+    void refusedArchivesLeaveTheDatabaseIntact_data();
+    void refusedArchivesLeaveTheDatabaseIntact();
+    void restoreIsRefusedWhenTheCurrentFileCannotBeKept();
+    void automaticBackupAtExit_data();
+    void automaticBackupAtExit();
+    void automaticBackupWithoutBackupFolderIsSilent();
+    void failedAutomaticBackupKeepsThePreviousOne();
+    void startupRestoreGivenUp();
+    void startupRestoreCancelledThenGivenUp();
+    void startupRestoreFromAGoodBackup();
+};
+
+void TestBackup::typedNamesGetTheBackupExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("completed");
+    QTest::newRow("名字没有扩展名") << u"周一"_s << u"周一.bf"_s;
+    QTest::newRow("完整路径") << u"/店/备份/周一"_s << u"/店/备份/周一.bf"_s;
+    QTest::newRow("以点结尾") << u"周一."_s << u"周一.bf"_s;
+    QTest::newRow("已有 .bf") << u"周一.bf"_s << u"周一.bf"_s;
+    QTest::newRow("别的扩展名") << u"周一.zip"_s << u"周一.zip"_s;
+    QTest::newRow("文件夹名里有点") << u"/店.2/周一"_s << u"/店.2/周一.bf"_s;
+    QTest::newRow("取消") << QString() << QString();
+}
+
+void TestBackup::typedNamesGetTheBackupExtension() {
+    QFETCH(QString, typed);
+    QFETCH(QString, completed);
+    QCOMPARE(CompleteBackupFileName(typed), completed);
+}
+
+void TestBackup::realDialogsShowBackupFiles() {
+    QTemporaryDir dir;
+    WidgetFileDialogs dialogs;
+    struct Seen {
+        QStringList filters;
+        QString suffix;
+        QString directory;
+        bool native = true;
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+        QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    } seen;
+    // Looks at the dialog once it is up, then answers it: a typed name, or Cancel.
+    auto answerWith = [&](const QString& typed) {
+        QTimer::singleShot(0, [&seen, typed] {
+            QFileDialog* dialog = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+            QVERIFY(dialog);
+            seen = {dialog->nameFilters(),
+                    dialog->defaultSuffix(),
+                    QDir(dialog->directory()).absolutePath(),
+                    !dialog->testOption(QFileDialog::DontUseNativeDialog),
+                    dialog->acceptMode(),
+                    dialog->fileMode()};
+            if (typed.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(typed);
+                static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Save button
+            }
+        });
+    };
+
+    answerWith(u"周三"_s);
+    QCOMPARE(dialogs.saveFileName(nullptr, dir.path(), QString()), dir.path() + u"/周三.bf"_s);
+    QCOMPARE(seen.filters, QStringList{u"备份文件 (*.bf)"_s});
+    QCOMPARE(seen.suffix, u"bf"_s);
+    QCOMPARE(seen.directory, QDir(dir.path()).absolutePath());
+    QVERIFY(!seen.native);
+    QCOMPARE(seen.mode, QFileDialog::AcceptSave);
+
+    answerWith(QString());
+    QCOMPARE(dialogs.openFileName(nullptr, dir.path(), QString()), QString());
+    QCOMPARE(seen.filters, QStringList{u"备份文件 (*.bf)"_s});
+    QCOMPARE(seen.mode, QFileDialog::AcceptOpen);
+    QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
+}
+
+void TestBackup::backupThenRestoreRoundTrip() {
+    BackupShop s;
+    QVERIFY(s.shop.addMember(u"A001"_s, u"张三"_s) > 0);
+
+    // Back up under a name typed without an extension.
+    s.dialogs.expectSave(s.backupDir() + u"/周一"_s);
+    s.messages().expect(kBackedUp, QMessageBox::Ok, kNotice);
+    s.commands.backupFromMenu(nullptr);
+    const QString archive = s.backupDir() + u"/周一.bf"_s;
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
+    QCOMPARE(s.messages().shown().last().icon, QMessageBox::Information);
+    QCOMPARE(s.dialogs.calls().size(), 1);
+    QCOMPARE(s.dialogs.calls()[0].kind, ScriptedFileDialogs::Kind::Save);
+    QCOMPARE(s.dialogs.calls()[0].startDir, s.backupDir());
+    QCOMPARE(s.dialogs.calls()[0].proposedName, QString());
+    QCOMPARE(zipEntryNames(archive), QStringList{u"zsx.db"_s});
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(s.commands.proposedName(), QString());
+
+    // Change the data, then bring the backup back.
+    QVERIFY(s.shop.addMember(u"B002"_s, u"李四"_s) > 0);
+    QVERIFY(s.shop.db().Execute(u"DELETE FROM hyk WHERE hyid = 'A001'"_s));
+    QCOMPARE(members(s.shop.db()), QStringList{u"B002"_s});
+    s.dialogs.expectOpen(archive);
+    s.messages().expect(kRestored, QMessageBox::Ok, kNotice);
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(s.messages().shown().last().icon, QMessageBox::Warning);  // as the old program showed it
+    QCOMPARE(s.dialogs.calls().last().kind, ScriptedFileDialogs::Kind::Open);
+    QCOMPARE(s.dialogs.calls().last().startDir, s.backupDir());
+    QCOMPARE(s.dialogs.calls().last().proposedName, QString());
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(members(s.shop.db()), QStringList{u"A001"_s});
+
+    // The data as it was before the restore is kept in 备份, and can itself be brought back.
+    const QString kept = s.backupDir() + u"/还原前-20260310-100000.bf"_s;
+    QCOMPARE(zipEntryNames(kept), QStringList{u"zsx.db"_s});
+    s.dialogs.expectOpen(kept);
+    s.messages().expect(kRestored, QMessageBox::Ok, kNotice);
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(members(s.shop.db()), QStringList{u"B002"_s});
+    QCOMPARE(filesIn(s.backupDir()),
+             (QStringList{u"周一.bf"_s, u"还原前-20260310-100000-2.bf"_s, u"还原前-20260310-100000.bf"_s}));
+    QCOMPARE(filesIn(s.ctx().programDir), (QStringList{u"zsx.db"_s, u"备份"_s}));  // no temporary files left
+
+    // A second backup under the same name replaces the first.
+    s.dialogs.expectSave(archive);
+    s.messages().expect(kBackedUp, QMessageBox::Ok, kNotice);
+    s.commands.backupFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY(RestoreBackup(archive, s.ctx().programDir + u"/check.db"_s, u"7351"_s));
+    Database check;
+    QVERIFY(check.OpenDatabase(s.ctx().programDir + u"/check.db"_s, u"7351"_s));
+    QCOMPARE(members(check), QStringList{u"B002"_s});
+}
+
+void TestBackup::cancelledDialogsChangeNothing() {
+    BackupShop s;
+    const QByteArray before = s.databaseBytes();
+    s.dialogs.expectSave(QString());
+    s.commands.backupFromMenu(nullptr);
+    s.dialogs.expectOpen(QString());
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY(s.messages().shown().isEmpty());
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(filesIn(s.backupDir()), QStringList());
+    QCOMPARE(s.databaseBytes(), before);
+}
+
+void TestBackup::failedBackupIsReportedAndItsNameProposedAgain() {
+    BackupShop s;
+    QVERIFY(QDir(s.backupDir()).removeRecursively());
+    s.dialogs.expectSave(s.backupDir() + u"/周二"_s);
+    s.messages().expect(u"数据备份失败：保存备份的文件夹不存在。"_s, QMessageBox::Ok, kError);
+    s.commands.backupFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(s.messages().shown().last().icon, QMessageBox::Warning);
+    QVERIFY(!QFileInfo::exists(s.backupDir()));  // the program never creates the folder
+    QVERIFY(s.shop.db().isOpen());
+
+    // The next dialog proposes the name of the failed attempt.
+    s.dialogs.expectSave(s.ctx().databasePath());
+    s.messages().expect(u"数据备份失败：备份不能存成数据库文件本身。"_s, QMessageBox::Ok, kError);
+    const QByteArray before = s.databaseBytes();
+    s.commands.backupFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(s.dialogs.calls()[1].proposedName, s.backupDir() + u"/周二.bf"_s);
+    QCOMPARE(s.databaseBytes(), before);
+    QVERIFY(s.shop.db().isOpen());
+}
+
+void TestBackup::refusedArchivesLeaveTheDatabaseIntact_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("条目 ../zsx.db") << u"../zsx.db"_s << kWrongContents;
+    QTest::newRow("条目 /etc/zsx.db") << u"/etc/zsx.db"_s << kWrongContents;
+    QTest::newRow("条目 sub/zsx.db") << u"sub/zsx.db"_s << kWrongContents;
+    QTest::newRow("条目 ..\\zsx.db") << u"..\\zsx.db"_s << kWrongContents;
+    QTest::newRow("条目 ZSX.DB") << u"ZSX.DB"_s << kWrongContents;
+    QTest::newRow("条目 other.db") << u"other.db"_s << kWrongContents;
+    QTest::newRow("两个条目") << u"two entries"_s << kWrongContents;
+    QTest::newRow("空的压缩包") << u"empty zip"_s << kWrongContents;
+    QTest::newRow("zsx.db 是乱码") << u"random bytes"_s << kUnusable;
+    QTest::newRow("zsx.db 是空文件") << u"empty entry"_s << kUnusable;
+    QTest::newRow("别的口令的数据库") << u"other password"_s << kUnusable;
+    QTest::newRow("别的程序的数据库") << u"foreign database"_s << kUnusable;
+    QTest::newRow("内容被改坏") << u"flipped byte"_s << u"备份文件已损坏"_s;
+    QTest::newRow("不是压缩包") << u"not a zip"_s << u"这个文件不是本系统的备份文件"_s;
+    QTest::newRow("文件不存在") << u"missing"_s << u"找不到备份文件"_s;
+}
+
+void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    BackupShop s;
+    QVERIFY(s.shop.addMember(u"A001"_s, u"张三"_s) > 0);
+    QTemporaryDir work;
+    const QByteArray good = s.databaseBytes();
+    const QString archive = s.backupDir() + u"/可疑.bf"_s;
+    const QString outside = QFileInfo(s.ctx().programDir).absolutePath() + u"/zsx.db"_s;
+    const bool outsideExisted = QFileInfo::exists(outside);
+    const bool etcExisted = QFileInfo::exists(u"/etc/zsx.db"_s);
+
+    if (kind == u"two entries"_s) {
+        QVERIFY(makeZip(archive, {{"zsx.db", good}, {"说明.txt", "readme"}}));
+    } else if (kind == u"empty zip"_s) {
+        QVERIFY(writeAll(archive, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
+    } else if (kind == u"random bytes"_s) {
+        QByteArray noise(64 * 1024, '\0');
+        for (char& c : noise) c = char(QRandomGenerator::global()->bounded(256));
+        QVERIFY(makeZip(archive, {{"zsx.db", noise}}));
+    } else if (kind == u"empty entry"_s) {
+        QVERIFY(makeZip(archive, {{"zsx.db", QByteArray()}}));
+    } else if (kind == u"other password"_s) {
+        const QByteArray other = databaseWithPassword(work.path(), u"1234"_s);
+        QVERIFY(!other.isEmpty());
+        QVERIFY(makeZip(archive, {{"zsx.db", other}}));
+    } else if (kind == u"foreign database"_s) {
+        QVERIFY(makeZip(archive, {{"zsx.db", foreignDatabase(work.path(), "7351")}}));
+    } else if (kind == u"flipped byte"_s) {
+        QVERIFY(makeZip(archive, {{"zsx.db", good}}));
+        QByteArray bytes = readAll(archive);
+        QVERIFY(bytes.size() > 400);
+        bytes[200] = char(bytes[200] ^ 0x5a);  // inside the compressed data of the entry
+        QVERIFY(writeAll(archive, bytes));
+    } else if (kind == u"not a zip"_s) {
+        QVERIFY(writeAll(archive, "这不是备份文件，只是一段文字。"_ba));
+    } else if (kind == u"missing"_s) {
+        // nothing is written
+    } else {
+        QVERIFY(makeZip(archive, {{kind.toUtf8(), good}}));
+    }
+    const QStringList programFiles = filesIn(s.ctx().programDir);
+    const QStringList backupFiles = filesIn(s.backupDir());
+
+    s.dialogs.expectOpen(archive);
+    s.messages().expect(restoreFailure(reason), QMessageBox::Ok, kError);
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(s.messages().shown().last().icon, QMessageBox::Warning);
+
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(members(s.shop.db()), QStringList{u"A001"_s});
+    QCOMPARE(s.databaseBytes(), good);
+    QCOMPARE(filesIn(s.ctx().programDir), programFiles);  // nothing unpacked beside zsx.db
+    QCOMPARE(filesIn(s.backupDir()), backupFiles);        // the kept copy was not needed
+    QCOMPARE(QFileInfo::exists(outside), outsideExisted);
+    QCOMPARE(QFileInfo::exists(u"/etc/zsx.db"_s), etcExisted);
+    QCOMPARE(s.commands.proposedName(), archive);  // proposed again by the next dialog
+
+    // The core call says the same, and writes nothing either.
+    QString error;
+    QVERIFY(!RestoreBackup(archive, s.dbPath(), u"7351"_s, &error));
+    QCOMPARE(error, reason);
+    QCOMPARE(filesIn(s.ctx().programDir), programFiles);
+}
+
+void TestBackup::restoreIsRefusedWhenTheCurrentFileCannotBeKept() {
+    BackupShop s;
+    QVERIFY(s.shop.addMember(u"A001"_s, u"张三"_s) > 0);
+    const QString archive = s.ctx().programDir + u"/外面.bf"_s;
+    s.shop.db().CloseDatabase();
+    QVERIFY(WriteBackup(s.dbPath(), archive));
+    QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
+    QVERIFY(s.shop.addMember(u"B002"_s, u"李四"_s) > 0);
+    QVERIFY(QDir(s.backupDir()).removeRecursively());
+
+    s.dialogs.expectOpen(archive);
+    s.messages().expect(
+        restoreFailure(
+            u"还原之前要先把现在的数据存成备份，但没能存下（保存备份的文件夹不存在），所以没有还原"_s),
+        QMessageBox::Ok, kError);
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(members(s.shop.db()), (QStringList{u"A001"_s, u"B002"_s}));
+    QVERIFY(!QFileInfo::exists(s.backupDir()));
+}
+
+void TestBackup::automaticBackupAtExit_data() {
+    QTest::addColumn<QString>("setting");  // null: the key is missing
+    QTest::addColumn<bool>("written");
+    QTest::newRow("自动备份=1") << u"1"_s << true;
+    QTest::newRow("自动备份=2") << u"2"_s << false;
+    QTest::newRow("自动备份=0") << u"0"_s << false;
+    QTest::newRow("自动备份=是") << u"是"_s << false;
+    QTest::newRow("没有这一项（默认 1）") << QString() << true;
+}
+
+void TestBackup::automaticBackupAtExit() {
+    QFETCH(QString, setting);
+    QFETCH(bool, written);
+    BackupShop s;
+    QVERIFY(s.shop.addMember(u"A001"_s, u"张三"_s) > 0);
+    if (!setting.isNull()) s.shop.settings().WriteSetting(u"系统"_s, u"自动备份"_s, setting);
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    QVERIFY(writeAll(automatic, "the previous automatic backup"));
+
+    AutomaticBackupAtExit(s.ctx());
+    QVERIFY(!s.shop.db().isOpen());  // closed whatever the setting
+    QVERIFY(s.messages().shown().isEmpty());
+    QCOMPARE(filesIn(s.backupDir()), QStringList{u"自动备份.bf"_s});
+    if (!written) {
+        QCOMPARE(readAll(automatic), "the previous automatic backup"_ba);
+        return;
+    }
+    QCOMPARE(zipEntryNames(automatic), QStringList{u"zsx.db"_s});
+    const QString restored = s.ctx().programDir + u"/restored.db"_s;
+    QVERIFY(RestoreBackup(automatic, restored, u"7351"_s));
+    Database check;
+    QVERIFY(check.OpenDatabase(restored, u"7351"_s));
+    QCOMPARE(members(check), QStringList{u"A001"_s});
+}
+
+void TestBackup::automaticBackupWithoutBackupFolderIsSilent() {
+    BackupShop s;
+    QVERIFY(QDir(s.backupDir()).removeRecursively());
+    const QStringList before = filesIn(s.ctx().programDir);
+    AutomaticBackupAtExit(s.ctx());
+    QVERIFY(!s.shop.db().isOpen());
+    QVERIFY(s.messages().shown().isEmpty());
+    QVERIFY(!QFileInfo::exists(s.backupDir()));
+    QCOMPARE(filesIn(s.ctx().programDir), before);
+}
+
+void TestBackup::failedAutomaticBackupKeepsThePreviousOne() {
+    BackupShop s;
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    QVERIFY(writeAll(automatic, "the previous automatic backup"));
+    s.shop.db().CloseDatabase();
+    QVERIFY(QFile::rename(s.dbPath(), s.ctx().programDir + u"/moved.db"_s));  // nothing to back up
+    AutomaticBackupAtExit(s.ctx());
+    QVERIFY(s.messages().shown().isEmpty());
+    QCOMPARE(readAll(automatic), "the previous automatic backup"_ba);
+    QCOMPARE(filesIn(s.backupDir()), QStringList{u"自动备份.bf"_s});
+}
+
+void TestBackup::startupRestoreGivenUp() {
+    BackupShop s;
+    s.shop.db().CloseDatabase();
+    QVERIFY(writeAll(s.dbPath(), QByteArray(4096, 'x')));
+    s.messages().expect(kDamagedQuestion, QMessageBox::No, u"提示信息！"_s);
+    QVERIFY(!RestoreAtStartup(s.ctx(), nullptr));
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(s.messages().shown()[0].icon, QMessageBox::Warning);
+    QCOMPARE(s.messages().shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(s.dialogs.calls().isEmpty());
+    QCOMPARE(readAll(s.dbPath()), QByteArray(4096, 'x'));
+}
+
+void TestBackup::startupRestoreCancelledThenGivenUp() {
+    BackupShop s;
+    s.shop.db().CloseDatabase();
+    const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(4096, '\x7f');
+    QVERIFY(writeAll(s.dbPath(), damaged));
+    s.messages().expect(kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
+    s.dialogs.expectOpen(QString());  // cancelled
+    s.messages().expect(kTryAnother, QMessageBox::No, kNotice);
+    QVERIFY(!RestoreAtStartup(s.ctx(), nullptr));
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
+    QCOMPARE(s.messages().shown()[1].icon, QMessageBox::Warning);
+    QCOMPARE(s.messages().shown()[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(s.dialogs.calls()[0].startDir, s.backupDir());
+    QVERIFY(!s.shop.db().isOpen());
+    QCOMPARE(readAll(s.dbPath()), damaged);
+    QCOMPARE(filesIn(s.backupDir()), QStringList());  // the copy of the damaged file was not needed
+}
+
+void TestBackup::startupRestoreFromAGoodBackup() {
+    BackupShop s;
+    QVERIFY(s.shop.addMember(u"A001"_s, u"张三"_s) > 0);
+    const QString good = s.backupDir() + u"/周一.bf"_s;
+    s.shop.db().CloseDatabase();
+    QVERIFY(WriteBackup(s.dbPath(), good));
+    const QString bad = s.backupDir() + u"/坏的.bf"_s;
+    QVERIFY(writeAll(bad, "not an archive"));
+    QVERIFY(writeAll(s.dbPath(), QByteArray(8192, '\0')));
+    QVERIFY(writeAll(s.dbPath() + u"-journal"_s, QByteArray(512, 'j')));  // left behind by a crash
+    QVERIFY(!s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
+
+    s.messages().expect(kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
+    s.dialogs.expectOpen(bad);
+    s.messages().expect(kTryAnother, QMessageBox::Yes, kNotice);
+    s.dialogs.expectOpen(good);
+    s.messages().expect(kRestoredAtStartup, QMessageBox::Ok, kNotice);
+    QVERIFY(RestoreAtStartup(s.ctx(), nullptr));
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
+    QCOMPARE(s.messages().shown().last().icon, QMessageBox::Information);
+    QCOMPARE(s.dialogs.calls()[1].proposedName, bad);  // the dialog proposes the last choice
+
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(members(s.shop.db()), QStringList{u"A001"_s});
+    QVERIFY(!QFileInfo::exists(s.dbPath() + u"-journal"_s));
+    // The damaged file is kept in 备份 for whoever may still rescue something from it.
+    QCOMPARE(filesIn(s.backupDir()),
+             (QStringList{u"周一.bf"_s, u"坏的.bf"_s, u"还原前-20260310-100000.bf"_s}));
+}
+
+QTEST_MAIN(TestBackup)
+#include "tst_backup.moc"

@@ -1,0 +1,188 @@
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "app/LoginWindow.h"
+#include "app/OperatorAccounts.h"
+#include "support/TestShop.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename T>
+T* control(QWidget* window, const QString& name) {
+    T* found = window->findChild<T*>(name);
+    if (!found) qFatal("no control %s", qPrintable(name));
+    return found;
+}
+
+// Chooses an operator, types a password and presses the login button.
+void tryLogin(LoginWindow& login, int operatorIndex, const QString& password) {
+    control<QComboBox>(&login, u"组合框1"_s)->setCurrentIndex(operatorIndex);
+    control<QLineEdit>(&login, u"口令框"_s)->setText(password);
+    QTest::mouseClick(control<QPushButton>(&login, u"登录"_s), Qt::LeftButton);
+}
+
+const QString kWrongPassword = u"密码不对，注意大小写，请重新输入！！"_s;
+
+}  // namespace
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyPasswordsLetEitherOperatorIn_data();
+    void emptyPasswordsLetEitherOperatorIn();
+    void wrongPasswordKeepsOperatorAndEmptiesBox();
+    void enterInPasswordBoxLogsIn();
+    void passwordChangeForOwnerAndEmployee();
+    void cancelAndSystemClose();
+    void clockAdjustment();
+};
+
+void TestLogin::emptyPasswordsLetEitherOperatorIn_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("老板") << 0 << u"书店老板"_s;
+    QTest::newRow("员工") << 1 << u"书店员工"_s;
+}
+
+void TestLogin::emptyPasswordsLetEitherOperatorIn() {
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    TestShop shop;
+    LoginWindow login(shop.context(), QString());
+    QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
+    login.show();
+    tryLogin(login, index, QString());
+    QCOMPARE(loggedIn.count(), 1);
+    QCOMPARE(shop.context().currentOperator, name);
+    QCOMPARE(login.result(), int(QDialog::Accepted));
+    QVERIFY(!login.isVisible());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestLogin::wrongPasswordKeepsOperatorAndEmptiesBox() {
+    TestShop shop;
+    QVERIFY(ChangeOperatorPassword(shop.db(), u"书店老板"_s, u"Abc"_s));
+    shop.context().currentOperator = u"书店员工"_s;
+    for (const QString& mode : {QString(), u"重新登录"_s, u"显示"_s}) {
+        LoginWindow login(shop.context(), mode);
+        QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
+        login.show();
+        for (const QString& wrong : {u"abc"_s, u"ABC"_s, u"Abc "_s, QString()}) {
+            shop.messages().expect(kWrongPassword, QMessageBox::Ok, u"出错信息"_s);
+            tryLogin(login, 0, wrong);
+            QCOMPARE(control<QLineEdit>(&login, u"口令框"_s)->text(), QString());
+            QVERIFY(login.isVisible());
+        }
+        QCOMPARE(shop.messages().shown().last().icon, QMessageBox::Warning);
+        QCOMPARE(loggedIn.count(), 0);
+        QCOMPARE(shop.context().currentOperator, u"书店员工"_s);
+        tryLogin(login, 0, u"Abc"_s);
+        QCOMPARE(loggedIn.count(), 1);
+        QCOMPARE(shop.context().currentOperator, u"书店老板"_s);
+        shop.context().currentOperator = u"书店员工"_s;
+    }
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestLogin::enterInPasswordBoxLogsIn() {
+    TestShop shop;
+    LoginWindow login(shop.context(), QString());
+    QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
+    login.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    auto* password = control<QLineEdit>(&login, u"口令框"_s);
+    QCOMPARE(QApplication::focusWidget(), password);
+    QTest::keyClick(password, Qt::Key_Return);
+    QCOMPARE(loggedIn.count(), 1);
+}
+
+void TestLogin::passwordChangeForOwnerAndEmployee() {
+    TestShop shop;
+    // The employee may change only the employee's password.
+    shop.context().currentOperator = u"书店员工"_s;
+    {
+        LoginWindow change(shop.context(), u"修改"_s);
+        change.show();
+        auto* choice = control<QComboBox>(&change, u"组合框1"_s);
+        QCOMPARE(choice->currentText(), u"书店员工"_s);
+        QVERIFY(!choice->isEnabled());
+        QVERIFY(control<QLineEdit>(&change, u"口令框1"_s)->isVisible());
+        QVERIFY(!control<QDateEdit>(&change, u"日期框1"_s)->isVisible());
+        QCOMPARE(control<QPushButton>(&change, u"登录"_s)->text(), u"修改"_s);
+
+        control<QLineEdit>(&change, u"口令框"_s)->setText(u"Secret1"_s);
+        control<QLineEdit>(&change, u"口令框1"_s)->setText(u"secret1"_s);
+        shop.messages().expect(u"口令验证出错，请注意大小写，再填一次！"_s, QMessageBox::Ok, u"提示信息："_s);
+        QTest::mouseClick(control<QPushButton>(&change, u"登录"_s), Qt::LeftButton);
+        QVERIFY(change.isVisible());
+        QCOMPARE(control<QLineEdit>(&change, u"口令框1"_s)->text(), QString());
+
+        control<QLineEdit>(&change, u"口令框1"_s)->setText(u"Secret1"_s);
+        shop.messages().expect(u"密码修改成功，请一定要记住！！"_s, QMessageBox::Ok, u"提示信息："_s);
+        QTest::mouseClick(control<QPushButton>(&change, u"登录"_s), Qt::LeftButton);
+        QVERIFY(!change.isVisible());
+    }
+    QVERIFY(CheckOperatorPassword(shop.db(), 2, u"Secret1"_s));
+    QVERIFY(!CheckOperatorPassword(shop.db(), 2, QString()));
+    QVERIFY(CheckOperatorPassword(shop.db(), 1, QString()));
+
+    // The owner can change the employee's password without knowing it.
+    shop.context().currentOperator = u"书店老板"_s;
+    {
+        LoginWindow change(shop.context(), u"修改"_s);
+        auto* choice = control<QComboBox>(&change, u"组合框1"_s);
+        QVERIFY(choice->isEnabled());
+        choice->setCurrentIndex(1);
+        control<QLineEdit>(&change, u"口令框"_s)->setText(u"new"_s);
+        control<QLineEdit>(&change, u"口令框1"_s)->setText(u"new"_s);
+        shop.messages().expect(u"密码修改成功，请一定要记住！！"_s);
+        QTest::mouseClick(control<QPushButton>(&change, u"登录"_s), Qt::LeftButton);
+    }
+    QVERIFY(CheckOperatorPassword(shop.db(), 2, u"new"_s));
+    const QString stored = shop.db().Query(u"SELECT yfmm FROM yfk WHERE id = 2"_s).ReadField(1).toString();
+    QVERIFY(!stored.contains(u"new"_s));
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestLogin::cancelAndSystemClose() {
+    TestShop shop;
+    shop.context().currentOperator = u"书店老板"_s;
+    LoginWindow login(shop.context(), u"重新登录"_s);
+    QSignalSpy cancelled(&login, &LoginWindow::cancelled);
+    login.show();
+    login.close();  // the title-bar close and Alt+F4 are refused
+    QVERIFY(login.isVisible());
+    QTest::keyClick(&login, Qt::Key_Escape);
+    QVERIFY(login.isVisible());
+    QTest::mouseClick(control<QPushButton>(&login, u"退出"_s), Qt::LeftButton);
+    QVERIFY(!login.isVisible());
+    QCOMPARE(cancelled.count(), 1);
+    QCOMPARE(login.result(), int(QDialog::Rejected));
+    QCOMPARE(shop.context().currentOperator, u"书店老板"_s);
+}
+
+void TestLogin::clockAdjustment() {
+    TestShop shop(QDate(2026, 3, 10));
+    LoginWindow login(shop.context(), QString());
+    auto* date = control<QDateEdit>(&login, u"日期框1"_s);
+    QCOMPARE(date->date(), QDate(2026, 3, 10));
+    date->setDate(QDate(2005, 3, 7));
+    shop.messages().expect(u"系统时间已调整为：2005年03月07日"_s, QMessageBox::Ok, u"提示信息："_s);
+    QTest::mouseClick(control<QPushButton>(&login, u"按钮1"_s), Qt::LeftButton);
+    QCOMPARE(shop.timeSetter().requested().date(), QDate(2005, 3, 7));
+
+    // A refusal by the system is silent.
+    shop.timeSetter().setAccept(false);
+    QTest::mouseClick(control<QPushButton>(&login, u"按钮1"_s), Qt::LeftButton);
+    QCOMPARE(shop.timeSetter().calls(), 2);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

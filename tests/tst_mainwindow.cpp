@@ -1,0 +1,249 @@
+#include <QAction>
+#include <QComboBox>
+#include <QListWidget>
+#include <QSystemTrayIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "app/CommandEntries.h"
+#include "app/LoginWindow.h"
+#include "app/MainWindow.h"
+#include "app/RollUpMenu.h"
+#include "support/TestShop.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kNoRight = u"您无权对系统进行设置！"_s;
+const QString kReallyExit = u"您真的要退出系统吗？"_s;
+
+QString statusPart(MainWindow& window, int part) {
+    return window.findChild<QLabel*>(u"状态条1部分%1"_s.arg(part))->text();
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void layoutFollowsTheWindowSize();
+    void menusToolBarAndRollUpMenu();
+    void ownerOnlyFunctions();
+    void loginShowsOperatorAndPlaysSound();
+    void awayAndBackWithoutTray();
+    void exitAsksAndBacksUp_data();
+    void exitAsksAndBacksUp();
+    void closeBoxEndsWithoutQuestion();
+    void clockWritesTheTime();
+    void groupZeroShowsCover();
+    void aboutOpensModally();
+};
+
+void TestMainWindow::layoutFollowsTheWindowSize() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    QCOMPARE(window.height() - window.menuBar()->sizeHint().height(), 454);
+    window.show();
+    window.resize(1000, 700);
+    QCOMPARE(window.pageScrollBar()->x(), 966);
+    QCOMPARE(window.pageScrollBar()->width(), 18);
+    QCOMPARE(window.mainList()->width(), 846);
+    const int h = 700 - window.menuBar()->sizeHint().height() - 57;
+    QCOMPARE(window.mainList()->height(), h - 12);
+    QCOMPARE(window.pageScrollBar()->height(), h - 28);
+    QCOMPARE(window.rollUpMenu()->height(), h - 12);
+    QVERIFY(window.pageScrollBar()->isHidden());
+    QSignalSpy resized(&window, &MainWindow::listAreaResized);
+    window.resize(800, 600);
+    QVERIFY(resized.count() >= 1);
+    QCOMPARE(window.mainList()->width(), 800 - 18 - 136);
+}
+
+void TestMainWindow::menusToolBarAndRollUpMenu() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    QStringList titles;
+    for (QAction* menu : window.menuBar()->actions()) titles << menu->text();
+    QCOMPARE(titles, (QStringList{u"日常操作(&F)"_s, u"数据管理(&E)"_s, u"系统维护(&X)"_s, u"帮助(&H)"_s}));
+    for (const QString& entry : {u"新书入库(&S)"_s, u"提  醒  器(&S)"_s, u"还原数据(&O)"_s, u"关于(&A)"_s, u"显 示(&X)"_s,
+                                 u"退 出(&Q)"_s})
+        QVERIFY2(window.commands()->menuEntry(entry), qPrintable(entry));
+
+    // Fifteen tool-bar places: separators at 0, 5, 11 and 14; caption and tooltip alike.
+    const QHash<int, QString> buttons = {{1, u"新书入库"_s}, {3, u"租借管理"_s}, {10, u"帐簿清算"_s}, {13, u"退出系统"_s}};
+    for (int number = 0; number < CommandEntries::kToolButtonCount; ++number) {
+        QAction* button = window.commands()->toolButton(number);
+        QVERIFY(button);
+        QCOMPARE(button->isSeparator(), number == 0 || number == 5 || number == 11 || number == 14);
+        if (buttons.contains(number)) {
+            QCOMPARE(button->text(), buttons[number]);
+            QCOMPARE(button->toolTip(), buttons[number]);
+        }
+    }
+    RollUpMenu* rollUp = window.rollUpMenu();
+    QCOMPARE(rollUp->count(), 3);
+    QCOMPARE(rollUp->itemText(2), u"统计信息"_s);
+    QCOMPARE(rollUp->widget(2), window.sidePanel());
+    QCOMPARE(rollUp->groupList(0)->item(0)->text(), u"租借管理"_s);
+    QCOMPARE(rollUp->groupList(1)->item(4)->text(), u"帐簿清算"_s);
+
+    // Tool-bar button 13 and the roll-up menu reach the same functions as the menu.
+    shop.messages().expect(kReallyExit, QMessageBox::No);
+    window.commands()->clickToolButton(13);
+    shop.messages().expect(kReallyExit, QMessageBox::No);
+    window.commands()->menuEntry(u"退出系统(&Q)"_s)->trigger();
+    window.commands()->clickToolButton(0);  // a separator does nothing
+    window.commands()->clickToolButton(99);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestMainWindow::ownerOnlyFunctions() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    shop.context().currentOperator = u"书店员工"_s;
+    shop.messages().expect(kNoRight, QMessageBox::Ok, u"提示信息："_s);
+    window.runCommand(Command::Settings);
+    shop.messages().expect(kNoRight, QMessageBox::Ok, u"提示信息："_s);
+    window.runCommand(Command::Settlement);
+    QCOMPARE(shop.messages().shown().first().icon, QMessageBox::Warning);
+    QVERIFY(shop.modals().opened().isEmpty());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+
+    // The owner passes the rule; other functions are open to both.
+    shop.context().currentOperator = u"书店老板"_s;
+    window.runCommand(Command::Settings);
+    window.runCommand(Command::Settlement);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestMainWindow::loginShowsOperatorAndPlaysSound() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    QCOMPARE(statusPart(window, 0), u"操作员"_s);
+    QCOMPARE(statusPart(window, 1), u"时间"_s);
+    shop.context().currentOperator = u"书店员工"_s;
+    window.afterLogin();
+    QCOMPARE(statusPart(window, 0), u"操作员：书店员工"_s);
+    QVERIFY(window.isVisible());
+    QVERIFY(window.windowState() & Qt::WindowMaximized);
+    QCOMPARE(shop.sounds().played(), QStringList{u":/login.wav"_s});
+}
+
+void TestMainWindow::awayAndBackWithoutTray() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) QSKIP("this desktop has a tray");
+    TestShop shop;
+    MainWindow window(shop.context());
+    shop.context().currentOperator = u"书店老板"_s;
+    window.afterLogin();
+    window.runCommand(Command::Away);
+    QVERIFY(!window.isVisible());
+    // No tray to come back from: the login asks at once, and cancelling cannot leave the program away.
+    LoginWindow* login = window.openLogin();
+    QVERIFY(login);
+    QCOMPARE(login->mode(), u"显示"_s);
+    QVERIFY(login->isVisible());
+    QVERIFY(!login->findChild<QPushButton*>(u"退出"_s)->isEnabled());
+    login->findChild<QComboBox*>(u"组合框1"_s)->setCurrentIndex(1);
+    QTest::mouseClick(login->findChild<QPushButton*>(u"登录"_s), Qt::LeftButton);
+    QVERIFY(window.isVisible());
+    QCOMPARE(shop.context().currentOperator, u"书店员工"_s);
+    QCOMPARE(statusPart(window, 0), u"操作员：书店员工"_s);
+}
+
+void TestMainWindow::exitAsksAndBacksUp_data() {
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("backedUp");
+    QTest::newRow("没有设置") << QString() << true;
+    QTest::newRow("1") << u"1"_s << true;
+    QTest::newRow("2") << u"2"_s << false;
+    QTest::newRow("其它") << u"yes"_s << false;
+}
+
+void TestMainWindow::exitAsksAndBacksUp() {
+    QFETCH(QString, setting);
+    QFETCH(bool, backedUp);
+    TestShop shop;
+    if (!setting.isNull()) shop.settings().WriteSetting(u"系统"_s, u"自动备份"_s, setting);
+    const QString automatic = ShopFiles::AutomaticBackupPath(shop.dir());
+    MainWindow window(shop.context());
+    QSignalSpy ended(&window, &MainWindow::ended);
+    window.show();
+
+    shop.messages().expect(kReallyExit, QMessageBox::No, u"提示信息"_s);
+    window.runCommand(Command::Exit);
+    QVERIFY(window.isVisible());
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(shop.db().isOpen());
+
+    shop.messages().expect(kReallyExit, QMessageBox::Yes, u"提示信息"_s);
+    window.runCommand(Command::Exit);
+    QCOMPARE(shop.messages().shown().last().icon, QMessageBox::Information);
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!window.isVisible());
+    QVERIFY(!shop.db().isOpen());
+    QCOMPARE(QFile::exists(automatic), backedUp);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestMainWindow::closeBoxEndsWithoutQuestion() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    QSignalSpy ended(&window, &MainWindow::ended);
+    window.show();
+    window.close();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(QFile::exists(ShopFiles::AutomaticBackupPath(shop.dir())));
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestMainWindow::clockWritesTheTime() {
+    TestShop shop;
+    shop.clock().setNow(QDateTime(QDate(2026, 5, 4), QTime(9, 8, 7)));
+    MainWindow window(shop.context());
+    QSignalSpy ticked(&window, &MainWindow::clockTicked);
+    QTRY_COMPARE(statusPart(window, 1), u"2026年5月4日 09:08:07"_s);
+    QVERIFY(ticked.count() >= 1);
+    QCOMPARE(ticked.first().first().toString(), u"2026年5月4日 09:08:07"_s);
+}
+
+void TestMainWindow::groupZeroShowsCover() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    window.show();
+    auto* cover = window.findChild<QLabel*>(u"图片框1"_s);
+    cover->hide();
+    window.rollUpMenu()->setCurrentIndex(1);
+    QVERIFY(cover->isHidden());
+    window.rollUpMenu()->setCurrentIndex(0);
+    QVERIFY(cover->isVisible());
+    QCOMPARE(shop.sounds().played(), (QStringList{u":/group.wav"_s, u":/group.wav"_s}));
+
+    // A double-click on the side picture brings the cover and the first group back.
+    window.rollUpMenu()->setCurrentIndex(2);
+    cover->hide();
+    QTest::mouseDClick(window.findChild<QLabel*>(u"图片框2"_s), Qt::LeftButton);
+    QVERIFY(cover->isVisible());
+    QCOMPARE(window.rollUpMenu()->currentIndex(), 0);
+}
+
+void TestMainWindow::aboutOpensModally() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    shop.modals().expect([](QDialog* about) {
+        QCOMPARE(about->windowTitle(), u"关于"_s);
+        QCOMPARE(about->height(), 182);
+        QTest::mouseClick(about->findChild<QPushButton*>(u"确定"_s), Qt::LeftButton);
+    });
+    window.commands()->menuEntry(u"关于(&A)"_s)->trigger();
+    QCOMPARE(shop.modals().opened(), QStringList{u"AboutWindow"_s});
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
