@@ -39,12 +39,21 @@ const ToolButton kToolButtons[CommandEntries::kToolButtonCount] = {
     {nullptr, 0, Command::NewBook},
 };
 
-// The icon a menu entry shares with the tool-bar button of the same command, if there is one.
+// The small picture drawn beside each menu entry.
 QIcon menuIcon(Command command) {
-    for (const ToolButton& b : kToolButtons) {
-        if (b.caption && b.command == command) return toolIcon(b.icon);
-    }
-    return {};
+    static const QHash<Command, QString> names = {
+        {Command::NewBook, QStringLiteral("new-book")},       {Command::RegisterMember, QStringLiteral("new-member")},
+        {Command::Rentals, QStringLiteral("rental")},         {Command::TopUp, QStringLiteral("top-up")},
+        {Command::BookList, QStringLiteral("book-list")},     {Command::MemberList, QStringLiteral("member-list")},
+        {Command::RentalList, QStringLiteral("rental-list")}, {Command::Reminder, QStringLiteral("reminder")},
+        {Command::Profit, QStringLiteral("profit")},          {Command::Settlement, QStringLiteral("settle")},
+        {Command::Away, QStringLiteral("away")},              {Command::Exit, QStringLiteral("exit")},
+        {Command::ShowFromTray, QStringLiteral("show")},      {Command::LogInAgain, QStringLiteral("relogin")},
+        {Command::ChangePassword, QStringLiteral("password")}, {Command::Settings, QStringLiteral("settings")},
+        {Command::Backup, QStringLiteral("backup")},          {Command::Restore, QStringLiteral("restore")},
+        {Command::Help, QStringLiteral("help")},              {Command::About, QStringLiteral("about")},
+    };
+    return QIcon(QStringLiteral(":/menu/%1.png").arg(names.value(command)));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QTimer>
 
 #include "app/AppContext.h"
@@ -21,6 +23,11 @@ int main(int argc, char* argv[]) {
     app.setApplicationName(QStringLiteral("青岚阁租书管理系统"));
     // The program lives on while its main window is away in the tray.
     app.setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and buttons (是/否, the file dialog) in Chinese, when the translations are installed.
+    QTranslator qtChinese;
+    if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtChinese);
 
     const QString programDir = QCoreApplication::applicationDirPath();
     Settings settings(ShopFiles::SettingsPath(programDir));

@@ -128,6 +128,9 @@ QToolBar QToolButton:pressed, QToolBar QToolButton:checked {{
     background: {pressed};
     border-color: {border_dark};
 }}
+QToolBar QToolButton:disabled {{
+    color: {disabled_text};
+}}
 
 /* ---- roll-up menu (QToolBox) ---- */
 QToolBox {{
