@@ -43,6 +43,7 @@ private Q_SLOTS:
     void clockWritesTheTime();
     void groupZeroShowsCover();
     void aboutOpensModally();
+    void rentalsOpenTheRentalWindow();
 };
 
 void TestMainWindow::layoutFollowsTheWindowSize() {
@@ -242,6 +243,24 @@ void TestMainWindow::aboutOpensModally() {
     });
     window.commands()->menuEntry(u"关于(&A)"_s)->trigger();
     QCOMPARE(shop.modals().opened(), QStringList{u"AboutWindow"_s});
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestMainWindow::rentalsOpenTheRentalWindow() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    // The menu entry, tool-bar button 3 and roll-up item 0 of group 0 all open it, modally, to lend.
+    for (int i = 0; i < 3; ++i) {
+        shop.modals().expect([](QDialog* rental) {
+            QCOMPARE(rental->windowTitle(), u"图书租借管理窗口"_s);
+            QVERIFY(rental->findChild<QWidget*>(u"租借按钮"_s)->isVisible());
+            rental->reject();
+        });
+    }
+    window.commands()->menuEntry(u"租借管理(&J)"_s)->trigger();
+    window.commands()->clickToolButton(3);
+    window.rollUpMenu()->clickItem(0, 0);
+    QCOMPARE(shop.modals().opened().size(), 3);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

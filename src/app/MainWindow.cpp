@@ -28,6 +28,7 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
+#include "rentals/RentalWindow.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     m_backups = new BackupCommands(m_ctx);
 
     // The functions whose windows are not part of the program yet.
-    for (Command c : {Command::NewBook, Command::RegisterMember, Command::Rentals, Command::TopUp, Command::BookList,
+    for (Command c : {Command::NewBook, Command::RegisterMember, Command::TopUp, Command::BookList,
                       Command::MemberList, Command::RentalList, Command::Reminder, Command::Profit,
                       Command::Settlement, Command::Settings})
         m_commands->setEnabled(c, false);
@@ -190,6 +191,9 @@ void MainWindow::runCommand(Command command) {
     }
     if (!m_commands->isEnabled(command)) return;
     switch (command) {
+        case Command::Rentals:
+            openRentalWindow(QStringLiteral("租"), QString());
+            break;
         case Command::Away:
             GoAway();
             break;
@@ -222,6 +226,13 @@ void MainWindow::runCommand(Command command) {
         default:
             break;
     }
+}
+
+void MainWindow::openRentalWindow(const QString& mode, const QString& memberNumber) {
+    RentalWindow window(m_ctx, mode, memberNumber, this);
+    // While it is open, the rental window shows the clock too.
+    connect(this, &MainWindow::clockTicked, &window, &RentalWindow::showClockText);
+    m_ctx.modals->run(&window);
 }
 
 void MainWindow::openLogin(const QString& mode) {

@@ -37,6 +37,9 @@ public:
     void afterLogin();
 
     void runCommand(Command command);
+    // The rental window, modal: mode "租" to lend, "" to settle; with a member number it looks the
+    // member up at once.
+    void openRentalWindow(const QString& mode, const QString& memberNumber);
     void GoAway();
     void ShowFromTray();
     void ConfirmExit();

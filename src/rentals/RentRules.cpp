@@ -1,0 +1,175 @@
+#include "rentals/RentRules.h"
+
+#include <cmath>
+
+#include "data/Database.h"
+#include "data/Numbers.h"
+#include "data/Settings.h"
+
+namespace {
+
+const QString kSystem = QStringLiteral("系统");
+constexpr double kTolerance = 1e-7;
+
+QString NewBook() {
+    return QString::fromUtf16(kNewBook);
+}
+QString OldBook() {
+    return QString::fromUtf16(kOldBook);
+}
+
+// A period read from the settings: truncated to whole days, and at least one day.
+long long AtLeastOneDay(long long days) {
+    return days < 1 ? 1 : days;
+}
+
+// Adds money to a running sum, keeping the sum in cents.
+void AddMoney(double& sum, const QString& text) {
+    sum = RoundToCent(sum + NumberFromText(text));
+}
+
+}  // namespace
+
+QString ClassifyBookAge(const Settings& settings, const QDate& stocked, const QDate& today) {
+    if (!stocked.isValid()) return OldBook();
+    const double age = double(stocked.daysTo(today));
+    const double limit = settings.ReadNumberSetting(kSystem, QStringLiteral("新旧书"), QStringLiteral("7"));
+    return age - limit <= kTolerance ? NewBook() : OldBook();
+}
+
+RentTerms MemberRentTerms(const Settings& settings, const QString& level, double baseDailyRent) {
+    struct Level {
+        const char16_t* name;
+        const char16_t* factor;   // default discount factor; VIP: the flat daily rent
+        const char16_t* deposit;  // default deposit per book
+    };
+    static const Level kLevels[] = {
+        {u"初级会员", u"1", u"5.00"},
+        {u"中级会员", u"1", u"0.00"},
+        {u"高级会员", u"0.8", u"0.00"},
+        {u"VIP会员", u"0.5", u"0.00"},
+    };
+    const QString discount = QStringLiteral("打折");
+    const QString deposit = QStringLiteral("押金");
+
+    RentTerms terms;
+    terms.dailyRent = TwoDecimalText(0);
+    for (const Level& l : kLevels) {
+        const QString name = QString::fromUtf16(l.name);
+        if (level != name) continue;
+        if (name == QStringLiteral("VIP会员")) {
+            terms.dailyRent = settings.ReadSetting(discount, name, QString::fromUtf16(l.factor));
+        } else {
+            const double factor = settings.ReadNumberSetting(discount, name, QString::fromUtf16(l.factor));
+            terms.dailyRent = TwoDecimalText(baseDailyRent * factor);
+        }
+        terms.depositChanges = true;
+        terms.deposit = settings.ReadSetting(deposit, name, QString::fromUtf16(l.deposit));
+        break;
+    }
+    return terms;
+}
+
+long long BillingPeriod(const Settings& settings, const QString& kind,
+                        const std::function<long long()>& sameDayCount) {
+    if (kind == OldBook()) {
+        const long long count = sameDayCount();
+        const double threshold =
+            settings.ReadNumberSetting(kSystem, QStringLiteral("旧书计费本数"), QStringLiteral("2"));
+        if (double(count) - threshold < -kTolerance) return 1;
+        if (settings.ReadSetting(kSystem, QStringLiteral("计费方式"), QStringLiteral("1")) ==
+            QStringLiteral("2"))
+            return AtLeastOneDay(count);
+        return AtLeastOneDay(
+            settings.ReadWholeSetting(kSystem, QStringLiteral("旧书计费天数"), QStringLiteral("2")));
+    }
+    const double threshold =
+        settings.ReadNumberSetting(kSystem, QStringLiteral("新书计费本数"), QStringLiteral("1"));
+    if (std::abs(threshold - 1) <= kTolerance) return 1;  // new books billed day by day
+    const long long count = sameDayCount();
+    if (double(count) - threshold < -kTolerance) return 1;
+    return AtLeastOneDay(
+        settings.ReadWholeSetting(kSystem, QStringLiteral("新书计费天数"), QStringLiteral("2")));
+}
+
+long long SameDayCount(Database& db, const QString& memberNumber, const QString& kind,
+                       const QDate& rentalDate) {
+    const ResultSet count =
+        db.Query(QStringLiteral("SELECT count(*) FROM zjk WHERE xjs = ? AND hyid = ? AND jsrq = ?"),
+                 {kind, memberNumber, rentalDate});
+    return TruncateTowardZero(count.Number());
+}
+
+long long BillingPeriod(Database& db, const Settings& settings, const QString& memberNumber,
+                        const QString& kind, const QDate& rentalDate) {
+    return BillingPeriod(settings, kind, [&] { return SameDayCount(db, memberNumber, kind, rentalDate); });
+}
+
+AccruedRentResult AccruedRent(const QString& dailyRentText, const QDate& rentalDate, const QDate& today,
+                              long long period) {
+    AccruedRentResult result;
+    result.days = rentalDate.isValid() ? rentalDate.daysTo(today) : 1;
+    // Lent today, or (with the computer's clock set back) on a day still to come: one day.
+    if (result.days < 1) result.days = 1;
+    period = AtLeastOneDay(period);
+    const long long periods = result.days / period + (result.days % period == 0 ? 0 : 1);
+    result.rent = RoundToCent(NumberFromText(dailyRentText) * double(periods));
+    return result;
+}
+
+QString RentalTotals::owedText() const {
+    return TwoDecimalText(owed);
+}
+QString RentalTotals::collectText() const {
+    return TwoDecimalText(collect);
+}
+QString RentalTotals::depositText() const {
+    return TwoDecimalText(depositTotal);
+}
+QString RentalTotals::rentText() const {
+    return TwoDecimalText(rentTotal);
+}
+
+RentalTotals RecomputeRentalTotals(const Settings& settings, const QString& level,
+                                   const QVector<RentalListRow>& rows, PaymentChoice current) {
+    RentalTotals totals;
+    const long long preset =
+        settings.ReadWholeSetting(QStringLiteral("收费方式"), level, QStringLiteral("0"));
+    totals.payment = (preset >= 0 && preset <= 2) ? PaymentChoice(int(preset)) : current;
+
+    const QString out = QStringLiteral("未还");
+    for (int r = 0; r < rows.size(); ++r) {
+        const RentalListRow& row = rows[r];
+        const bool isOut = row.returnState == out;
+        if (row.ticked) {
+            AddMoney(totals.depositTotal, row.deposit);
+            AddMoney(totals.rentTotal, row.rent);
+            if (isOut) {
+                ++totals.returning;
+                totals.returnSelection << r;
+            } else {
+                AddMoney(totals.collect, row.rent);
+                totals.debtSelection << r;
+            }
+        }
+        if (isOut)
+            ++totals.out;
+        else
+            AddMoney(totals.owed, row.rent);
+    }
+
+    totals.oweAllowed = totals.debtSelection.isEmpty();
+    if (!totals.oweAllowed && totals.payment != PaymentChoice::Account) totals.payment = PaymentChoice::Cash;
+    return totals;
+}
+
+AccountDebitResult AccountDebit(double balance, double rentTotal) {
+    AccountDebitResult result;
+    if (balance - rentTotal < -kTolerance) {
+        result.shortage = RoundToCent(rentTotal - balance);
+        return result;
+    }
+    result.covered = true;
+    result.newBalance = RoundToCent(balance - rentTotal);
+    return result;
+}

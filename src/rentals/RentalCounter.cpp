@@ -1,0 +1,152 @@
+#include "rentals/RentalCounter.h"
+
+#include "data/Database.h"
+#include "data/Numbers.h"
+
+namespace RentalCounter {
+
+namespace {
+
+// The id of a list row's record cell ("  12"); 0 when it holds none.
+qint64 RecordId(const QString& record) {
+    bool ok = false;
+    const qint64 id = record.trimmed().toLongLong(&ok);
+    return ok && id > 0 ? id : 0;
+}
+
+// Runs a statement that must change exactly one row.
+bool ChangeOneRow(Database& db, const QString& sql, const QVariantList& params) {
+    return db.Execute(sql, params) && db.changes() == 1;
+}
+
+QString FailureText(Database& db, const QString& what) {
+    return db.lastError().isEmpty() ? what : db.lastError();
+}
+
+}  // namespace
+
+QString CleanRecordNumber(const QString& typed) {
+    QString cleaned;
+    cleaned.reserve(typed.size());
+    for (const QChar c : typed) {
+        if (!c.isSpace()) cleaned += c;
+    }
+    return cleaned;
+}
+
+RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequest& request) {
+    RentOutOutcome outcome;
+    outcome.kind = ClassifyBookAge(settings, request.stocked, request.today);
+    if (!IsValidNumberText(request.dailyRentText) || !IsValidNumberText(request.depositText)) {
+        outcome.result = RentOutResult::InsertFailed;
+        outcome.error = QStringLiteral("the daily rent or the deposit is not a number");
+        return outcome;
+    }
+
+    TransactionGuard transaction(db);
+    if (!transaction.started() ||
+        !db.Execute(
+            QStringLiteral("INSERT INTO zjk (hyid, tsid, rzj, jsrq, bsyj, xjs) VALUES (?, ?, ?, ?, ?, ?)"),
+            {request.memberNumber, request.bookNumber, NumberFromText(request.dailyRentText), request.today,
+             NumberFromText(request.depositText), outcome.kind})) {
+        outcome.result = RentOutResult::InsertFailed;
+        outcome.error = FailureText(db, QStringLiteral("the rental could not be written"));
+        return outcome;
+    }
+    outcome.rentalId = db.lastInsertId();
+
+    // Only a copy that exists and is not out can be marked; a second lending of it changes nothing.
+    if (!ChangeOneRow(
+            db,
+            QStringLiteral("UPDATE tsk SET bjcs = bjcs + 1, cjh = '出借' WHERE tsid = ? AND cjh <> '出借'"),
+            {request.bookNumber}) ||
+        !ChangeOneRow(db, QStringLiteral("UPDATE hyk SET jsbs = jsbs + 1 WHERE hyid = ?"),
+                      {request.memberNumber})) {
+        outcome.result = RentOutResult::MarkFailed;
+        outcome.error =
+            FailureText(db, QStringLiteral("the copy is out or missing, or the member is missing"));
+        outcome.rentalId = 0;
+        return outcome;
+    }
+    if (!transaction.commit()) {
+        outcome.result = RentOutResult::InsertFailed;
+        outcome.error = FailureText(db, QStringLiteral("the rental could not be committed"));
+        outcome.rentalId = 0;
+        return outcome;
+    }
+    outcome.result = RentOutResult::Rented;
+    return outcome;
+}
+
+SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request) {
+    SettlementOutcome outcome;
+    if (request.returning.isEmpty() && request.debts.isEmpty()) {
+        outcome.result = SettlementResult::NothingSelected;
+        return outcome;
+    }
+    for (const SettlementRow& row : request.returning)
+        outcome.rentTotal = RoundToCent(outcome.rentTotal + NumberFromText(row.rent));
+    for (const SettlementRow& row : request.debts)
+        outcome.rentTotal = RoundToCent(outcome.rentTotal + NumberFromText(row.rent));
+    const QString paid =
+        request.payment == PaymentChoice::Owe ? QStringLiteral("未清") : QStringLiteral("已清");
+
+    auto fail = [&](const QString& what) {
+        outcome.result = SettlementResult::Failed;
+        outcome.error = FailureText(db, what);
+        return outcome;
+    };
+
+    TransactionGuard transaction(db);
+    if (!transaction.started()) return fail(QStringLiteral("no transaction"));
+
+    if (request.payment == PaymentChoice::Account) {
+        const ResultSet member =
+            db.Query(QStringLiteral("SELECT zfje FROM hyk WHERE hyid = ?"), {request.memberNumber});
+        if (member.AtEnd()) return fail(QStringLiteral("the member no longer exists"));
+        outcome.storedBalance = member.Number();
+        const AccountDebitResult debit = AccountDebit(outcome.storedBalance, outcome.rentTotal);
+        if (!debit.covered) {
+            transaction.rollback();
+            outcome.result = SettlementResult::AccountShort;
+            outcome.shortage = debit.shortage;
+            return outcome;
+        }
+        outcome.newBalance = debit.newBalance;
+        if (!ChangeOneRow(db, QStringLiteral("UPDATE hyk SET zfje = ? WHERE hyid = ?"),
+                          {debit.newBalance, request.memberNumber}))
+            return fail(QStringLiteral("the balance could not be written"));
+    }
+
+    for (const SettlementRow& row : request.returning) {
+        const qint64 id = RecordId(row.record);
+        if (id == 0 || !IsValidNumberText(row.days) || !IsValidNumberText(row.rent))
+            return fail(QStringLiteral("a returned row holds no rental, days or rent"));
+        // Only a rental still out is taken back: the same copy is never returned twice.
+        if (!ChangeOneRow(
+                db,
+                QStringLiteral("UPDATE zjk SET hf = '已还', hsrq = ?, hjzj = ?, zjts = ?, qf = ?, bsyj = 0 "
+                               "WHERE id = ? AND hf = '未还'"),
+                {request.today, NumberFromText(row.rent), TruncateTowardZero(NumberFromText(row.days)), paid,
+                 id}))
+            return fail(QStringLiteral("rental %1 is no longer out").arg(id));
+        if (!db.Execute(QStringLiteral("UPDATE tsk SET cjh = '在库' WHERE tsid = ?"), {row.bookNumber}))
+            return fail(QStringLiteral("the copy could not be put back in stock"));
+    }
+
+    for (const SettlementRow& row : request.debts) {
+        const qint64 id = RecordId(row.record);
+        if (id == 0) return fail(QStringLiteral("a settled row holds no rental"));
+        if (!ChangeOneRow(db,
+                          QStringLiteral(
+                              "UPDATE zjk SET qf = ?, bsyj = 0 WHERE id = ? AND hf = '已还' AND qf = '未清'"),
+                          {paid, id}))
+            return fail(QStringLiteral("rental %1 is no longer owed").arg(id));
+    }
+
+    if (!transaction.commit()) return fail(QStringLiteral("the return could not be committed"));
+    outcome.result = SettlementResult::Settled;
+    return outcome;
+}
+
+}  // namespace RentalCounter

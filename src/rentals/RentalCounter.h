@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+
+#include "rentals/RentRules.h"
+
+class Database;
+class Settings;
+
+// The two transactions of the counter: lending a copy to a member, and taking copies back while
+// settling their rent (and earlier debts) in cash, from the member's account, or as a new debt. Each
+// runs in one transaction and either changes everything it should or nothing; the outcome tells the
+// window which message to show.
+namespace RentalCounter {
+
+// A member or book number as typed, with every space (also inside it) taken out.
+QString CleanRecordNumber(const QString& typed);
+
+struct RentOutRequest {
+    QString memberNumber;   // cleaned
+    QString bookNumber;     // cleaned
+    QString dailyRentText;  // the member's daily rent for this book, as the box holds it
+    QString depositText;    // the deposit for this book, as the box holds it
+    QDate stocked;          // the book's stock-in date, for its new/old mark
+    QDate today;
+};
+
+enum class RentOutResult {
+    Rented,
+    InsertFailed,  // a number box holds no number, or the rental could not be written
+    MarkFailed,    // the copy does not exist or is already out, or the member does not exist
+};
+
+struct RentOutOutcome {
+    RentOutResult result = RentOutResult::InsertFailed;
+    qint64 rentalId = 0;
+    QString kind;  // "新" or "旧"
+    QString error;
+};
+
+// Writes the rental (member, book, daily rent, today, deposit, new/old), marks the copy "出借" and
+// raises the copy's and the member's rental counts. A copy that is already out is never lent again.
+RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequest& request);
+
+// A ticked row of the list, as its cells show it.
+struct SettlementRow {
+    QString record;      // two spaces and the rental's id
+    QString bookNumber;  // tsid
+    QString days;        // days charged
+    QString rent;        // rent charged
+};
+
+struct SettlementRequest {
+    QString memberNumber;  // cleaned
+    PaymentChoice payment = PaymentChoice::Cash;
+    QVector<SettlementRow> returning;  // rentals still out, taken back now
+    QVector<SettlementRow> debts;      // rentals returned earlier whose rent is settled now
+    QDate today;
+};
+
+enum class SettlementResult {
+    Settled,
+    NothingSelected,
+    AccountShort,  // nothing written; the member's stored balance does not cover the rent
+    Failed,        // a statement failed, or a rental or the member is no longer as the list showed it
+};
+
+struct SettlementOutcome {
+    SettlementResult result = SettlementResult::Failed;
+    double rentTotal = 0;      // the rent of every given row
+    double storedBalance = 0;  // the member's balance read in the transaction (account choice)
+    double newBalance = 0;     // after the debit
+    double shortage = 0;       // when short
+    QString error;
+};
+
+// Takes the returning copies back (returned today with their days and rent, deposit handed back, paid
+// unless owed, copy back in stock) and marks the debts paid. With the account choice the rent is taken
+// from the balance stored in the database, read inside the transaction.
+SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request);
+
+}  // namespace RentalCounter

@@ -1,0 +1,508 @@
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "rentals/RentalWindow.h"
+#include "support/TestShop.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPrompt = u"提示信息："_s;
+const QString kDatabaseTrouble =
+    u"数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！"_s;
+const QString kMarkFailed = u"记录已出借否时出错，请退出再进来！"_s;
+
+// Drives one counter window the way the operator does: typing into boxes and leaving them, ticking
+// rows, pressing buttons.
+class Counter {
+public:
+    Counter(TestShop& shop, const QString& modeWord, const QString& member = QString())
+        : m_window(shop.context(), modeWord, member) {
+        // Shown and active as at the counter: laid out, so that clicks land on the controls, and with
+        // focus moving between the boxes as the operator's clicks move it.
+        m_window.show();
+        m_window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&m_window)) qFatal("the counter window did not become active");
+    }
+
+    RentalWindow& window() { return m_window; }
+    template <typename T = QWidget>
+    T* find(const QString& name) {
+        T* widget = m_window.findChild<T*>(name);
+        if (!widget) qFatal("no control %s", qPrintable(name));
+        return widget;
+    }
+    QLineEdit* box(const QString& name) { return find<QLineEdit>(name); }
+    QString text(const QString& name) {
+        if (auto* label = m_window.findChild<QLabel*>(name)) return label->text();
+        return box(name)->text();
+    }
+    QTreeWidget* list() { return find<QTreeWidget>(u"超级列表框1"_s); }
+    QRadioButton* radio(const QString& name) { return find<QRadioButton>(name); }
+
+    // Types a number and confirms it with Enter, which looks it up as leaving the box does.
+    void type(const QString& boxName, const QString& text) {
+        QLineEdit* edit = box(boxName);
+        edit->setFocus();
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    // Types over a box that looks nothing up.
+    void fill(const QString& boxName, const QString& text) {
+        box(boxName)->setFocus();
+        box(boxName)->setText(text);
+    }
+    void lookUpMember(const QString& number) { type(u"会员编号"_s, number); }
+    void lookUpBook(const QString& number) { type(u"图书编号框"_s, number); }
+    void press(const QString& name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    void lend(const QString& book) {
+        lookUpBook(book);
+        press(u"租借按钮"_s);
+    }
+    void tick(int row, bool on = true) {
+        list()->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+    QStringList row(int r) {
+        QStringList cells;
+        for (int c = 0; c < list()->columnCount(); ++c) cells << list()->topLevelItem(r)->text(c);
+        return cells;
+    }
+
+private:
+    RentalWindow m_window;
+};
+
+QVariantList Rental(Database& db, qint64 id) {
+    const ResultSet r = db.Query(u"SELECT hf, qf, hsrq, zjts, hjzj, bsyj FROM zjk WHERE id = ?"_s, {id});
+    return {r.FieldText(1),
+            r.FieldText(2),
+            r.ReadField(3),
+            r.ReadField(4).toLongLong(),
+            r.ReadField(5).toDouble(),
+            r.ReadField(6).toDouble()};
+}
+
+QString BookState(Database& db, const QString& tsid) {
+    return db.Query(u"SELECT cjh FROM tsk WHERE tsid = ?"_s, {tsid}).FieldText(1);
+}
+
+double Balance(Database& db, const QString& hyid) {
+    return db.Query(u"SELECT zfje FROM hyk WHERE hyid = ?"_s, {hyid}).Number();
+}
+
+double Count(Database& db, const QString& sql, const QVariantList& params = {}) {
+    return db.Query(sql, params).Number();
+}
+
+}  // namespace
+
+// The counter window: looking members and books up, lending, and taking back with settlement.
+class TestRentalWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensInItsTwoModes();
+    void lendsThreeBooksAndSettlesThemDaysLater();
+    void sameCopyIsNeverLentTwice();
+    void bookLookUpFollowsTheMember();
+    void badNumberBoxesWriteNothing_data();
+    void badNumberBoxesWriteNothing();
+    void numbersAreLookedUpSafely_data();
+    void numbersAreLookedUpSafely();
+    void unknownMemberClearsPanelAndList();
+    void failingStatementRollsBackTheWholeReturn();
+    void accountDebitUsesTheStoredBalance();
+};
+
+void TestRentalWindow::opensInItsTwoModes() {
+    TestShop shop;
+    shop.context().currentOperator = u"书店员工"_s;
+    Counter renting(shop, u"租"_s);
+    RentalWindow& w = renting.window();
+    QCOMPARE(w.windowTitle(), u"图书租借管理窗口"_s);
+    QCOMPARE(w.height(), 498);
+    QCOMPARE(w.mode(), RentalWindow::Mode::Renting);
+    QVERIFY(renting.find(u"分组框图书信息"_s)->isVisibleTo(&w));
+    QVERIFY(!renting.find(u"分组框租借信息"_s)->isVisibleTo(&w));
+    QVERIFY(!renting.find(u"提示标签"_s)->isVisibleTo(&w));
+    QCOMPARE(renting.find<QPushButton>(u"租借按钮"_s)->text(), u"租借确认"_s);
+    QCOMPARE(renting.find<QPushButton>(u"归还按钮"_s)->text(), u"转结帐操作"_s);
+    QVERIFY(!renting.find(u"查找会员"_s)->isEnabled());
+    QVERIFY(!renting.find(u"查找图书"_s)->isEnabled());
+    QCOMPARE(w.statusText(0), u"操作员：书店员工"_s);
+    w.showClockText(u"2026年3月10日 10:00:01"_s);
+    QCOMPARE(w.statusText(1), u"2026年3月10日 10:00:01"_s);
+    QTreeWidget* list = renting.list();
+    QCOMPARE(list->columnCount(), 9);
+    QCOMPARE(list->headerItem()->text(2), u"图   书   名   称"_s);
+    QCOMPARE(list->headerItem()->text(8), u"还否"_s);
+
+    // The caption "转结帐操作" only switches the mode; "转租借操作" switches back.
+    renting.press(u"归还按钮"_s);
+    QCOMPARE(w.mode(), RentalWindow::Mode::Settling);
+    QCOMPARE(renting.find<QPushButton>(u"租借按钮"_s)->text(), u"转租借操作"_s);
+    QCOMPARE(renting.find<QPushButton>(u"归还按钮"_s)->text(), u"结帐归还"_s);
+    QVERIFY(renting.find(u"分组框租借信息"_s)->isVisibleTo(&w));
+    QVERIFY(renting.find(u"提示标签"_s)->isVisibleTo(&w));
+    QVERIFY(renting.find(u"图书编号框"_s)->isVisibleTo(&w));  // the book number stays in both modes
+    renting.press(u"租借按钮"_s);
+    QCOMPARE(w.mode(), RentalWindow::Mode::Renting);
+
+    Counter settling(shop, QString());
+    QCOMPARE(settling.window().mode(), RentalWindow::Mode::Settling);
+    QCOMPARE(settling.window().height(), 498);
+    QVERIFY(!settling.find(u"分组框图书信息"_s)->isVisibleTo(&settling.window()));
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M001"_s, u"张三"_s, u"初级会员"_s, 10) > 0);
+    for (const QString& tsid : {u"B1"_s, u"B2"_s, u"B3"_s})
+        QVERIFY(shop.addBook(tsid, u"书"_s + tsid, 0.5) > 0);
+    const QDate lentOn = shop.clock().today();
+
+    {
+        Counter counter(shop, u"租"_s);
+        counter.lookUpMember(u"M001"_s);
+        QCOMPARE(counter.text(u"姓名框"_s), u"张三"_s);
+        counter.lookUpBook(u"B1"_s);
+        QCOMPARE(counter.text(u"书名框"_s), u"书B1"_s);
+        QCOMPARE(counter.text(u"日租金框"_s), u"0.50"_s);
+        QCOMPARE(counter.text(u"押金框"_s), u"5.00"_s);
+        counter.press(u"租借按钮"_s);
+        QCOMPARE(counter.text(u"图书编号框"_s), QString());
+        QCOMPARE(counter.list()->topLevelItemCount(), 1);
+        QCOMPARE(counter.row(0).mid(1), (QStringList{u"B1"_s, u"书B1"_s, u"2026年3月10日"_s, u"1"_s, u"0.5"_s,
+                                                     u"0.5"_s, u"5"_s, u"未还"_s}));
+        counter.lend(u"B2"_s);
+        counter.lend(u"B3"_s);
+        QCOMPARE(counter.list()->topLevelItemCount(), 3);
+        for (int r = 0; r < 3; ++r) QCOMPARE(counter.row(r).at(6), u"0.5"_s);  // lent today: one day
+    }
+    QCOMPARE(Count(shop.db(),
+                   u"SELECT count(*) FROM zjk WHERE hyid = 'M001' AND rzj = 0.5 AND bsyj = 5 "
+                   "AND xjs = '旧' AND jsrq = ? AND hf = '未还' AND qf = '未清'"_s,
+                   {lentOn}),
+             3.0);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM tsk WHERE cjh = '出借' AND bjcs = 1"_s), 3.0);
+    QCOMPARE(Count(shop.db(), u"SELECT jsbs FROM hyk WHERE hyid = 'M001'"_s), 3.0);
+
+    // Three days later: three old books of one day are billed in periods of 2 days, so two periods each.
+    shop.clock().advanceDays(3);
+    Counter counter(shop, QString(), u"M001"_s);
+    QCOMPARE(counter.list()->topLevelItemCount(), 3);
+    QCOMPARE(counter.row(0).mid(4, 3), (QStringList{u"3"_s, u"0.5"_s, u"1"_s}));
+    const qint64 first = counter.row(0).at(0).trimmed().toLongLong();
+
+    // In cash.
+    counter.tick(0);
+    QCOMPARE(counter.text(u"归还数标签"_s), u"1"_s);
+    QCOMPARE(counter.text(u"共未还书标签"_s), u"3"_s);
+    QCOMPARE(counter.text(u"押金标签"_s), u"5.00"_s);
+    QCOMPARE(counter.text(u"租金标签"_s), u"1.00"_s);
+    QVERIFY(counter.radio(u"现金单选框"_s)->isChecked());
+    shop.messages().expect(u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s, QMessageBox::Ok, kPrompt);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Rental(shop.db(), first),
+             (QVariantList{u"已还"_s, u"已清"_s, QVariant(shop.clock().today()), 3LL, 1.0, 0.0}));
+    QCOMPARE(BookState(shop.db(), u"B1"_s), u"在库"_s);
+    QCOMPARE(counter.list()->topLevelItemCount(), 2);
+
+    // Owed: the book comes back and its deposit is handed back, the rent stays on the slate.
+    const qint64 owed = counter.row(0).at(0).trimmed().toLongLong();
+    counter.tick(0);
+    QTest::mouseClick(counter.radio(u"欠帐单选框"_s), Qt::LeftButton);
+    QVERIFY(counter.radio(u"欠帐单选框"_s)->isChecked());
+    shop.messages().expect(u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Rental(shop.db(), owed),
+             (QVariantList{u"已还"_s, u"未清"_s, QVariant(shop.clock().today()), 3LL, 1.0, 0.0}));
+    QCOMPARE(counter.list()->topLevelItemCount(), 2);
+    QCOMPARE(counter.row(0).mid(4), (QStringList{u"3"_s, u"0.5"_s, u"1"_s, u"0"_s, u"已还"_s}));
+
+    // From the account.
+    counter.tick(1);
+    QCOMPARE(counter.text(u"以前欠标签"_s), u"1.00"_s);
+    QCOMPARE(counter.text(u"此次收标签"_s), u"0.00"_s);
+    QTest::mouseClick(counter.radio(u"帐户单选框"_s), Qt::LeftButton);
+    shop.messages().expect(u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Balance(shop.db(), u"M001"_s), 9.0);
+    QCOMPARE(counter.text(u"帐户金额框"_s), u"9"_s);
+    QCOMPARE(BookState(shop.db(), u"B3"_s), u"在库"_s);
+
+    // The debt, settled later: it cannot be put off again.
+    shop.clock().advanceDays(5);
+    counter.lookUpMember(u"M001"_s);
+    QCOMPARE(counter.list()->topLevelItemCount(), 1);
+    QCOMPARE(counter.row(0).at(6), u"1"_s);  // the stored rent, whatever today is
+    counter.tick(0);
+    QVERIFY(!counter.radio(u"欠帐单选框"_s)->isEnabled());
+    QVERIFY(counter.radio(u"现金单选框"_s)->isChecked());
+    QCOMPARE(counter.text(u"此次收标签"_s), u"1.00"_s);
+    shop.messages().expect(u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Rental(shop.db(), owed).mid(0, 2), (QVariantList{u"已还"_s, u"已清"_s}));
+    QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::sameCopyIsNeverLentTwice() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(shop.addMember(u"M2"_s, u"乙"_s) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    Counter fromMenu(shop, u"租"_s);
+    Counter fromList(shop, u"租"_s);
+    fromMenu.lookUpMember(u"M1"_s);
+    fromMenu.lookUpBook(u"B1"_s);
+    fromList.lookUpMember(u"M2"_s);
+    fromList.lookUpBook(u"B1"_s);
+
+    fromMenu.press(u"租借按钮"_s);
+    shop.messages().expect(kMarkFailed, QMessageBox::Ok, u"出错信息："_s);
+    fromList.press(u"租借按钮"_s);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk"_s), 1.0);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hyid = 'M1'"_s), 1.0);
+    QCOMPARE(Count(shop.db(), u"SELECT bjcs FROM tsk"_s), 1.0);
+    QCOMPARE(Count(shop.db(), u"SELECT jsbs FROM hyk WHERE hyid = 'M2'"_s), 0.0);
+    QCOMPARE(fromList.list()->topLevelItemCount(), 0);
+
+    // Looked up again, the copy is refused at once.
+    shop.messages().expect(u"晕！此书已经借出去还没还呢！怎么回事？"_s, QMessageBox::Ok, kPrompt);
+    fromList.lookUpBook(u"B1"_s);
+    QCOMPARE(fromList.text(u"图书编号框"_s), QString());
+    QCOMPARE(fromList.text(u"书名框"_s), QString());
+    // With no book number the rental is refused before anything is written.
+    shop.messages().expect(u"图书编号忘填了吧！"_s, QMessageBox::Ok, u"出错信息"_s);
+    fromList.press(u"租借按钮"_s);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk"_s), 1.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::bookLookUpFollowsTheMember() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"V1"_s, u"贵宾"_s, u"VIP会员"_s) > 0);
+    QVERIFY(shop.addMember(u"G1"_s, u"高级"_s, u"高级会员"_s) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"红楼梦"_s, 1.0) > 0);
+    Counter counter(shop, u"租"_s);
+    counter.fill(u"押金框"_s, u"9"_s);
+
+    // A book before any member: no level yet, so no rent and the deposit box keeps its text.
+    counter.lookUpBook(u"B1"_s);
+    QCOMPARE(counter.text(u"日租金框"_s), u"0.00"_s);
+    QCOMPARE(counter.text(u"押金框"_s), u"9"_s);
+    counter.lookUpMember(u"G1"_s);
+    QCOMPARE(counter.text(u"日租金框"_s), u"0.80"_s);
+    QCOMPARE(counter.text(u"押金框"_s), u"0.00"_s);
+    shop.settings().WriteSetting(u"打折"_s, u"VIP会员"_s, u"0.60"_s);
+    counter.lookUpMember(u"V1"_s);
+    QCOMPARE(counter.text(u"日租金框"_s), u"0.60"_s);
+
+    // An empty member number does nothing, not even the book look-up.
+    counter.fill(u"日租金框"_s, u"7"_s);
+    counter.lookUpMember(QString());
+    QCOMPARE(counter.text(u"日租金框"_s), u"7"_s);
+    QCOMPARE(counter.text(u"姓名框"_s), u"贵宾"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::badNumberBoxesWriteNothing_data() {
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("dailyRent");  // null: as the look-up left it
+    QTest::addColumn<QString>("deposit");
+
+    QTest::newRow("其它级别空押金") << u"普通会员"_s << QString() << QString();
+    QTest::newRow("押金是字母") << u"初级会员"_s << QString() << u"abc"_s;
+    QTest::newRow("押金带引号") << u"初级会员"_s << QString() << u"5.00'"_s;
+    QTest::newRow("日租金为空") << u"初级会员"_s << u""_s << QString();
+    QTest::newRow("日租金带引号") << u"初级会员"_s << u"1'); DELETE FROM tsk; --"_s << QString();
+    QTest::newRow("日租金两个数") << u"初级会员"_s << u"0.5 1"_s << QString();
+}
+
+void TestRentalWindow::badNumberBoxesWriteNothing() {
+    QFETCH(QString, level);
+    QFETCH(QString, dailyRent);
+    QFETCH(QString, deposit);
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, level) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    Counter counter(shop, u"租"_s);
+    counter.lookUpMember(u"M1"_s);
+    counter.lookUpBook(u"B1"_s);
+    if (!dailyRent.isNull()) counter.fill(u"日租金框"_s, dailyRent);
+    if (!deposit.isNull()) counter.fill(u"押金框"_s, deposit);
+
+    shop.messages().expect(kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    counter.press(u"租借按钮"_s);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk"_s), 0.0);
+    QCOMPARE(BookState(shop.db(), u"B1"_s), u"在库"_s);
+    QCOMPARE(Count(shop.db(), u"SELECT bjcs FROM tsk"_s), 0.0);
+    QCOMPARE(Count(shop.db(), u"SELECT jsbs FROM hyk"_s), 0.0);
+    QCOMPARE(counter.text(u"图书编号框"_s), u"B1"_s);  // the window keeps its contents
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::numbersAreLookedUpSafely_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("member");  // name shown, or null when not found
+    QTest::addColumn<QString>("book");    // title shown, or null when not found
+
+    QTest::newRow("百分号") << u"A%"_s << QString() << QString();
+    QTest::newRow("下划线") << u"A_C"_s << QString() << QString();
+    QTest::newRow("引号") << u"O'N"_s << u"单引号"_s << u"引号书"_s;
+    QTest::newRow("十个字符") << u"1234567890"_s << u"十位"_s << QString();
+    QTest::newRow("十五个字符") << u"ABCDEFGHIJKLMNO"_s << QString() << u"十五位"_s;
+    QTest::newRow("空格都去掉") << u" A B　C"_s << u"大写"_s << u"大写书"_s;
+    QTest::newRow("大小写不分") << u"abc"_s << u"大写"_s << u"大写书"_s;
+}
+
+void TestRentalWindow::numbersAreLookedUpSafely() {
+    QFETCH(QString, typed);
+    QFETCH(QString, member);
+    QFETCH(QString, book);
+    TestShop shop;
+    QVERIFY(shop.addMember(u"ABC"_s, u"大写"_s) > 0);
+    QVERIFY(shop.addMember(u"O'N"_s, u"单引号"_s) > 0);
+    QVERIFY(shop.addMember(u"1234567890"_s, u"十位"_s) > 0);
+    QVERIFY(shop.addBook(u"ABC"_s, u"大写书"_s) > 0);
+    QVERIFY(shop.addBook(u"O'N"_s, u"引号书"_s) > 0);
+    QVERIFY(shop.addBook(u"ABCDEFGHIJKLMNO"_s, u"十五位"_s) > 0);
+    // The member box holds 10 characters, the book box 15; every space is taken out of a number.
+    auto clean = [](QString number) { return number.remove(u' ').remove(u'　'); };
+    const QString memberNumber = clean(typed.left(10));
+    const QString bookNumber = clean(typed.left(15));
+    Counter counter(shop, u"租"_s);
+
+    if (member.isNull())
+        shop.messages().expect(u"没有编号为［"_s + memberNumber + u"］的会员！请重新填或按下后面的查找！"_s,
+                               QMessageBox::Ok, kPrompt);
+    counter.lookUpMember(typed);
+    QCOMPARE(counter.text(u"会员编号"_s), member.isNull() ? QString() : memberNumber);
+    QCOMPARE(counter.text(u"姓名框"_s), member.isNull() ? QString() : member);
+
+    if (book.isNull())
+        shop.messages().expect(u"库里没有编号为［"_s + bookNumber + u"］的图书！请重新填或按下后面的查找！"_s,
+                               QMessageBox::Ok, kPrompt);
+    counter.lookUpBook(typed);
+    QCOMPARE(counter.text(u"书名框"_s), book.isNull() ? QString() : book);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM tsk"_s), 3.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::unknownMemberClearsPanelAndList() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"初级会员"_s, 20) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-2)) > 0);
+    Counter counter(shop, QString(), u"M1"_s);
+    QCOMPARE(counter.list()->topLevelItemCount(), 1);
+    counter.press(u"全选"_s);
+    QCOMPARE(counter.window().totals().returnSelection, QList<int>{0});
+
+    shop.messages().expect(u"没有编号为［M9］的会员！请重新填或按下后面的查找！"_s);
+    counter.lookUpMember(u"M9"_s);
+    QCOMPARE(counter.text(u"会员编号"_s), QString());
+    QCOMPARE(counter.text(u"姓名框"_s), QString());
+    QCOMPARE(counter.text(u"帐户金额框"_s), QString());
+    QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QVERIFY(!counter.radio(u"全选"_s)->isChecked());
+
+    shop.messages().expect(u"请先选择你要归还的图书，谢谢！"_s, QMessageBox::Ok, kPrompt);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '未还'"_s), 1.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::failingStatementRollsBackTheWholeReturn() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"初级会员"_s, 10) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addBook(u"B2"_s, u"家"_s) > 0);
+    const QDate lent = shop.clock().today().addDays(-1);
+    const qint64 first = shop.addRental(u"M1"_s, u"B1"_s, lent, 0.5, 5);
+    const qint64 second = shop.addRental(u"M1"_s, u"B2"_s, lent, 0.5, 5);
+    QVERIFY(
+        shop.db().Execute(u"CREATE TRIGGER refuse_b2 BEFORE UPDATE ON tsk WHEN NEW.tsid = 'B2' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
+
+    Counter counter(shop, u"租"_s, u"M1"_s);
+    counter.press(u"全选"_s);
+    QCOMPARE(counter.window().mode(), RentalWindow::Mode::Settling);
+    QCOMPARE(counter.text(u"租金标签"_s), u"1.00"_s);
+    QTest::mouseClick(counter.radio(u"帐户单选框"_s), Qt::LeftButton);
+    shop.messages().expect(kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Rental(shop.db(), first).mid(0, 2), (QVariantList{u"未还"_s, u"未清"_s}));
+    QCOMPARE(Rental(shop.db(), second).mid(0, 2), (QVariantList{u"未还"_s, u"未清"_s}));
+    QCOMPARE(BookState(shop.db(), u"B1"_s), u"出借"_s);
+    QCOMPARE(Balance(shop.db(), u"M1"_s), 10.0);
+    QVERIFY(!shop.db().inTransaction());
+
+    // The ticks stay: once the cause is gone, the same press goes through.
+    QVERIFY(shop.db().Execute(u"DROP TRIGGER refuse_b2"_s));
+    shop.messages().expect(u"退您10.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Balance(shop.db(), u"M1"_s), 9.0);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '已还' AND qf = '已清' AND zjts = 1"_s),
+             2.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::accountDebitUsesTheStoredBalance() {
+    TestShop shop;
+    shop.settings().WriteSetting(u"收费方式"_s, u"中级会员"_s, u"1"_s);
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"中级会员"_s, 1) > 0);
+    for (const QString& tsid : {u"B1"_s, u"B2"_s, u"B3"_s}) QVERIFY(shop.addBook(tsid, tsid, 1.0) > 0);
+    const QDate today = shop.clock().today();
+    const qint64 first = shop.addRental(u"M1"_s, u"B1"_s, today, 1.0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, today, 1.0, 0, u"新"_s) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B3"_s, today, 1.0, 0, u"新"_s) > 0);
+
+    Counter counter(shop, QString(), u"M1"_s);
+    QCOMPARE(counter.text(u"帐户金额框"_s), u"1"_s);
+    // A top-up made in another window after this look-up is kept, whatever the box shows.
+    QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 5.5 WHERE hyid = 'M1'"_s));
+    counter.fill(u"帐户金额框"_s, u"abc"_s);
+    counter.tick(0);
+    QVERIFY(counter.radio(u"帐户单选框"_s)->isChecked());
+    shop.messages().expect(u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Balance(shop.db(), u"M1"_s), 4.5);
+    QCOMPARE(Rental(shop.db(), first), (QVariantList{u"已还"_s, u"已清"_s, QVariant(today), 1LL, 1.0, 0.0}));
+
+    // The stored balance no longer covers the rent: nothing is written, and a top-up is asked for.
+    QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 1.99 WHERE hyid = 'M1'"_s));
+    QSignalSpy topUp(&counter.window(), &RentalWindow::topUpRequested);
+    counter.press(u"全选"_s);
+    QCOMPARE(counter.text(u"租金标签"_s), u"2.00"_s);
+    shop.messages().expect(u"您的帐户余额只有：1.99 元，应收租金为：2 元，还差：0.01 元，请先充值！"_s,
+                           QMessageBox::Ok, u"提示信息"_s);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(topUp.count(), 1);
+    QCOMPARE(topUp.at(0).at(0).toString(), u"M1"_s);
+    QCOMPARE(Balance(shop.db(), u"M1"_s), 1.99);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '未还' AND qf = '未清'"_s), 2.0);
+    QCOMPARE(BookState(shop.db(), u"B2"_s), u"出借"_s);
+
+    // Topped up to exactly the rent: covered, leaving 0.
+    QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 2 WHERE hyid = 'M1'"_s));
+    shop.messages().expect(u"退您0.00 元押金，请付2.00 元租金！欢迎下次再来！"_s);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Balance(shop.db(), u"M1"_s), 0.0);
+    QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+QTEST_MAIN(TestRentalWindow)
+#include "tst_rentalwindow.moc"
