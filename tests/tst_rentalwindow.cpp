@@ -68,8 +68,15 @@ public:
         lookUpBook(book);
         press(u"租借按钮"_s);
     }
+    // Ticks a row's check box; clicking into the list first takes the focus from the box left last.
     void tick(int row, bool on = true) {
+        list()->setFocus(Qt::MouseFocusReason);
         list()->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+    // Puts the focus into a box and leaves it again without typing.
+    void passThrough(const QString& boxName) {
+        box(boxName)->setFocus(Qt::MouseFocusReason);
+        find(u"姓名框"_s)->setFocus(Qt::MouseFocusReason);
     }
     QStringList row(int r) {
         QStringList cells;
@@ -114,6 +121,8 @@ private Q_SLOTS:
     void lendsThreeBooksAndSettlesThemDaysLater();
     void sameCopyIsNeverLentTwice();
     void bookLookUpFollowsTheMember();
+    void leavingANumberBoxLooksItUpAgain();
+    void listShowsBooksOutFirstNewBeforeOld();
     void badNumberBoxesWriteNothing_data();
     void badNumberBoxesWriteNothing();
     void numbersAreLookedUpSafely_data();
@@ -145,6 +154,12 @@ void TestRentalWindow::opensInItsTwoModes() {
     QCOMPARE(list->columnCount(), 9);
     QCOMPARE(list->headerItem()->text(2), u"图   书   名   称"_s);
     QCOMPARE(list->headerItem()->text(8), u"还否"_s);
+    // A ten-character number shows whole in its box and in the list, and so does a long date.
+    const QFontMetrics digits = list->fontMetrics();
+    for (const QString& name : {u"会员编号"_s, u"图书编号框"_s})
+        QVERIFY(renting.box(name)->width() >= digits.horizontalAdvance(u"0000000000"_s) + 8);
+    QVERIFY(list->columnWidth(1) >= digits.horizontalAdvance(u"0000000000"_s) + 8);
+    QVERIFY(list->columnWidth(3) >= digits.horizontalAdvance(u"2026年12月28日"_s) + 8);
 
     // The caption "转结帐操作" only switches the mode; "转租借操作" switches back.
     renting.press(u"归还按钮"_s);
@@ -228,10 +243,10 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     QCOMPARE(Rental(shop.db(), owed),
              (QVariantList{u"已还"_s, u"未清"_s, QVariant(shop.clock().today()), 3LL, 1.0, 0.0}));
     QCOMPARE(counter.list()->topLevelItemCount(), 2);
-    QCOMPARE(counter.row(0).mid(4), (QStringList{u"3"_s, u"0.5"_s, u"1"_s, u"0"_s, u"已还"_s}));
+    QCOMPARE(counter.row(1).mid(4), (QStringList{u"3"_s, u"0.5"_s, u"1"_s, u"0"_s, u"已还"_s}));
 
     // From the account.
-    counter.tick(1);
+    counter.tick(0);
     QCOMPARE(counter.text(u"以前欠标签"_s), u"1.00"_s);
     QCOMPARE(counter.text(u"此次收标签"_s), u"0.00"_s);
     QTest::mouseClick(counter.radio(u"帐户单选框"_s), Qt::LeftButton);
@@ -268,6 +283,7 @@ void TestRentalWindow::sameCopyIsNeverLentTwice() {
     fromMenu.lookUpBook(u"B1"_s);
     fromList.lookUpMember(u"M2"_s);
     fromList.lookUpBook(u"B1"_s);
+    fromList.passThrough(u"图书编号框"_s);  // moved on: the copy is not looked up again at the press
 
     fromMenu.press(u"租借按钮"_s);
     shop.messages().expect(kMarkFailed, QMessageBox::Ok, u"出错信息："_s);
@@ -315,6 +331,57 @@ void TestRentalWindow::bookLookUpFollowsTheMember() {
     QCOMPARE(counter.text(u"日租金框"_s), u"7"_s);
     QCOMPARE(counter.text(u"姓名框"_s), u"贵宾"_s);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::leavingANumberBoxLooksItUpAgain() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"初级会员"_s, 1) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s, 1.0) > 0);
+    QVERIFY(shop.addBook(u"B2"_s, u"家"_s) > 0);
+    {
+        Counter counter(shop, u"租"_s);
+        counter.lookUpMember(u"M1"_s);
+        counter.lookUpBook(u"B1"_s);
+        counter.fill(u"日租金框"_s, u"7"_s);
+        // Meanwhile another window tops the account up and lends the member a book.
+        QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 6 WHERE hyid = 'M1'"_s));
+        QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, shop.clock().today()) > 0);
+
+        // Passing through the member box without typing shows the member as stored now.
+        counter.passThrough(u"会员编号"_s);
+        QCOMPARE(counter.text(u"帐户金额框"_s), u"6"_s);
+        QCOMPARE(counter.list()->topLevelItemCount(), 1);
+        QCOMPARE(counter.text(u"日租金框"_s), u"1.00"_s);
+        counter.fill(u"日租金框"_s, u"7"_s);
+        counter.passThrough(u"图书编号框"_s);
+        QCOMPARE(counter.text(u"日租金框"_s), u"1.00"_s);
+
+        // Closing the window with an unknown number typed but not yet looked up looks nothing up.
+        counter.box(u"会员编号"_s)->setFocus(Qt::MouseFocusReason);
+        counter.box(u"会员编号"_s)->setText(u"M9"_s);
+    }
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::listShowsBooksOutFirstNewBeforeOld() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    for (const QString& tsid : {u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s, u"B5"_s})
+        QVERIFY(shop.addBook(tsid, tsid) > 0);
+    const QDate today = shop.clock().today();
+    const qint64 owed = shop.addRental(u"M1"_s, u"B1"_s, today.addDays(-9));
+    QVERIFY(shop.db().Execute(u"UPDATE zjk SET hf = '已还', zjts = 9, hjzj = 4.5 WHERE id = ?"_s, {owed}));
+    const qint64 paid = shop.addRental(u"M1"_s, u"B2"_s, today.addDays(-9));
+    QVERIFY(shop.db().Execute(u"UPDATE zjk SET hf = '已还', qf = '已清' WHERE id = ?"_s, {paid}));
+    QVERIFY(shop.addRental(u"M1"_s, u"B3"_s, today.addDays(-2)) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B4"_s, today.addDays(-2), 0.5, 0, u"新"_s) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B5"_s, today.addDays(-4)) > 0);
+
+    Counter counter(shop, QString(), u"M1"_s);
+    QStringList books;
+    for (int r = 0; r < counter.list()->topLevelItemCount(); ++r) books << counter.row(r).at(1);
+    QCOMPARE(books, (QStringList{u"B5"_s, u"B4"_s, u"B3"_s, u"B1"_s}));
+    QCOMPARE(counter.row(3).mid(4, 3), (QStringList{u"9"_s, u"0.5"_s, u"4.5"_s}));
 }
 
 void TestRentalWindow::badNumberBoxesWriteNothing_data() {
@@ -465,11 +532,12 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"中级会员"_s, 1) > 0);
     for (const QString& tsid : {u"B1"_s, u"B2"_s, u"B3"_s}) QVERIFY(shop.addBook(tsid, tsid, 1.0) > 0);
     const QDate today = shop.clock().today();
-    const qint64 first = shop.addRental(u"M1"_s, u"B1"_s, today, 1.0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, today, 1.0) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, today, 1.0, 0, u"新"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B3"_s, today, 1.0, 0, u"新"_s) > 0);
 
     Counter counter(shop, QString(), u"M1"_s);
+    const qint64 first = counter.row(0).at(0).trimmed().toLongLong();
     QCOMPARE(counter.text(u"帐户金额框"_s), u"1"_s);
     // A top-up made in another window after this look-up is kept, whatever the box shows.
     QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 5.5 WHERE hyid = 'M1'"_s));
@@ -493,7 +561,7 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     QCOMPARE(topUp.at(0).at(0).toString(), u"M1"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 1.99);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '未还' AND qf = '未清'"_s), 2.0);
-    QCOMPARE(BookState(shop.db(), u"B2"_s), u"出借"_s);
+    QCOMPARE(BookState(shop.db(), u"B1"_s), u"出借"_s);
 
     // Topped up to exactly the rent: covered, leaving 0.
     QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 2 WHERE hyid = 'M1'"_s));

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,10 +57,13 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
     m_ui.findBook->setEnabled(false);
 
     SetRentalWindowMode(modeWord == QStringLiteral("租") ? Mode::Renting : Mode::Settling);
-    resize(740, 498);
+    resize(800, 498);
 
-    connect(m_ui.memberNumber, &QLineEdit::editingFinished, this, &RentalWindow::LookUpRentalMember);
-    connect(m_ui.bookNumber, &QLineEdit::editingFinished, this, &RentalWindow::LookUpRentalBook);
+    // A number is looked up when its box is left (see eventFilter) and when Enter is pressed in it.
+    connect(m_ui.memberNumber, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalMember);
+    connect(m_ui.bookNumber, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalBook);
+    m_ui.memberNumber->installEventFilter(this);
+    m_ui.bookNumber->installEventFilter(this);
     connect(m_ui.rentButton, &QPushButton::clicked, this, &RentalWindow::rentOut);
     connect(m_ui.returnButton, &QPushButton::clicked, this, &RentalWindow::returnAndSettle);
     connect(m_ui.exitButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -76,6 +80,30 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
         else
             m_ui.list->setFocus();
     }
+}
+
+RentalWindow::~RentalWindow() {
+    // Taking the window apart moves the focus out of its boxes: that must not look anything up.
+    for (QLineEdit* box : {m_ui.memberNumber, m_ui.bookNumber}) {
+        box->removeEventFilter(this);
+        box->disconnect(this);
+    }
+    m_ui.list->disconnect(this);
+}
+
+bool RentalWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Another window (a message box, or closing this one) or the box's own menu taking the focus
+        // is not leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == m_ui.memberNumber)
+                LookUpRentalMember();
+            else if (watched == m_ui.bookNumber)
+                LookUpRentalBook();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void RentalWindow::SetRentalWindowMode(Mode mode) {
@@ -132,11 +160,14 @@ void RentalWindow::LookUpRentalMember() {
 void RentalWindow::loadRentals(const QString& memberNumber) {
     const QSignalBlocker quiet(m_ui.list);  // filling is not ticking
     m_ui.list->clear();
+    // Books still out first, then those returned and owed; each by the day they were lent, new books
+    // before old ones. The order is spelled out: the status words do not sort this way by their codes.
     ResultSet rentals = m_context.db->Query(
         QStringLiteral(
             "SELECT zjk.id, zjk.tsid, tsk.sm, zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, tsk.rkrq, zjk.hf, "
             "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
-            "AND zjk.hyid = ? ORDER BY zjk.hf, zjk.jsrq, zjk.xjs DESC"),
+            "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
+            "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"),
         {memberNumber});
     const QDate today = m_context.clock->today();
     QList<QTreeWidgetItem*> rows;

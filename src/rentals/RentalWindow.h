@@ -22,6 +22,7 @@ public:
     // given, is looked up at once (the main list and the reminder open the window for a member).
     RentalWindow(AppContext& context, const QString& modeWord, const QString& memberNumber = QString(),
                  QWidget* parent = nullptr);
+    ~RentalWindow() override;
 
     Mode mode() const { return m_mode; }
     void SetRentalWindowMode(Mode mode);
@@ -43,6 +44,10 @@ public:
     const RentalTotals& totals() const { return m_totals; }
     // The rows of the rental list as their cells and check marks show them.
     QVector<RentalListRow> listRows() const;
+
+protected:
+    // Leaving 会员编号 or 图书编号框 looks the number up again, changed or not.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
     // The member's account does not cover the rent: the member window should open for a top-up.

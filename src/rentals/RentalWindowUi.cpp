@@ -44,6 +44,11 @@ QLineEdit* DecimalEdit(const QString& name, QWidget* parent) {
     return edit;
 }
 
+// Wide enough to show a number of this many digits whole.
+void FitDigits(QLineEdit* edit, int digits) {
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 12);
+}
+
 QDateEdit* DatePicker(const QString& name, QWidget* parent) {
     auto* picker = new QDateEdit(parent);
     picker->setObjectName(name);
@@ -160,6 +165,7 @@ void RentalWindowUi::setupMemberPanel(QDialog* window) {
     memberNumber = Edit(QStringLiteral("会员编号"), 10, p);
     findMember = Button(QStringLiteral("查找会员"), QStringLiteral("查找"), p);
     findMember->setFixedWidth(36);
+    FitDigits(memberNumber, 10);
     registered = DatePicker(QStringLiteral("登记日期框"), p);
     name = Edit(QStringLiteral("姓名框"), 10, p);
     sex = Combo(QStringLiteral("姓别组合框"), {QStringLiteral("男"), QStringLiteral("女")}, false, p);
@@ -214,8 +220,8 @@ void RentalWindowUi::setupMemberPanel(QDialog* window) {
     grid->addWidget(balanceCaption, 4, 2);
     grid->addWidget(balanceCaption2, 4, 2);
     grid->addWidget(balance, 4, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(1, 3);  // the number and its search button share the first column
+    grid->setColumnStretch(3, 2);
     grid->setRowStretch(5, 1);
 }
 
@@ -229,6 +235,7 @@ void RentalWindowUi::setupBookPanel(QDialog* window) {
     bookNumber = Edit(QStringLiteral("图书编号框"), 15, bookNumberRow);
     findBook = Button(QStringLiteral("查找图书"), QStringLiteral("查找"), bookNumberRow);
     findBook->setFixedWidth(36);
+    FitDigits(bookNumber, 12);
     auto* numberRow = new QHBoxLayout(bookNumberRow);
     numberRow->setContentsMargins(0, 0, 0, 0);
     numberRow->setSpacing(2);
@@ -278,8 +285,8 @@ void RentalWindowUi::setupBookPanel(QDialog* window) {
     grid->addWidget(shelf, 4, 1);
     grid->addWidget(Caption(QStringLiteral("图书作者："), p), 4, 2);
     grid->addWidget(author, 4, 3);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(1, 3);  // the number and its search button share the first column
+    grid->setColumnStretch(3, 2);
     grid->setRowStretch(5, 1);
 }
 
@@ -379,7 +386,8 @@ void RentalWindowUi::setupList() {
     list->setHeaderLabels({QString(), QStringLiteral("图书编号"), QStringLiteral("图   书   名   称"),
                            QStringLiteral("借书日期"), QStringLiteral("天  数"), QStringLiteral("日租金"),
                            QStringLiteral("合计金额"), QStringLiteral("押  金"), QStringLiteral("还否")});
-    const int widths[] = {76, 70, 150, 100, 50, 56, 66, 56, 48};
+    // Wide enough for a ten-character book number and a date with a two-digit month and day.
+    const int widths[] = {76, 86, 200, 106, 50, 56, 66, 56, 48};
     for (int c = 0; c < 9; ++c) list->setColumnWidth(c, widths[c]);
     list->header()->setStretchLastSection(false);
 
