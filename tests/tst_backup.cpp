@@ -106,6 +106,22 @@ const QString kRestoredAtStartup = u"恭喜！数据库恢复成功！"_s;
 const QString kWrongContents = u"这个文件不是本系统的备份文件（里面应当只有一个数据库文件 zsx.db）"_s;
 const QString kUnusable = u"备份里的数据库打不开：不是本系统的数据，或已损坏"_s;
 
+// Passes every message on to the scripted boxes and notes whether the database was open meanwhile.
+class DatabaseStateProbe final : public MessageBoxes {
+public:
+    DatabaseStateProbe(MessageBoxes& inner, Database& db) : m_inner(inner), m_db(db) {}
+    Button show(QWidget* parent, Icon icon, const QString& title, const QString& text, Buttons buttons,
+                Button defaultButton) override {
+        openWhileShown << m_db.isOpen();
+        return m_inner.show(parent, icon, title, text, buttons, defaultButton);
+    }
+    QList<bool> openWhileShown;
+
+private:
+    MessageBoxes& m_inner;
+    Database& m_db;
+};
+
 // A test shop with the scripted file dialogs and the menu's backup commands.
 struct BackupShop {
     TestShop shop;
@@ -138,6 +154,7 @@ private Q_SLOTS:
     void backupThenRestoreRoundTrip();
     void cancelledDialogsChangeNothing();
     void failedBackupIsReportedAndItsNameProposedAgain();
+    void databaseStaysClosedUntilTheMessageIsAnswered();
     void refusedArchivesLeaveTheDatabaseIntact_data();
     void refusedArchivesLeaveTheDatabaseIntact();
     void restoreIsRefusedWhenTheCurrentFileCannotBeKept();
@@ -308,6 +325,35 @@ void TestBackup::failedBackupIsReportedAndItsNameProposedAgain() {
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QCOMPARE(s.dialogs.calls()[1].proposedName, s.backupDir() + u"/周二.bf"_s);
     QCOMPARE(s.databaseBytes(), before);
+    QVERIFY(s.shop.db().isOpen());
+
+    // A cancelled dialog leaves no name: the restore dialog after it proposes none.
+    s.dialogs.expectSave(QString());
+    s.commands.backupFromMenu(nullptr);
+    QCOMPARE(s.commands.proposedName(), QString());
+    s.dialogs.expectOpen(QString());
+    s.commands.restoreFromMenu(nullptr);
+    QCOMPARE(s.dialogs.calls()[3].proposedName, QString());
+    QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
+    QVERIFY(s.shop.db().isOpen());
+}
+
+void TestBackup::databaseStaysClosedUntilTheMessageIsAnswered() {
+    BackupShop s;
+    DatabaseStateProbe probe(s.messages(), s.shop.db());
+    s.ctx().messages = &probe;
+    const QString archive = s.backupDir() + u"/周四.bf"_s;
+    s.dialogs.expectSave(archive);
+    s.messages().expect(kBackedUp, QMessageBox::Ok, kNotice);
+    s.commands.backupFromMenu(nullptr);
+    s.dialogs.expectOpen(archive);
+    s.messages().expect(kRestored, QMessageBox::Ok, kNotice);
+    s.commands.restoreFromMenu(nullptr);
+    s.dialogs.expectOpen(s.backupDir() + u"/没有这个.bf"_s);
+    s.messages().expect(restoreFailure(u"找不到备份文件"_s), QMessageBox::Ok, kError);
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(probe.openWhileShown, (QList<bool>{false, false, false}));
     QVERIFY(s.shop.db().isOpen());
 }
 
@@ -524,13 +570,16 @@ void TestBackup::startupRestoreFromAGoodBackup() {
     s.messages().expect(kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
     s.dialogs.expectOpen(bad);
     s.messages().expect(kTryAnother, QMessageBox::Yes, kNotice);
+    s.dialogs.expectOpen(QString());  // cancelled
+    s.messages().expect(kTryAnother, QMessageBox::Yes, kNotice);
     s.dialogs.expectOpen(good);
     s.messages().expect(kRestoredAtStartup, QMessageBox::Ok, kNotice);
     QVERIFY(RestoreAtStartup(s.ctx(), nullptr));
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
     QCOMPARE(s.messages().shown().last().icon, QMessageBox::Information);
-    QCOMPARE(s.dialogs.calls()[1].proposedName, bad);  // the dialog proposes the last choice
+    QCOMPARE(s.dialogs.calls()[1].proposedName, bad);        // the dialog proposes the last choice
+    QCOMPARE(s.dialogs.calls()[2].proposedName, QString());  // and a cancel leaves none
 
     QVERIFY(s.shop.db().isOpen());
     QCOMPARE(members(s.shop.db()), QStringList{u"A001"_s});

@@ -2,9 +2,11 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 #include "app/LoginWindow.h"
+#include "app/MessageBoxes.h"
 #include "app/OperatorAccounts.h"
 #include "support/TestShop.h"
 
@@ -28,6 +30,19 @@ void tryLogin(LoginWindow& login, int operatorIndex, const QString& password) {
 
 const QString kWrongPassword = u"密码不对，注意大小写，请重新输入！！"_s;
 
+// Answers every message with OK and notes whether the window behind it was still always on top.
+class OnTopProbe final : public MessageBoxes {
+public:
+    Button show(QWidget* parent, Icon, const QString&, const QString& text, Buttons, Button) override {
+        texts << text;
+        QWindow* window = parent ? parent->window()->windowHandle() : nullptr;
+        onTopWhileShown << (window && window->flags().testFlag(Qt::WindowStaysOnTopHint));
+        return QMessageBox::Ok;
+    }
+    QStringList texts;
+    QList<bool> onTopWhileShown;
+};
+
 }  // namespace
 
 class TestLogin : public QObject {
@@ -37,6 +52,7 @@ private Q_SLOTS:
     void emptyPasswordsLetEitherOperatorIn_data();
     void emptyPasswordsLetEitherOperatorIn();
     void wrongPasswordKeepsOperatorAndEmptiesBox();
+    void wrongPasswordKeepsTheModalLoginOpen();
     void enterInPasswordBoxLogsIn();
     void passwordChangeForOwnerAndEmployee();
     void cancelAndSystemClose();
@@ -90,12 +106,42 @@ void TestLogin::wrongPasswordKeepsOperatorAndEmptiesBox() {
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
+void TestLogin::wrongPasswordKeepsTheModalLoginOpen() {
+    // At start-up and on a new login the window runs in its own modal loop: the message box, with
+    // the window's always-on-top switched off around it, must not end that loop.
+    TestShop shop;
+    QVERIFY(ChangeOperatorPassword(shop.db(), u"书店老板"_s, u"Abc"_s));
+    OnTopProbe probe;
+    shop.context().messages = &probe;
+    LoginWindow login(shop.context(), QString());
+    QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
+    bool openAfterWrongPassword = false;
+    bool onTopAfterMessage = false;
+    QTimer::singleShot(0, &login, [&] {
+        tryLogin(login, 0, u"abc"_s);
+        QTimer::singleShot(0, &login, [&] {
+            openAfterWrongPassword = login.isVisible();
+            onTopAfterMessage = login.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+            tryLogin(login, 0, u"Abc"_s);
+        });
+    });
+    QTimer::singleShot(10000, &login, [&] { login.done(-1); });  // never hang the test run
+    const int result = login.exec();
+    QVERIFY(openAfterWrongPassword);
+    QCOMPARE(probe.texts, QStringList{kWrongPassword});
+    QCOMPARE(probe.onTopWhileShown, QList<bool>{false});
+    QVERIFY(onTopAfterMessage);
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(loggedIn.count(), 1);
+}
+
 void TestLogin::enterInPasswordBoxLogsIn() {
     TestShop shop;
     LoginWindow login(shop.context(), QString());
     QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
     login.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&login));
+    login.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
     auto* password = control<QLineEdit>(&login, u"口令框"_s);
     QCOMPARE(QApplication::focusWidget(), password);
     QTest::keyClick(password, Qt::Key_Return);
@@ -181,6 +227,17 @@ void TestLogin::clockAdjustment() {
     shop.timeSetter().setAccept(false);
     QTest::mouseClick(control<QPushButton>(&login, u"按钮1"_s), Qt::LeftButton);
     QCOMPARE(shop.timeSetter().calls(), 2);
+
+    // The button is there in the password-change layout too, with the date picker's date.
+    shop.timeSetter().setAccept(true);
+    LoginWindow change(shop.context(), u"修改"_s);
+    change.show();
+    auto* adjust = control<QPushButton>(&change, u"按钮1"_s);
+    QVERIFY(adjust->isVisible());
+    shop.messages().expect(u"系统时间已调整为：2026年03月10日"_s, QMessageBox::Ok, u"提示信息："_s);
+    QTest::mouseClick(adjust, Qt::LeftButton);
+    QCOMPARE(shop.timeSetter().calls(), 3);
+    QCOMPARE(shop.timeSetter().requested().date(), QDate(2026, 3, 10));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

@@ -4,6 +4,8 @@
 #include <QSystemTrayIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMenu>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -21,6 +23,16 @@ namespace {
 
 const QString kNoRight = u"您无权对系统进行设置！"_s;
 const QString kReallyExit = u"您真的要退出系统吗？"_s;
+
+// A style that activates list items on a single click, as some desktops do.
+class SingleClickActivates : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        return hint == SH_ItemView_ActivateItemOnSingleClick ? 1
+                                                             : QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 QString statusPart(MainWindow& window, int part) {
     return window.findChild<QLabel*>(u"状态条1部分%1"_s.arg(part))->text();
@@ -44,6 +56,8 @@ private Q_SLOTS:
     void groupZeroShowsCover();
     void aboutOpensModally();
     void rentalsOpenTheRentalWindow();
+    void rollUpItemRunsOncePerClickAndOnEnter();
+    void altFOpensTheFirstMenu();
 };
 
 void TestMainWindow::layoutFollowsTheWindowSize() {
@@ -262,6 +276,41 @@ void TestMainWindow::rentalsOpenTheRentalWindow() {
     window.rollUpMenu()->clickItem(0, 0);
     QCOMPARE(shop.modals().opened().size(), 3);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestMainWindow::rollUpItemRunsOncePerClickAndOnEnter() {
+    SingleClickActivates style;
+    RollUpMenu menu;
+    const int group = menu.addItemGroup(u"日常操作"_s);
+    menu.addGroupItem(group, QIcon(), u"租借管理"_s);
+    menu.addGroupItem(group, QIcon(), u"新书入库"_s);
+    QListWidget* list = menu.groupList(group);
+    list->setStyle(&style);
+    menu.resize(130, 300);
+    menu.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QSignalSpy clicked(&menu, &RollUpMenu::itemClicked);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.last(), (QVariantList{group, 1}));
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(clicked.count(), 2);
+    QCOMPARE(clicked.last(), (QVariantList{group, 0}));
+    list->setStyle(nullptr);
+}
+
+void TestMainWindow::altFOpensTheFirstMenu() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+    QMenu* first = window.menuBar()->actions().constFirst()->menu();
+    QTRY_VERIFY(first->isVisible());
+    QCOMPARE(first->title(), u"日常操作(&F)"_s);
+    first->close();
 }
 
 QTEST_MAIN(TestMainWindow)

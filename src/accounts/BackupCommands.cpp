@@ -46,43 +46,37 @@ bool keepAndRestore(AppContext& ctx, const QString& archive, QString* error) {
 void BackupCommands::backupFromMenu(QWidget* parent) {
     AppContext& ctx = m_ctx;
     ctx.db->CloseDatabase();
-    const QString chosen = ctx.fileDialogs->saveFileName(parent, ctx.backupDir(), m_fileName);
-    if (chosen.isEmpty()) {
-        reopenDatabase(ctx);
-        return;
+    // A cancelled dialog leaves no name to propose next time.
+    m_fileName = CompleteBackupFileName(ctx.fileDialogs->saveFileName(parent, ctx.backupDir(), m_fileName));
+    if (!m_fileName.isEmpty()) {
+        QString error;
+        if (WriteBackup(ctx.databasePath(), m_fileName, &error)) {
+            m_fileName.clear();
+            ctx.messages->information(parent, kNoticeTitle, QStringLiteral("数据备份成功，恭喜！恭喜！"));
+        } else {
+            ctx.messages->warning(parent, kErrorTitle, QStringLiteral("数据备份失败：%1。").arg(error));
+        }
     }
-    m_fileName = CompleteBackupFileName(chosen);
-    QString error;
-    const bool written = WriteBackup(ctx.databasePath(), m_fileName, &error);
     reopenDatabase(ctx);
-    if (written) {
-        m_fileName.clear();
-        ctx.messages->information(parent, kNoticeTitle, QStringLiteral("数据备份成功，恭喜！恭喜！"));
-    } else {
-        ctx.messages->warning(parent, kErrorTitle, QStringLiteral("数据备份失败：%1。").arg(error));
-    }
 }
 
 void BackupCommands::restoreFromMenu(QWidget* parent) {
     AppContext& ctx = m_ctx;
     ctx.db->CloseDatabase();
-    const QString chosen = ctx.fileDialogs->openFileName(parent, ctx.backupDir(), m_fileName);
-    if (chosen.isEmpty()) {
-        reopenDatabase(ctx);
-        return;
+    // A cancelled dialog leaves no name to propose next time.
+    m_fileName = ctx.fileDialogs->openFileName(parent, ctx.backupDir(), m_fileName);
+    if (!m_fileName.isEmpty()) {
+        QString error;
+        if (keepAndRestore(ctx, m_fileName, &error)) {
+            m_fileName.clear();
+            // A warning icon, as the old program showed it.
+            ctx.messages->warning(parent, kNoticeTitle, QStringLiteral("数据恢复成功，恭喜！恭喜！"));
+        } else {
+            ctx.messages->warning(parent, kErrorTitle,
+                                  QStringLiteral("数据恢复失败：%1。现在的数据没有改动。").arg(error));
+        }
     }
-    m_fileName = chosen;
-    QString error;
-    const bool restored = keepAndRestore(ctx, chosen, &error);
     reopenDatabase(ctx);
-    if (restored) {
-        m_fileName.clear();
-        // A warning icon, as the old program showed it.
-        ctx.messages->warning(parent, kNoticeTitle, QStringLiteral("数据恢复成功，恭喜！恭喜！"));
-    } else {
-        ctx.messages->warning(parent, kErrorTitle,
-                              QStringLiteral("数据恢复失败：%1。现在的数据没有改动。").arg(error));
-    }
 }
 
 void AutomaticBackupAtExit(AppContext& ctx) {
@@ -110,7 +104,7 @@ bool RestoreAtStartup(AppContext& ctx, QWidget* parent) {
     bool replaced = false;
     for (;;) {
         const QString chosen = ctx.fileDialogs->openFileName(parent, ctx.backupDir(), proposed);
-        if (!chosen.isEmpty()) proposed = chosen;
+        proposed = chosen;  // a cancelled dialog leaves no name
         QString error;
         // A cancelled dialog fails like a damaged archive.
         if (RestoreBackup(chosen, ctx.databasePath(), ctx.databasePassword(), &error)) {

@@ -10,7 +10,8 @@ struct AppContext;
 // message goes through ctx.messages, every file dialog through ctx.fileDialogs.
 
 // The menu entries 数据备份(&R) and 还原数据(&O). MainWindow owns one: like the old program's one
-// file dialog, it proposes the name last chosen until a backup or restore from the menu succeeds.
+// file dialog, it proposes the name last chosen until a backup or restore from the menu succeeds
+// or the dialog is cancelled. Each message is shown before the database is opened again.
 class BackupCommands {
 public:
     explicit BackupCommands(AppContext& ctx) : m_ctx(ctx) {}
@@ -21,7 +22,7 @@ public:
     // ("还原前-…"), restores, tells whether it worked. A failed restore leaves the database as it was.
     void restoreFromMenu(QWidget* parent);
 
-    // The name the next dialog proposes (empty after a success).
+    // The name the next dialog proposes (empty after a success or a cancel).
     QString proposedName() const { return m_fileName; }
 
 private:

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QWindow>
 
 #include "app/MessageBoxes.h"
 #include "app/OperatorAccounts.h"
@@ -122,8 +123,8 @@ void LoginWindow::useChangeLayout() {
     m_passwordLabel->setText(QStringLiteral("新 口 令："));
     m_dateLabel->setText(QStringLiteral("验证口令："));
     m_login->setText(QStringLiteral("修改"));
+    // The confirmation box takes the date picker's place; 调整 stays and works in this mode too.
     m_date->hide();
-    m_adjust->hide();
     m_confirmation->show();
     // The employee may change only the employee's own password.
     if (m_ctx.currentOperator == QStringLiteral("书店员工")) {
@@ -180,9 +181,13 @@ void LoginWindow::say(QMessageBox::Icon icon, const QString& title, const QStrin
 }
 
 void LoginWindow::setOnTop(bool onTop) {
-    const bool wasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (wasVisible) show();  // changing a window flag hides the window
+    // setWindowFlag() would re-create the window and hide it, and hiding a dialog ends its modal
+    // loop: the start-up login would end the program at the first wrong password. The hint is
+    // changed on the shown window in place instead.
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    overrideWindowFlags(flags);
+    if (QWindow* window = windowHandle()) window->setFlags(flags);
 }
 
 void LoginWindow::finish(int result) {

@@ -1,5 +1,6 @@
 #include "app/RollUpMenu.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
 
 RollUpMenu::RollUpMenu(QWidget* parent) : QToolBox(parent) {
@@ -24,9 +25,9 @@ int RollUpMenu::addItemGroup(const QString& title) {
     connect(list, &QListWidget::itemClicked, this, [this, list, group](QListWidgetItem* item) {
         if (item->flags() & Qt::ItemIsEnabled) Q_EMIT itemClicked(group, list->row(item));
     });
-    connect(list, &QListWidget::itemActivated, this, [this, list, group](QListWidgetItem* item) {
-        if (item->flags() & Qt::ItemIsEnabled) Q_EMIT itemClicked(group, list->row(item));
-    });
+    // Enter on the current item counts as its click. itemActivated is not used for that: where the
+    // desktop activates items on a single click it comes with the click, and the item would run twice.
+    list->installEventFilter(this);
     return group;
 }
 
@@ -57,4 +58,18 @@ QListWidget* RollUpMenu::groupList(int group) const { return qobject_cast<QListW
 void RollUpMenu::clickItem(int group, int item) {
     QListWidget* list = groupList(group);
     if (QListWidgetItem* entry = list ? list->item(item) : nullptr) Q_EMIT list->itemClicked(entry);
+}
+
+bool RollUpMenu::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* list = qobject_cast<QListWidget*>(watched);
+        const int group = list ? indexOf(list) : -1;
+        if (group >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            QListWidgetItem* item = list->currentItem();
+            if (item && (item->flags() & Qt::ItemIsEnabled)) Q_EMIT itemClicked(group, list->row(item));
+            return true;
+        }
+    }
+    return QToolBox::eventFilter(watched, event);
 }

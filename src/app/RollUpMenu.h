@@ -26,6 +26,10 @@ public:
     void clickItem(int group, int item);
 
 Q_SIGNALS:
+    // A click on an item, or Enter on the current one.
     void itemClicked(int group, int item);
     void groupOpened(int group);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
