@@ -15,6 +15,7 @@
 #include "app/LoginWindow.h"
 #include "app/MainWindow.h"
 #include "app/RollUpMenu.h"
+#include "lists/MainList.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;

@@ -28,6 +28,8 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
+#include "lists/ListModes.h"
+#include "lists/MainList.h"
 #include "rentals/RentalWindow.h"
 
 namespace {
@@ -52,11 +54,16 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     m_rollUp->blockSignals(false);
     connect(m_commands, &CommandEntries::triggered, this, &MainWindow::runCommand);
     m_backups = new BackupCommands(m_ctx);
+    // The main list's modes, its side panel and paging; a resize reads the page again for the new height.
+    m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp,
+                            m_sidePanel, this);
+    connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
+    connect(m_lists, &ListModes::rentalMemberRequested, this,
+            [this](const QString& member) { openRentalWindow(QString(), member); });
 
     // The functions whose windows are not part of the program yet.
-    for (Command c : {Command::NewBook, Command::RegisterMember, Command::TopUp, Command::BookList,
-                      Command::MemberList, Command::RentalList, Command::Reminder, Command::Profit,
-                      Command::Settlement, Command::Settings})
+    for (Command c : {Command::NewBook, Command::RegisterMember, Command::TopUp, Command::Reminder,
+                      Command::Profit, Command::Settlement, Command::Settings})
         m_commands->setEnabled(c, false);
 
     m_clock = new QTimer(this);
@@ -88,17 +95,10 @@ void MainWindow::buildClientArea() {
     m_rollUp->setObjectName(QStringLiteral("卷帘式菜单1"));
     connect(m_rollUp, &RollUpMenu::groupOpened, this, &MainWindow::onGroupOpened);
 
-    m_list = new QTreeWidget(m_group);
+    m_list = new MainList(m_group);
     m_list->setObjectName(QStringLiteral("超级列表框1"));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setHeaderLabels({QString()});
     // The background picture, tiled behind rows drawn without a background colour of their own.
-    const QString background = ShopFiles::ListBackgroundPath(m_ctx.programDir);
-    m_list->setStyleSheet(QStringLiteral("QTreeWidget { background-image: url(\"%1\"); background-repeat: repeat-xy; }")
-                              .arg(QString(background).replace(QLatin1Char('"'), QStringLiteral("\\\""))));
+    m_list->setBackgroundPicture(ShopFiles::ListBackgroundPath(m_ctx.programDir));
 
     m_scrollBar = new QScrollBar(Qt::Vertical, m_client);
     m_scrollBar->setObjectName(QStringLiteral("纵向滚动条1"));
@@ -193,6 +193,15 @@ void MainWindow::runCommand(Command command) {
     switch (command) {
         case Command::Rentals:
             openRentalWindow(QStringLiteral("租"), QString());
+            break;
+        case Command::BookList:
+            m_lists->ShowBookList();
+            break;
+        case Command::MemberList:
+            m_lists->ShowMemberList();
+            break;
+        case Command::RentalList:
+            m_lists->ShowRentalList();
             break;
         case Command::Away:
             GoAway();

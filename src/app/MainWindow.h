@@ -4,11 +4,13 @@
 #include <QPointer>
 
 #include "app/AppContext.h"
+#include "app/LoginWindow.h"
 #include "app/Command.h"
 
 class BackupCommands;
 class CommandEntries;
-class LoginWindow;
+class ListModes;
+class MainList;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -16,7 +18,6 @@ class QScrollBar;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
 class RollUpMenu;
 
 // The shop's main window: menu, tool bar, roll-up menu, the main list with its scroll bar and cover
@@ -47,7 +48,8 @@ public:
 
     CommandEntries* commands() const { return m_commands; }
     RollUpMenu* rollUpMenu() const { return m_rollUp; }
-    QTreeWidget* mainList() const { return m_list; }
+    MainList* mainList() const { return m_list; }
+    ListModes* lists() const { return m_lists; }
     QScrollBar* pageScrollBar() const { return m_scrollBar; }
     QFrame* sidePanel() const { return m_sidePanel; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
@@ -86,7 +88,8 @@ private:
     QToolBar* m_toolBar = nullptr;
     QGroupBox* m_group = nullptr;
     RollUpMenu* m_rollUp = nullptr;
-    QTreeWidget* m_list = nullptr;
+    MainList* m_list = nullptr;
+    ListModes* m_lists = nullptr;
     QScrollBar* m_scrollBar = nullptr;
     QLabel* m_cover = nullptr;
     QFrame* m_sidePanel = nullptr;

@@ -172,6 +172,8 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
     // and every commit reaches the disk before the call returns.
     Query(QStringLiteral("PRAGMA journal_mode=DELETE"));
     Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Every page read is decrypted: a larger page cache keeps paging through long lists quick.
+    Execute(QStringLiteral("PRAGMA cache_size=-16384"));
     return true;
 }
 
@@ -207,37 +209,44 @@ void Database::fail(const QString& what) {
     qWarning().noquote() << "SQL failed:" << what;
 }
 
-bool Database::exec(const QString& sql, const QVariantList& params, ResultSet* out) {
+sqlite3_stmt* Database::prepare(const QString& sql) {
     m_lastError.clear();
     if (!m_db) {
         fail(QStringLiteral("database is not open: ") + sql);
-        return false;
+        return nullptr;
     }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
         fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
         sqlite3_finalize(stmt);
-        return false;
+        return nullptr;
     }
-    if (!stmt) {  // only white space or a comment
-        if (out) out->m_ok = true;
-        return true;
-    }
-    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
-        fail(QStringLiteral("%1 values given for %2 parameters in: %3")
-                 .arg(params.size())
-                 .arg(sqlite3_bind_parameter_count(stmt))
-                 .arg(sql));
-        sqlite3_finalize(stmt);
+    if (!stmt) fail(QStringLiteral("no statement in: ") + sql);  // only white space or a comment
+    return stmt;
+}
+
+bool Database::bindAll(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != params.size()) {
+        fail(QStringLiteral("%1 values given for %2 parameters in: %3").arg(params.size()).arg(expected).arg(sql));
         return false;
     }
     for (int i = 0; i < params.size(); ++i) {
         if (!bindValue(stmt, i + 1, params[i])) {
             fail(sqliteMessage(m_db) + QStringLiteral(" binding a value in: ") + sql);
-            sqlite3_finalize(stmt);
             return false;
         }
+    }
+    return true;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& params, ResultSet* out) {
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt) return false;
+    if (!bindAll(stmt, params, sql)) {
+        sqlite3_finalize(stmt);
+        return false;
     }
     if (out) {
         const int columns = sqlite3_column_count(stmt);
@@ -262,6 +271,27 @@ bool Database::exec(const QString& sql, const QVariantList& params, ResultSet* o
     m_lastInsertId = sqlite3_last_insert_rowid(m_db);
     if (out) out->m_ok = true;
     return true;
+}
+
+bool Database::ExecuteBatch(const QString& sql, const std::function<bool(QVariantList& values)>& nextRow) {
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt) return false;
+    QVariantList values;
+    bool ok = true;
+    while (ok) {
+        values.clear();
+        if (!nextRow(values)) break;
+        ok = bindAll(stmt, values, sql);
+        if (ok && sqlite3_step(stmt) != SQLITE_DONE) {
+            fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+            ok = false;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+    sqlite3_finalize(stmt);
+    if (ok) m_lastInsertId = sqlite3_last_insert_rowid(m_db);
+    return ok;
 }
 
 ResultSet Database::Query(const QString& sql, const QVariantList& params) {

@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The rows of one query, read whole when the query runs. Its reader owns it; it needs no closing
 // and stays valid after the database is closed. A failed query reads as an empty result.
@@ -66,6 +68,10 @@ public:
 
     ResultSet Query(const QString& sql, const QVariantList& params = {});
     bool Execute(const QString& sql, const QVariantList& params = {});
+    // Runs one INSERT or UPDATE for many rows, prepared once: `nextRow` puts the values of the next row
+    // into its (emptied) list and returns false when there are no rows left. Stops, false, at the first
+    // row that fails. Meant for large fills inside one transaction.
+    bool ExecuteBatch(const QString& sql, const std::function<bool(QVariantList& values)>& nextRow);
     // Rows changed by the last successful Execute, and the id it inserted.
     int changes() const { return m_changes; }
     qint64 lastInsertId() const { return m_lastInsertId; }
@@ -80,6 +86,8 @@ public:
     static bool CheckDatabaseFile(const QString& path, const QString& password, QString* error = nullptr);
 
 private:
+    sqlite3_stmt* prepare(const QString& sql);
+    bool bindAll(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql);
     bool exec(const QString& sql, const QVariantList& params, ResultSet* out);
     void fail(const QString& what);
 

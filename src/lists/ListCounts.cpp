@@ -1,0 +1,76 @@
+#include "lists/ListCounts.h"
+
+#include "data/Database.h"
+
+namespace {
+
+qint64 Count(Database& db, const QString& sql, const QVariantList& params = {}) {
+    return db.Query(sql, params).ReadField(1).toLongLong();
+}
+
+QString Text(qint64 count) {
+    return QString::number(count);
+}
+
+QStringList BookCounts(Database& db, const QDate& newSince) {
+    const qint64 out = Count(db, QStringLiteral("SELECT COUNT(*) FROM tsk WHERE cjh = '出借'"));
+    const qint64 in = Count(db, QStringLiteral("SELECT COUNT(*) FROM tsk WHERE cjh = '在库'"));
+    const qint64 lost = Count(db, QStringLiteral("SELECT COUNT(*) FROM tsk WHERE cjh = '丢失'"));
+    const qint64 fresh = Count(db, QStringLiteral("SELECT COUNT(*) FROM tsk WHERE rkrq > ?"), {newSince});
+    return {Text(out + in + lost), Text(out), Text(in), Text(lost), Text(fresh)};
+}
+
+// Counts of `sql` (a word and its count per row) put into the places of the words that have one.
+void Spread(Database& db, const QString& sql, const QStringList& words, QStringList& counts, int firstPlace,
+            qint64* total = nullptr) {
+    ResultSet rows = db.Query(sql);
+    for (rows.MoveFirst(); !rows.AtEnd(); rows.MoveNext()) {
+        const qint64 count = rows.ReadField(2).toLongLong();
+        // The words are compared as the database compares them: without regard to letter case.
+        const int place = words.indexOf(rows.FieldText(1).toCaseFolded());
+        if (place >= 0) counts[firstPlace + place] = Text(count);
+        if (total) *total += count;
+    }
+}
+
+QStringList Folded(QStringList words) {
+    for (QString& word : words) word = word.toCaseFolded();
+    return words;
+}
+
+QStringList MemberCounts(Database& db) {
+    QStringList counts(5, QStringLiteral("0"));
+    qint64 total = 0;
+    Spread(db, QStringLiteral("SELECT hylx, COUNT(*) FROM hyk GROUP BY hylx"),
+           Folded({QStringLiteral("初级会员"), QStringLiteral("中级会员"), QStringLiteral("高级会员"),
+                   QStringLiteral("VIP会员")}),
+           counts, 1, &total);
+    counts[0] = Text(total);
+    return counts;
+}
+
+QStringList RentalCounts(Database& db) {
+    QStringList counts(5, QStringLiteral("0"));
+    Spread(db, QStringLiteral("SELECT hf, COUNT(*) FROM zjk GROUP BY hf"),
+           {QStringLiteral("已还"), QStringLiteral("未还")}, counts, 0);
+    Spread(db, QStringLiteral("SELECT qf, COUNT(*) FROM zjk GROUP BY qf"),
+           {QStringLiteral("已清"), QStringLiteral("未清")}, counts, 2);
+    counts[4] = Text(Count(db, QStringLiteral("SELECT COUNT(*) FROM zjk WHERE qf = '未清' AND hf = '已还'")));
+    return counts;
+}
+
+}  // namespace
+
+QStringList ListCounts::Read(Database& db, ListKind kind, const QDate& newSince) {
+    switch (kind) {
+        case ListKind::Books:
+            return BookCounts(db, newSince);
+        case ListKind::Members:
+            return MemberCounts(db);
+        case ListKind::Rentals:
+            return RentalCounts(db);
+        case ListKind::None:
+            break;
+    }
+    return QStringList(5, QStringLiteral("0"));
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "lists/ListKind.h"
+#include "lists/ListSource.h"
+
+struct AppContext;
+class ListSidePanel;
+class MainList;
+class QFrame;
+class QScrollBar;
+class QTreeWidgetItem;
+class QWidget;
+class RollUpMenu;
+
+// The main list's three modes (books, members, rentals) and what the operator does with them: the
+// list pages through the mode's rows with the scroll bar, the side panel shows the mode's five counts
+// and its ranking, a click on a count lists only the rows it counts, the side search lists matches,
+// and a double-click opens the row's record.
+class ListModes : public QObject {
+    Q_OBJECT
+
+public:
+    // The controls of the main window the lists work with. The side panel's contents are put at the
+    // top of `sidePanel`, which must have a box layout; `window` owns the lists.
+    ListModes(AppContext& context, MainList* list, QScrollBar* scrollBar, QWidget* cover, RollUpMenu* rollUp,
+              QFrame* sidePanel, QWidget* window);
+
+    void ShowBookList();
+    void ShowMemberList();
+    void ShowRentalList();
+    // Reads the page at the scroll bar's position again, for the list's present height.
+    void ShowCurrentPage();
+    // Count box 1..5 of the side panel: lists only the rows it counts.
+    void ApplyFilter(int box);
+    // The side search: every matching book, or the first page of matching members or rentals.
+    void Search();
+    void OpenListRecord(QTreeWidgetItem* row);
+
+    ListKind kind() const { return m_kind; }
+    // "图书", "会员", "租借", or empty before the first mode.
+    QString ListMode() const { return ListModeWord(m_kind); }
+    // What the list pages through: the mode's rows or the last filter's.
+    const ListSource& CurrentListQuery() const { return m_current; }
+    ListSidePanel* panel() const { return m_panel; }
+
+Q_SIGNALS:
+    // A double-click on a book or member row; the windows of books and members open them.
+    void bookRecordRequested(const QString& bookNumber);
+    void memberRecordRequested(const QString& memberNumber);
+    // A double-click on a rental row: the rental window should open for this member, settling.
+    void rentalMemberRequested(const QString& memberNumber);
+
+private:
+    void showMode(ListKind kind);
+    void SetUpPaging(const ListSource& source);
+    void loadFirstPage();
+    int rowsPerPage() const;
+    QDate newBookBound() const;
+
+    AppContext& m_ctx;
+    MainList* m_list;
+    QScrollBar* m_scrollBar;
+    QPointer<QWidget> m_cover;
+    RollUpMenu* m_rollUp;
+    QFrame* m_sideFrame;
+    ListSidePanel* m_panel = nullptr;
+    ListKind m_kind = ListKind::None;
+    ListSource m_current;
+    qint64 m_total = -1;  // rows of m_current, when known
+};

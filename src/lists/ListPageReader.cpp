@@ -1,0 +1,54 @@
+#include "lists/ListPageReader.h"
+
+#include <algorithm>
+
+#include "data/Database.h"
+
+namespace {
+
+QVector<ListRow> ReadRows(Database& db, const ListSource& source, const QString& sql,
+                          const QVariantList& params) {
+    ResultSet records = db.Query(sql, params);
+    QVector<ListRow> rows;
+    rows.reserve(records.rowCount());
+    for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
+        ListRow row;
+        row.icon = source.icons.iconFor(records);
+        for (int field = 1; field <= records.fieldCount(); ++field) {
+            QString text = records.FieldText(field);
+            // An empty date of the old files (100-1-1) shows as an empty cell too.
+            if (text == QStringLiteral("100年1月1日")) text.clear();
+            row.fields << text;
+        }
+        if (!source.keyField.isEmpty()) row.key = records.FieldText(source.keyField);
+        rows << row;
+    }
+    return rows;
+}
+
+}  // namespace
+
+QVector<ListRow> ListPageReader::Read(Database& db, const ListSource& source, qint64 first, qint64 count,
+                                      qint64 total) {
+    if (source.isEmpty()) return {};
+    first = qMax<qint64>(first, 1);
+    const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
+    QVariantList params = source.rows.params;
+
+    const qint64 last = first + count - 1;
+    if (count > 0 && total >= 0 && !source.order.isEmpty() && first - 1 > total - last) {
+        if (first > total) return {};
+        const qint64 rowsOnPage = qMin(last, total) - first + 1;
+        params << rowsOnPage << total - qMin(last, total);
+        QVector<ListRow> rows =
+            ReadRows(db, source, source.rows.sql + order + QStringLiteral(" DESC LIMIT ? OFFSET ?"), params);
+        std::reverse(rows.begin(), rows.end());
+        return rows;
+    }
+    QString sql = source.rows.sql + order;
+    if (count > 0 || first > 1) {
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+        params << (count > 0 ? count : qint64(-1)) << first - 1;
+    }
+    return ReadRows(db, source, sql, params);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+#include "lists/ListRanking.h"
+#include "lists/ListStatements.h"
+
+class CountCaptionBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The side panel of the main list, in the roll-up menu's third group: the side search (组合框1,
+// 查找内容框, 查找会员), the five counts of the list's mode (分组框3 with the caption boxes 提示框1..5 and
+// the counts 标签1..5 over their gaps; clicking a box filters the list) and the ranking of ten
+// (分组框2 with 超级列表框2).
+class ListSidePanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ListSidePanel(QWidget* parent = nullptr);
+
+    void setSearchItems(const QVector<ListStatements::SearchItem>& items);
+    // The number of the chosen search item, 0 when there is none.
+    int searchItemNumber() const;
+    QString searchText() const;
+
+    void setCountCaptions(const QString& groupCaption, const QStringList& captions);
+    void setCounts(const QStringList& counts);
+    void setRanking(const QVector<RankedRecord>& ranking);
+
+    // The caption box of count 1..5, as the operator clicks it.
+    QLabel* countBox(int box) const;
+
+Q_SIGNALS:
+    void filterClicked(int box);
+    void searchClicked();
+
+private:
+    QComboBox* m_searchBy = nullptr;
+    QLineEdit* m_searchText = nullptr;
+    QPushButton* m_search = nullptr;
+    QGroupBox* m_countGroup = nullptr;
+    QVector<CountCaptionBox*> m_boxes;
+    QVector<QLabel*> m_counts;
+    QTreeWidget* m_ranking = nullptr;
+    int m_rankingRowHeight = 12;
+};

@@ -1,0 +1,309 @@
+#include "lists/ListStatements.h"
+
+#include "data/Numbers.h"
+#include "data/Settings.h"
+
+namespace ListStatements {
+namespace {
+
+const QString kBookFields =
+    QStringLiteral("SELECT id, tsid, sm, smpy, rkrq, bb, lx, zj, dj, bjcs, zz, wz, bz, cjh FROM tsk");
+const QString kMemberFields =
+    QStringLiteral("SELECT id, hyid, hyxm, xmpy, hyxb, hylx, zfje, jsbs, djrq, lxhm, yxzj, lxdz FROM hyk");
+// Rentals whose member or book no longer exists drop out of the join.
+const QString kRentalJoin = QStringLiteral("zjk, tsk, hyk WHERE hyk.hyid = zjk.hyid AND zjk.tsid = tsk.tsid");
+const QString kRentalFields = QStringLiteral(
+    "SELECT zjk.hyid, hyk.hyxm, hyk.hylx, zjk.tsid, tsk.sm, zjk.jsrq, zjk.hsrq, zjk.zjts, zjk.rzj, zjk.hjzj, "
+    "zjk.bsyj, zjk.hf, zjk.qf FROM ");
+
+// The number of rentals meeting a condition whose book and member both exist: the rows the rental
+// join lists. Counted as all such rentals less those whose book or member number is missing, so that
+// the count reads indexes only: the distinct numbers of the rentals are walked one index seek at a
+// time. `condition` is given twice: as the index should serve the first count, and with its columns
+// kept off the indexes (a unary +) for the second, which goes through the numbers' indexes.
+QString JoinedRentalCount(const QString& condition = QString(), const QString& unindexed = QString()) {
+    const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+    const QString also = unindexed.isEmpty() ? QString() : unindexed + QStringLiteral(" AND ");
+    return QStringLiteral(
+               "WITH RECURSIVE "
+               "lent(tsid) AS (SELECT MIN(tsid) FROM zjk UNION ALL "
+               "SELECT (SELECT MIN(tsid) FROM zjk WHERE tsid > lent.tsid) FROM lent WHERE lent.tsid IS NOT "
+               "NULL), "
+               "borrowers(hyid) AS (SELECT MIN(hyid) FROM zjk UNION ALL "
+               "SELECT (SELECT MIN(hyid) FROM zjk WHERE hyid > borrowers.hyid) FROM borrowers "
+               "WHERE borrowers.hyid IS NOT NULL) "
+               "SELECT (SELECT COUNT(*) FROM zjk%1) - (SELECT COUNT(*) FROM zjk WHERE %2("
+               "tsid IN (SELECT tsid FROM lent WHERE NOT EXISTS (SELECT 1 FROM tsk WHERE tsk.tsid = "
+               "lent.tsid)) OR "
+               "hyid IN (SELECT hyid FROM borrowers WHERE NOT EXISTS (SELECT 1 FROM hyk WHERE hyk.hyid = "
+               "borrowers.hyid))))")
+        .arg(where, also);
+}
+
+IconRules BookIcons() {
+    return IconRules(0, {{QStringLiteral("cjh"), QStringLiteral("出借"), 1},
+                         {QStringLiteral("cjh"), QStringLiteral("丢失"), 2}});
+}
+IconRules MemberIcons() {
+    return IconRules(3, {{QStringLiteral("hylx"), QStringLiteral("中级会员"), 4},
+                         {QStringLiteral("hylx"), QStringLiteral("高级会员"), 5},
+                         {QStringLiteral("hylx"), QStringLiteral("VIP会员"), 6}});
+}
+IconRules RentalIcons() {
+    return IconRules(7, {{QStringLiteral("qf"), QStringLiteral("已清"), 8}});
+}
+
+QString Where(const QString& condition) {
+    return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
+}
+
+ListSource Books(const QString& condition, const QVariantList& params, IconRules icons,
+                 const QString& order = QStringLiteral("id")) {
+    return {{kBookFields + Where(condition), params},
+            order,
+            {QStringLiteral("SELECT COUNT(*) FROM tsk") + Where(condition), params},
+            {},
+            std::move(icons),
+            QStringLiteral("tsid")};
+}
+
+ListSource Members(const QString& condition, IconRules icons) {
+    return {{kMemberFields + Where(condition), {}},
+            QStringLiteral("id"),
+            {QStringLiteral("SELECT COUNT(*) FROM hyk") + Where(condition), {}},
+            {},
+            std::move(icons),
+            QStringLiteral("hyid")};
+}
+
+// A rental filter: `condition` as the count's index serves it, `unindexed` the same test with its
+// columns kept off the indexes, and `rowCondition` the same test written so that the list is read in
+// the order of the rentals rather than through an index that would have to be sorted (the + keeps an
+// index off a column that most rentals share).
+ListSource Rentals(const QString& condition, const QString& unindexed, const QString& rowCondition,
+                   IconRules icons) {
+    return {{kRentalFields + kRentalJoin + QStringLiteral(" AND ") + rowCondition, {}},
+            QStringLiteral("zjk.id"),
+            {JoinedRentalCount(condition, unindexed), {}},
+            {},
+            std::move(icons),
+            QStringLiteral("hyid")};
+}
+
+}  // namespace
+
+ListSource ModeSource(ListKind kind) {
+    switch (kind) {
+        case ListKind::Books:
+            return Books(QString(), {}, BookIcons(), QStringLiteral("tsid"));
+        case ListKind::Members:
+            return Members(QString(), MemberIcons());
+        case ListKind::Rentals:
+            // The scroll bar counts every rental, also those the join leaves out.
+            return {{kRentalFields + kRentalJoin, {}},
+                    QStringLiteral("zjk.id"),
+                    {QStringLiteral("SELECT COUNT(*) FROM zjk"), {}},
+                    {JoinedRentalCount(QString()), {}},
+                    RentalIcons(),
+                    QStringLiteral("hyid")};
+        case ListKind::None:
+            break;
+    }
+    return {};
+}
+
+ListSource FilterSource(ListKind kind, int box, const QDate& newSince) {
+    switch (kind) {
+        case ListKind::Books:
+            switch (box) {
+                case 1:
+                    return Books(QString(), {}, BookIcons());
+                case 2:
+                    return Books(QStringLiteral("cjh = '出借'"), {},
+                                 IconRules(0, {{QStringLiteral("cjh"), QStringLiteral("出借"), 1}}));
+                case 3:
+                    return Books(QStringLiteral("cjh = '在库'"), {}, IconRules(0));
+                case 4:
+                    return Books(QStringLiteral("cjh = '丢失'"), {}, IconRules(2));
+                case 5:
+                    return Books(QStringLiteral("rkrq > ?"), {newSince}, BookIcons());
+            }
+            break;
+        case ListKind::Members:
+            switch (box) {
+                case 1:
+                    return Members(QString(), MemberIcons());
+                case 2:
+                    return Members(QStringLiteral("hylx = '初级会员'"), IconRules(3));
+                case 3:
+                    return Members(QStringLiteral("hylx = '中级会员'"), IconRules(4));
+                case 4:
+                    return Members(QStringLiteral("hylx = '高级会员'"), IconRules(5));
+                case 5:
+                    return Members(QStringLiteral("hylx = 'VIP会员'"), IconRules(6));
+            }
+            break;
+        case ListKind::Rentals:
+            switch (box) {
+                case 1:
+                    return Rentals(QStringLiteral("hf = '已还'"), QStringLiteral("+hf = '已还'"),
+                                   QStringLiteral("+zjk.hf = '已还'"), RentalIcons());
+                case 2:
+                    return Rentals(QStringLiteral("hf = '未还'"), QStringLiteral("+hf = '未还'"),
+                                   QStringLiteral("zjk.hf = '未还'"), RentalIcons());
+                case 3:
+                    return Rentals(QStringLiteral("qf = '已清'"), QStringLiteral("+qf = '已清'"),
+                                   QStringLiteral("zjk.qf = '已清'"), RentalIcons());
+                case 4:
+                    return Rentals(QStringLiteral("qf = '未清'"), QStringLiteral("+qf = '未清'"),
+                                   QStringLiteral("zjk.qf = '未清'"), RentalIcons());
+                case 5:
+                    return Rentals(QStringLiteral("qf = '未清' AND +hf = '已还'"),
+                                   QStringLiteral("+qf = '未清' AND +hf = '已还'"),
+                                   QStringLiteral("zjk.qf = '未清' AND +zjk.hf = '已还'"), IconRules(7));
+            }
+            break;
+        case ListKind::None:
+            break;
+    }
+    return {};
+}
+
+QVector<SearchItem> SearchItems(ListKind kind) {
+    switch (kind) {
+        case ListKind::Books:
+            return {{QStringLiteral("按图书编号查"), 1},
+                    {QStringLiteral("按书名拼音查"), 2},
+                    {QStringLiteral("按图书名称查"), 3}};
+        case ListKind::Members:
+            return {{QStringLiteral("按会员编号查"), 11},
+                    {QStringLiteral("按姓名拼音查"), 12},
+                    {QStringLiteral("按会员姓名查"), 13}};
+        case ListKind::Rentals:
+            return {{QStringLiteral("按会员编号查"), 21},
+                    {QStringLiteral("按图书编号查"), 22},
+                    {QStringLiteral("按会员姓名查"), 23},
+                    {QStringLiteral("按图书书名查"), 24}};
+        case ListKind::None:
+            break;
+    }
+    return {};
+}
+
+ListSource SearchSource(int number, const QString& text) {
+    // LIKE ignores the case of Latin letters; % and _ typed into the box keep their meaning.
+    const QVariantList pattern = {QLatin1Char('%') + text + QLatin1Char('%')};
+    auto books = [&](const char* field) {
+        return ListSource{
+            {kBookFields + QStringLiteral(" WHERE %1 LIKE ?").arg(QLatin1String(field)), pattern},
+            QStringLiteral("id"),
+            {},
+            {},
+            BookIcons(),
+            QStringLiteral("tsid")};
+    };
+    auto members = [&](const char* field) {
+        return ListSource{
+            {kMemberFields + QStringLiteral(" WHERE %1 LIKE ?").arg(QLatin1String(field)), pattern},
+            QStringLiteral("id"),
+            {},
+            {},
+            MemberIcons(),
+            QStringLiteral("hyid")};
+    };
+    auto rentals = [&](const char* field) {
+        return ListSource{
+            {kRentalFields + kRentalJoin + QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(field)),
+             pattern},
+            QStringLiteral("zjk.id"),
+            {},
+            {},
+            RentalIcons(),
+            QStringLiteral("hyid")};
+    };
+    switch (number) {
+        case 1:
+            return books("tsid");
+        case 2:
+            return books("smpy");
+        case 3:
+            return books("sm");
+        case 11:
+            return members("hyid");
+        case 12:
+            return members("xmpy");
+        case 13:
+            return members("hyxm");
+        case 21:
+            return rentals("zjk.hyid");
+        case 22:
+            return rentals("zjk.tsid");
+        case 23:
+            return rentals("hyk.hyxm");
+        case 24:
+            return rentals("tsk.sm");
+    }
+    return {};
+}
+
+BoundStatement Ranking(ListKind kind) {
+    switch (kind) {
+        case ListKind::Books:
+            return {QStringLiteral("SELECT id, sm, bjcs FROM tsk ORDER BY bjcs DESC, id LIMIT 10"), {}};
+        case ListKind::Members:
+            return {QStringLiteral("SELECT id, hyxm, jsbs FROM hyk ORDER BY jsbs DESC, id LIMIT 10"), {}};
+        case ListKind::Rentals:
+            // The ten rentals out longest.
+            return {QStringLiteral(
+                        "SELECT zjk.id, tsk.sm FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.hf = '未还' "
+                        "ORDER BY zjk.jsrq, zjk.id LIMIT 10"),
+                    {}};
+        case ListKind::None:
+            break;
+    }
+    return {};
+}
+
+QString CountGroupCaption(ListKind kind) {
+    switch (kind) {
+        case ListKind::Books:
+            return QStringLiteral("图书信息：");
+        case ListKind::Members:
+            return QStringLiteral("会员信息：");
+        case ListKind::Rentals:
+            return QStringLiteral("租借信息");
+        case ListKind::None:
+            break;
+    }
+    return {};
+}
+
+QStringList CountCaptions(ListKind kind) {
+    switch (kind) {
+        case ListKind::Books:
+            return {QStringLiteral("共有图书：      本"), QStringLiteral("出租图书：      本"),
+                    QStringLiteral("在库图书：      本"), QStringLiteral("丢失图书：      本"),
+                    QStringLiteral("新    书：      本")};
+        case ListKind::Members:
+            return {QStringLiteral("共有会员：      名"), QStringLiteral("初级会员：      名"),
+                    QStringLiteral("中级会员：      名"), QStringLiteral("高级会员：      名"),
+                    QStringLiteral("VIP 会员：      名")};
+        case ListKind::Rentals:
+            return {QStringLiteral("已还图书：      本"), QStringLiteral("未还图书：      本"),
+                    QStringLiteral("帐已结清：      本"), QStringLiteral("帐未结清：      本"),
+                    QStringLiteral("还而未清：      本")};
+        case ListKind::None:
+            break;
+    }
+    return {};
+}
+
+QDate NewBookBound(const Settings& settings, const QDateTime& now) {
+    const double days =
+        settings.ReadNumberSetting(QStringLiteral("系统"), QStringLiteral("新旧书"), QStringLiteral("7"));
+    // Kept within a few thousand years, where every day is a date.
+    const long long whole = qBound(-1000000LL, TruncateTowardZero(-days), 1000000LL);
+    return now.date().addDays(whole);
+}
+
+}  // namespace ListStatements
