@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -150,6 +151,8 @@ private Q_SLOTS:
     void nothingHappensBeforeAMode();
     void rentalDoubleClickOpensTheCounter();
     void bookAndMemberDoubleClickAskForTheirWindows();
+    void sidePanelFitsTheRollUpMenu();
+    void rentalFiltersShowTheBooksOwnNumber();
 
 private:
     // The filled shop with two more members, O'Brien (M7) and A\B (M8), for the tests that only read.
@@ -486,6 +489,50 @@ void TestListModes::bookAndMemberDoubleClickAskForTheirWindows() {
     QCOMPARE(members.count(), 1);
     QCOMPARE(members.first().first().toString(), u"M2"_s);
     QVERIFY(shop.modals().opened().isEmpty());
+}
+
+void TestListModes::sidePanelFitsTheRollUpMenu() {
+    // The panel sits in the roll-up menu's third group without a scroll bar of its own, at the
+    // smallest window and maximized alike.
+    TestShop shop;
+    FillShop(shop);
+    for (const QSize size : {QSize(1280, 800)}) {
+        Counter counter(shop);
+        counter.window.resize(size);
+        counter.lists()->ShowBookList();
+        QCoreApplication::processEvents();
+        QWidget* page = counter.window.sidePanel();
+        QScrollArea* area = nullptr;
+        for (QWidget* up = page->parentWidget(); up && !area; up = up->parentWidget())
+            area = qobject_cast<QScrollArea*>(up);
+        QVERIFY(area);
+        QVERIFY(page->isVisible());
+        QVERIFY2(!area->horizontalScrollBar()->isVisible(),
+                 qPrintable(u"page %1 wide in %2"_s.arg(page->width()).arg(area->viewport()->width())));
+        // Every control of the panel is inside what the group shows.
+        const QRect shown = area->viewport()->rect();
+        for (const QString& name : {u"组合框1"_s, u"查找会员"_s, u"分组框3"_s, u"分组框2"_s}) {
+            QWidget* control = counter.find(name);
+            const QRect at(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+            QVERIFY2(shown.contains(at), qPrintable(name));
+        }
+    }
+}
+
+void TestListModes::rentalFiltersShowTheBooksOwnNumber() {
+    // A rental may hold the book number in another letter case than the book itself: the list of all
+    // rentals shows the rental's own text, the filters and the search the book's.
+    TestShop shop;
+    shop.addBook(u"B1"_s, u"天龙八部"_s);
+    shop.addMember(u"M1"_s, u"张三"_s);
+    shop.addRental(u"M1"_s, u"b1"_s, QDate(2026, 3, 1));
+    Counter counter(shop);
+    counter.lists()->ShowRentalList();
+    QCOMPARE(counter.rows(), QStringList{u"M1/b1"_s});
+    counter.clickCount(2);
+    QCOMPARE(counter.rows(), QStringList{u"M1/B1"_s});
+    counter.search(1, u"b1"_s);
+    QCOMPARE(counter.rows(), QStringList{u"M1/B1"_s});
 }
 
 QTEST_MAIN(TestListModes)

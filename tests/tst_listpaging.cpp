@@ -70,11 +70,14 @@ private Q_SLOTS:
     void pageAtEachPosition_data();
     void pageAtEachPosition();
     void pagesReadFromEitherEndAgree();
+    void pageAfterTheRowsChanged_data();
+    void pageAfterTheRowsChanged();
     void rentalCountMatchesTheJoin();
     void rowIcons_data();
     void rowIcons();
     void handEditedColumns();
     void emptyLayoutStillShowsRows();
+    void everyColumnZeroWide();
 };
 
 void TestListPaging::rowsPerPage_data() {
@@ -202,6 +205,35 @@ void TestListPaging::pagesReadFromEitherEndAgree() {
     }
 }
 
+void TestListPaging::pageAfterTheRowsChanged_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("page");
+    // 50 books B001..B050, the list at position 41: rows 41 to 61 of the list as it is now.
+    QTest::newRow("删去前面一本") << u"DELETE FROM tsk WHERE tsid = 'B010'"_s
+                                  << QStringList{u"B042"_s, u"B043"_s, u"B044"_s, u"B045"_s, u"B046"_s,
+                                                 u"B047"_s, u"B048"_s, u"B049"_s, u"B050"_s};
+    QStringList shifted;
+    for (int n = 40; n <= 50; ++n) shifted << BookNumber(n);
+    QTest::newRow("前面多了一本") << u"INSERT INTO tsk (tsid, sm) VALUES ('B000', '新书')"_s << shifted;
+}
+
+void TestListPaging::pageAfterTheRowsChanged() {
+    // A book deleted or added elsewhere while the list stays: the next page read (here after a
+    // resize) starts at the row of the scroll bar's position in the rows as they are now.
+    QFETCH(QString, change);
+    QFETCH(QStringList, page);
+    TestShop shop;
+    AddBooks(shop, 50);
+    MainWindow window(shop.context());
+    SizeList(window, 380);
+    window.lists()->ShowBookList();
+    window.pageScrollBar()->setValue(41);
+    QCOMPARE(Keys(window.mainList()).value(0), BookNumber(41));
+    QVERIFY(shop.db().Execute(change));
+    SizeList(window, 390);
+    QCOMPARE(Keys(window.mainList()), page);
+}
+
 void TestListPaging::rentalCountMatchesTheJoin() {
     // The rental lists' counts leave out rentals whose book or member is gone, as the join does,
     // also when the numbers are stored in another letter case.
@@ -324,6 +356,23 @@ void TestListPaging::emptyLayoutStillShowsRows() {
     QCOMPARE(window.mainList()->columnCount(), 1);
     QCOMPARE(window.mainList()->topLevelItemCount(), 1);
     QCOMPARE(window.mainList()->topLevelItem(0)->text(0), u"  1"_s);
+}
+
+void TestListPaging::everyColumnZeroWide() {
+    // A layout whose columns are all 0 wide would show no column at all: they get the default width.
+    TestShop shop;
+    shop.addMember(u"M1"_s, u"张三"_s);
+    QVERIFY(shop.db().Execute(u"UPDATE [窗口设置] SET [列宽] = 0 WHERE [类型] = 2"_s));
+    MainWindow window(shop.context());
+    SizeList(window, 300);
+    window.lists()->ShowMemberList();
+    QTreeWidget* list = window.mainList();
+    QCOMPARE(list->columnCount(), 12);
+    for (int c = 0; c < list->columnCount(); ++c) {
+        QVERIFY(!list->isColumnHidden(c));
+        QVERIFY(list->columnWidth(c) >= ListColumns::kDefaultWidth);
+    }
+    QCOMPARE(CellUnder(list, u"姓名"_s), u"张三"_s);
 }
 
 QTEST_MAIN(TestListPaging)

@@ -113,7 +113,7 @@ void MainWindow::buildClientArea() {
     m_sidePanel = new QFrame;
     m_sidePanel->setObjectName(QStringLiteral("外形框1"));
     auto* sideLayout = new QVBoxLayout(m_sidePanel);
-    sideLayout->setContentsMargins(2, 2, 2, 2);
+    sideLayout->setContentsMargins(0, 2, 0, 2);
     sideLayout->addStretch(1);
     m_sidePicture = new QLabel(m_sidePanel);
     m_sidePicture->setObjectName(QStringLiteral("图片框2"));

@@ -1,5 +1,7 @@
 #include "lists/ListColumns.h"
 
+#include <algorithm>
+
 #include "data/Database.h"
 #include "data/Numbers.h"
 
@@ -40,6 +42,10 @@ QVector<ListColumn> ListColumns::Read(Database& db, ListKind kind) {
             picture.isEmpty() ? -1 : int(qBound(-1LL, TruncateTowardZero(NumberFromText(picture)), 1000LL));
         column.field = field;
         columns << column;
+    }
+    // Columns that are all 0 wide would leave nothing to see or click: they get the default width.
+    if (std::all_of(columns.cbegin(), columns.cend(), [](const ListColumn& c) { return c.width == 0; })) {
+        for (ListColumn& column : columns) column.width = kDefaultWidth;
     }
     return columns;
 }

@@ -19,7 +19,8 @@ struct ListColumn {
 // The columns of a list kind, in the order of [位置]. The rows of a kind describe the fields of the
 // list's statement in order, so the n-th row (shown or not) stands for field n: switching a column off
 // drops that field only. Values edited by hand are made usable: a negative or missing width becomes the
-// default width, an alignment other than 0, 1 and 2 becomes left.
+// default width (and so do the widths of a kind whose columns are all 0 wide), an alignment other than
+// 0, 1 and 2 becomes left.
 class ListColumns {
 public:
     static constexpr int kDefaultWidth = 80;

@@ -94,6 +94,17 @@ void ListModes::SetUpPaging(const ListSource& source) {
     m_scrollBar->setVisible(ListPaging::NeedsScrollBar(count, rows));
     if (!m_scrollBar->isHidden()) m_scrollBar->raise();
     m_total = source.listed.isEmpty() ? count : ListPaging::CountRows(*m_ctx.db, source.listed);
+    m_totalMark = ListPaging::ChangeMark(*m_ctx.db);
+}
+
+void ListModes::recountIfChanged() {
+    // A page in the second half is read back from the last row, which takes the number of rows as
+    // it is now: rows deleted or added by another window since the count would shift the page.
+    const QString mark = ListPaging::ChangeMark(*m_ctx.db);
+    if (mark == m_totalMark) return;
+    m_total =
+        ListPaging::CountRows(*m_ctx.db, m_current.listed.isEmpty() ? m_current.counted : m_current.listed);
+    m_totalMark = mark;
 }
 
 void ListModes::loadFirstPage() {
@@ -104,6 +115,7 @@ void ListModes::ShowCurrentPage() {
     if (m_kind == ListKind::None) return;
     // The page follows the list's height: clicks beside the thumb move by a page.
     m_scrollBar->setPageStep(rowsPerPage());
+    recountIfChanged();
     m_list->showRows(
         ListPageReader::Read(*m_ctx.db, m_current, m_scrollBar->value(), rowsPerPage(), m_total));
 }

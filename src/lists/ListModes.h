@@ -57,6 +57,8 @@ private:
     void showMode(ListKind kind);
     void SetUpPaging(const ListSource& source);
     void loadFirstPage();
+    // Counts the rows of m_current again when the database has changed since they were counted.
+    void recountIfChanged();
     int rowsPerPage() const;
     QDate newBookBound() const;
 
@@ -70,4 +72,5 @@ private:
     ListKind m_kind = ListKind::None;
     ListSource m_current;
     qint64 m_total = -1;  // rows of m_current, when known
+    QString m_totalMark;  // ListPaging::ChangeMark when m_total was counted
 };

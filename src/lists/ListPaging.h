@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include "lists/BoundStatement.h"
@@ -21,5 +22,10 @@ bool NeedsScrollBar(qint64 count, int rowsPerPage);
 
 // Field 1 of a counting statement; 0 when there is none or the statement fails.
 qint64 CountRows(Database& db, const BoundStatement& count);
+
+// A mark that is different whenever rows of the database may have changed since it was taken: by
+// this program, by another one sharing the file, or by the file being replaced (a restore). A number
+// of rows counted under one mark still holds while the mark is the same.
+QString ChangeMark(Database& db);
 
 }  // namespace ListPaging

@@ -18,7 +18,8 @@ constexpr int kBoxTops[] = {22, 46, 70, 94, 119};
 
 ListSidePanel::ListSidePanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("列表侧面板"));
-    setFixedSize(128, 410);
+    // As wide as its widest controls (the group boxes end at 124), so that it fits the roll-up menu.
+    setFixedSize(124, 410);
 
     m_searchBy = new QComboBox(this);
     m_searchBy->setObjectName(QStringLiteral("组合框1"));

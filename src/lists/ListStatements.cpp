@@ -12,9 +12,17 @@ const QString kMemberFields =
     QStringLiteral("SELECT id, hyid, hyxm, xmpy, hyxb, hylx, zfje, jsbs, djrq, lxhm, yxzj, lxdz FROM hyk");
 // Rentals whose member or book no longer exists drop out of the join.
 const QString kRentalJoin = QStringLiteral("zjk, tsk, hyk WHERE hyk.hyid = zjk.hyid AND zjk.tsid = tsk.tsid");
-const QString kRentalFields = QStringLiteral(
-    "SELECT zjk.hyid, hyk.hyxm, hyk.hylx, zjk.tsid, tsk.sm, zjk.jsrq, zjk.hsrq, zjk.zjts, zjk.rzj, zjk.hjzj, "
-    "zjk.bsyj, zjk.hf, zjk.qf FROM ");
+// The whole rental list shows the book number as the rental holds it; its filters and the search show
+// the book's own (the same number, perhaps in another letter case).
+QString RentalFields(const char* bookNumber) {
+    return QStringLiteral(
+               "SELECT zjk.hyid, hyk.hyxm, hyk.hylx, %1, tsk.sm, zjk.jsrq, zjk.hsrq, zjk.zjts, zjk.rzj, "
+               "zjk.hjzj, "
+               "zjk.bsyj, zjk.hf, zjk.qf FROM ")
+        .arg(QLatin1String(bookNumber));
+}
+const QString kRentalFields = RentalFields("zjk.tsid");
+const QString kFilteredRentalFields = RentalFields("tsk.tsid");
 
 // The number of rentals meeting a condition whose book and member both exist: the rows the rental
 // join lists. Counted as all such rentals less those whose book or member number is missing, so that
@@ -82,7 +90,7 @@ ListSource Members(const QString& condition, IconRules icons) {
 // index off a column that most rentals share).
 ListSource Rentals(const QString& condition, const QString& unindexed, const QString& rowCondition,
                    IconRules icons) {
-    return {{kRentalFields + kRentalJoin + QStringLiteral(" AND ") + rowCondition, {}},
+    return {{kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND ") + rowCondition, {}},
             QStringLiteral("zjk.id"),
             {JoinedRentalCount(condition, unindexed), {}},
             {},
@@ -213,7 +221,7 @@ ListSource SearchSource(int number, const QString& text) {
     };
     auto rentals = [&](const char* field) {
         return ListSource{
-            {kRentalFields + kRentalJoin + QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(field)),
+            {kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(field)),
              pattern},
             QStringLiteral("zjk.id"),
             {},
