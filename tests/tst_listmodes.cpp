@@ -86,6 +86,18 @@ public:
     QTreeWidget* list() { return window.mainList(); }
     QScrollBar* bar() { return window.pageScrollBar(); }
     ListModes* lists() { return window.lists(); }
+    void show(ListKind kind) {
+        switch (kind) {
+            case ListKind::Books:
+                lists()->ShowBookList();
+                break;
+            case ListKind::Members:
+                lists()->ShowMemberList();
+                break;
+            default:
+                lists()->ShowRentalList();
+        }
+    }
     QStringList counts() {
         QStringList texts;
         for (int i = 1; i <= 5; ++i) texts << find<QLabel>(u"标签%1"_s.arg(i))->text();
@@ -312,16 +324,7 @@ void TestListModes::filters() {
     QFETCH(QStringList, rows);
     QFETCH(QList<int>, icons);
     Counter counter(*m_shop);
-    switch (ListKind(kind)) {
-        case ListKind::Books:
-            counter.lists()->ShowBookList();
-            break;
-        case ListKind::Members:
-            counter.lists()->ShowMemberList();
-            break;
-        default:
-            counter.lists()->ShowRentalList();
-    }
+    counter.show(ListKind(kind));
     const QStringList countsBefore = counter.counts();
     const int columnsBefore = counter.list()->columnCount();
     counter.clickCount(box);
@@ -390,16 +393,7 @@ void TestListModes::search() {
     QFETCH(QString, text);
     QFETCH(QStringList, rows);
     Counter counter(*m_shop, 40);
-    switch (ListKind(kind)) {
-        case ListKind::Books:
-            counter.lists()->ShowBookList();
-            break;
-        case ListKind::Members:
-            counter.lists()->ShowMemberList();
-            break;
-        default:
-            counter.lists()->ShowRentalList();
-    }
+    counter.show(ListKind(kind));
     QVERIFY(!counter.bar()->isHidden());
     const ListSource before = counter.lists()->CurrentListQuery();
     counter.search(item, text);
