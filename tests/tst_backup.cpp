@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "accounts/Backup.h"
-#include "accounts/BackupCommands.h"
-#include "app/FileDialogs.h"
+#include "accounts/gui/BackupCommands.h"
+#include "gui/FileDialogs.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/TestShop.h"
 

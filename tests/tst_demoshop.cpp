@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "lists/DemoShop.h"
+#include "demo-shop/DemoShop.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;

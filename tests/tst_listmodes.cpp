@@ -10,12 +10,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "app/CommandEntries.h"
-#include "app/MainWindow.h"
-#include "app/RollUpMenu.h"
-#include "lists/ListModes.h"
-#include "lists/MainList.h"
-#include "rentals/RentalWindow.h"
+#include "app/gui/CommandEntries.h"
+#include "app/gui/MainWindow.h"
+#include "gui/RollUpMenu.h"
+#include "lists/gui/ListModes.h"
+#include "lists/gui/MainList.h"
+#include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/MainWindow.h"
+#include "app/gui/MainWindow.h"
 #include "lists/ListColumns.h"
-#include "lists/ListModes.h"
+#include "lists/gui/ListModes.h"
 #include "lists/ListPageReader.h"
 #include "lists/ListPaging.h"
 #include "lists/ListStatements.h"
-#include "lists/MainList.h"
+#include "lists/gui/MainList.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;

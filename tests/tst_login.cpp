@@ -5,8 +5,8 @@
 #include <QWindow>
 #include <QtTest>
 
-#include "app/LoginWindow.h"
-#include "app/MessageBoxes.h"
+#include "app/gui/LoginWindow.h"
+#include "gui/MessageBoxes.h"
 #include "app/OperatorAccounts.h"
 #include "support/TestShop.h"
 

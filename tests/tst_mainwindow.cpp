@@ -11,11 +11,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "app/CommandEntries.h"
-#include "app/LoginWindow.h"
-#include "app/MainWindow.h"
-#include "app/RollUpMenu.h"
-#include "lists/MainList.h"
+#include "app/gui/CommandEntries.h"
+#include "app/gui/LoginWindow.h"
+#include "app/gui/MainWindow.h"
+#include "gui/RollUpMenu.h"
+#include "lists/gui/MainList.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 #include <QtTest>
 #include <QTreeWidget>
 
-#include "data/RecordList.h"
+#include "gui/RecordList.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;

@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "rentals/RentalWindow.h"
+#include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;

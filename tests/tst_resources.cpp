@@ -21,7 +21,7 @@
 #include <QtTest>
 
 #include "app/SoundPlayer.h"
-#include "app/VisualStyle.h"
+#include "app/gui/VisualStyle.h"
 #include "app/WavSound.h"
 #include "support/RecordingSoundPlayer.h"
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/FileDialogs.h"
+#include "gui/FileDialogs.h"
 
 // The file-dialog seam for tests: answers from a queue that the test fills, records where each
 // dialog started and which name it proposed, and reports any dialog the test did not expect and

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/MessageBoxes.h"
+#include "gui/MessageBoxes.h"
 
 // The message-box seam for tests: records every message, answers from a queue that the test
 // fills, and reports any message the test did not expect and any answer left unused.

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/ModalRunner.h"
+#include "gui/ModalRunner.h"
 
 // The modal-window seam for tests: each window that would be run modally is shown without
 // blocking and handed to the next handler the test queued, which drives it (fills boxes, clicks

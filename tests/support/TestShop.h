@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QTemporaryDir>
 
-#include "app/AppContext.h"
+#include "gui/AppContext.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"

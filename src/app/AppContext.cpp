@@ -1,5 +1,0 @@
-#include "app/AppContext.h"
-
-#include "data/Settings.h"
-
-QString AppContext::databasePassword() const { return ShopFiles::DatabasePassword(*settings); }

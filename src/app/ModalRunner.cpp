@@ -1,5 +1,0 @@
-#include "app/ModalRunner.h"
-
-#include <QDialog>
-
-int ExecModalRunner::run(QDialog* dialog) { return dialog->exec(); }

@@ -1,0 +1,342 @@
+#include "app/gui/MainWindow.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMovie>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "accounts/gui/BackupCommands.h"
+#include "app/gui/AboutWindow.h"
+#include "app/gui/CommandEntries.h"
+#include "app/gui/LoginWindow.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalRunner.h"
+#include "gui/RollUpMenu.h"
+#include "app/SoundPlayer.h"
+#include "data/Clock.h"
+#include "data/Database.h"
+#include "data/Dates.h"
+#include "lists/gui/ListModes.h"
+#include "lists/gui/MainList.h"
+#include "rentals/gui/RentalWindow.h"
+
+namespace {
+
+constexpr int kClientHeight = 454;
+constexpr int kStatusBarHeight = 22;
+const QString kEmployee = QStringLiteral("书店员工");
+
+}  // namespace
+
+MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("青岚阁租书管理系统2.0"));
+    setWindowIcon(QIcon(QStringLiteral(":/app-32.png")));
+
+    buildClientArea();
+    buildStatusBar();
+    // Filling the roll-up menu opens its first group, which is no operator's doing: no sound then.
+    m_rollUp->blockSignals(true);
+    m_commands = new CommandEntries(menuBar(), m_toolBar, m_rollUp, this);
+    m_rollUp->addPanelGroup(QStringLiteral("统计信息"), m_sidePanel);
+    m_rollUp->blockSignals(false);
+    connect(m_commands, &CommandEntries::triggered, this, &MainWindow::runCommand);
+    m_backups = new BackupCommands(m_ctx);
+    // The main list's modes, its side panel and paging; a resize reads the page again for the new height.
+    m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp,
+                            m_sidePanel, this);
+    connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
+    connect(m_lists, &ListModes::rentalMemberRequested, this,
+            [this](const QString& member) { openRentalWindow(QString(), member); });
+
+    // The functions whose windows are not part of the program yet.
+    for (Command c : {Command::NewBook, Command::RegisterMember, Command::TopUp, Command::Reminder,
+                      Command::Profit, Command::Settlement, Command::Settings})
+        m_commands->setEnabled(c, false);
+
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("时钟1"));
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &MainWindow::tick);
+    m_clock->start();
+
+    resize(700, kClientHeight + menuBar()->sizeHint().height());
+}
+
+MainWindow::~MainWindow() { delete m_backups; }
+
+void MainWindow::buildClientArea() {
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("客户区"));
+    setCentralWidget(m_client);
+
+    m_toolBar = new QToolBar(m_client);
+    m_toolBar->setObjectName(QStringLiteral("工具条1"));
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setMovable(false);
+
+    m_group = new QGroupBox(m_client);
+    m_group->setObjectName(QStringLiteral("分组框1"));
+
+    m_rollUp = new RollUpMenu(m_group);
+    m_rollUp->setObjectName(QStringLiteral("卷帘式菜单1"));
+    connect(m_rollUp, &RollUpMenu::groupOpened, this, &MainWindow::onGroupOpened);
+
+    m_list = new MainList(m_group);
+    m_list->setObjectName(QStringLiteral("超级列表框1"));
+    // The background picture, tiled behind rows drawn without a background colour of their own.
+    m_list->setBackgroundPicture(ShopFiles::ListBackgroundPath(m_ctx.programDir));
+
+    m_scrollBar = new QScrollBar(Qt::Vertical, m_client);
+    m_scrollBar->setObjectName(QStringLiteral("纵向滚动条1"));
+    m_scrollBar->hide();
+
+    m_cover = new QLabel(m_client);
+    m_cover->setObjectName(QStringLiteral("图片框1"));
+    m_cover->setPixmap(QPixmap(QStringLiteral(":/cover.jpg")));
+    m_cover->setScaledContents(true);
+
+    // The third group of the roll-up menu holds the side panel of the lists.
+    m_sidePanel = new QFrame;
+    m_sidePanel->setObjectName(QStringLiteral("外形框1"));
+    auto* sideLayout = new QVBoxLayout(m_sidePanel);
+    sideLayout->setContentsMargins(0, 2, 0, 2);
+    sideLayout->addStretch(1);
+    m_sidePicture = new QLabel(m_sidePanel);
+    m_sidePicture->setObjectName(QStringLiteral("图片框2"));
+    m_sidePicture->setAlignment(Qt::AlignCenter);
+    auto* movie = new QMovie(QStringLiteral(":/side.gif"), QByteArray(), m_sidePicture);
+    m_sidePicture->setMovie(movie);
+    movie->start();
+    m_sidePicture->installEventFilter(this);
+    sideLayout->addWidget(m_sidePicture);
+}
+
+void MainWindow::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("状态条1"));
+    bar->setFixedHeight(kStatusBarHeight);
+    bar->setSizeGripEnabled(false);
+    m_operatorPart = new QLabel(QStringLiteral("操作员"));
+    m_operatorPart->setObjectName(QStringLiteral("状态条1部分0"));
+    m_operatorPart->setFixedWidth(130);
+    m_clockPart = new QLabel(QStringLiteral("时间"));
+    m_clockPart->setObjectName(QStringLiteral("状态条1部分1"));
+    m_clockPart->setFixedWidth(180);
+    m_messagePart = new QLabel;
+    m_messagePart->setObjectName(QStringLiteral("状态条1部分2"));
+    bar->addWidget(m_operatorPart);
+    bar->addWidget(m_clockPart);
+    bar->addWidget(m_messagePart, 1);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeControls();
+    Q_EMIT listAreaResized();
+}
+
+void MainWindow::placeControls() {
+    // H and W as the window's own rules give them: the client area is what lies below the menu bar.
+    const int clientHeight = height() - menuBar()->sizeHint().height();
+    const int h = clientHeight - 57;
+    const int w = width() - 18;
+    m_toolBar->setGeometry(0, 0, width(), 33);
+    m_group->setGeometry(5, 35, w, h);
+    m_rollUp->setGeometry(3, 9, 127, h - 12);
+    m_list->setGeometry(133, 9, w - 136, h - 12);
+    m_cover->setGeometry(138, 44, w - 136, h - 12);
+    m_scrollBar->setGeometry(w - 16, 43, 18, h - 28);
+    m_scrollBar->raise();
+}
+
+QString MainWindow::clockText(const QDateTime& when) {
+    return DisplayDateText(when.date()) + QLatin1Char(' ') + when.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void MainWindow::tick() {
+    const QString text = clockText(m_ctx.clock->now());
+    Q_EMIT clockTicked(text);
+    m_clockPart->setText(text);
+}
+
+bool MainWindow::openDatabase() {
+    if (m_ctx.db->OpenDatabase(m_ctx.databasePath(), m_ctx.databasePassword())) return true;
+    return RestoreAtStartup(m_ctx, this);
+}
+
+void MainWindow::afterLogin() {
+    if (m_ctx.sounds) m_ctx.sounds->play(QStringLiteral(":/login.wav"));
+    m_operatorPart->setText(QStringLiteral("操作员：") + m_ctx.currentOperator);
+    showMaximized();
+}
+
+void MainWindow::runCommand(Command command) {
+    if (IsOwnerOnly(command) && m_ctx.currentOperator == kEmployee) {
+        m_ctx.messages->warning(this, QStringLiteral("提示信息："), QStringLiteral("您无权对系统进行设置！"));
+        return;
+    }
+    if (!m_commands->isEnabled(command)) return;
+    switch (command) {
+        case Command::Rentals:
+            openRentalWindow(QStringLiteral("租"), QString());
+            break;
+        case Command::BookList:
+            m_lists->ShowBookList();
+            break;
+        case Command::MemberList:
+            m_lists->ShowMemberList();
+            break;
+        case Command::RentalList:
+            m_lists->ShowRentalList();
+            break;
+        case Command::Away:
+            GoAway();
+            break;
+        case Command::Exit:
+            ConfirmExit();
+            break;
+        case Command::ShowFromTray:
+            ShowFromTray();
+            break;
+        case Command::LogInAgain:
+            openLogin(QStringLiteral("重新登录"));
+            break;
+        case Command::ChangePassword:
+            openLogin(QStringLiteral("修改"));
+            break;
+        case Command::Backup:
+            m_backups->backupFromMenu(this);
+            break;
+        case Command::Restore:
+            m_backups->restoreFromMenu(this);
+            break;
+        case Command::Help:
+            openHelp();
+            break;
+        case Command::About: {
+            AboutWindow about(this);
+            m_ctx.modals->run(&about);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void MainWindow::openRentalWindow(const QString& mode, const QString& memberNumber) {
+    RentalWindow window(m_ctx, mode, memberNumber, this);
+    // While it is open, the rental window shows the clock too.
+    connect(this, &MainWindow::clockTicked, &window, &RentalWindow::showClockText);
+    m_ctx.modals->run(&window);
+}
+
+void MainWindow::openLogin(const QString& mode) {
+    if (m_login) {
+        if (m_login->mode() == mode) {
+            m_login->raise();
+            m_login->activateWindow();
+            return;
+        }
+        m_login->deleteLater();
+    }
+    auto* login = new LoginWindow(m_ctx, mode, this);
+    login->setAttribute(Qt::WA_DeleteOnClose);
+    m_login = login;
+    connect(login, &LoginWindow::loggedIn, this, &MainWindow::afterLogin);
+    if (mode == QStringLiteral("显示")) {
+        // Cancelling keeps the program away, which only an icon in the tray can undo.
+        connect(login, &LoginWindow::cancelled, this, [this] { showTrayIcon(QStringLiteral("显示")); });
+        login->findChild<QWidget*>(QStringLiteral("退出"))->setEnabled(trayAvailable());
+    }
+    if (mode == QStringLiteral("重新登录"))
+        m_ctx.modals->run(login);
+    else
+        login->show();
+}
+
+bool MainWindow::trayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void MainWindow::showTrayIcon(const QString& tooltip) {
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/tray.png")), this);
+        m_tray->setObjectName(QStringLiteral("托盘图标"));
+        m_tray->setContextMenu(m_commands->trayMenu());
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason != QSystemTrayIcon::Context) ShowFromTray();
+        });
+    }
+    m_tray->setToolTip(tooltip);
+    m_tray->show();
+}
+
+void MainWindow::GoAway() {
+    hide();
+    if (trayAvailable())
+        showTrayIcon(QStringLiteral("离开一下"));
+    else
+        ShowFromTray();  // with no tray to come back from, the login stands in for the icon at once
+}
+
+void MainWindow::ShowFromTray() {
+    if (m_tray) m_tray->hide();
+    openLogin(QStringLiteral("显示"));
+}
+
+void MainWindow::ConfirmExit() {
+    if (m_ctx.messages->askYesNo(this, QMessageBox::Information, QStringLiteral("提示信息"),
+                                 QStringLiteral("您真的要退出系统吗？")))
+        close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!m_ended) {
+        m_ended = true;
+        m_clock->stop();
+        if (m_login) m_login->deleteLater();
+        if (m_tray) m_tray->hide();
+        AutomaticBackupAtExit(m_ctx);
+        Q_EMIT ended();
+    }
+    event->accept();
+}
+
+void MainWindow::showCover() {
+    m_cover->show();
+    m_cover->raise();
+    m_scrollBar->raise();
+}
+
+void MainWindow::onGroupOpened(int group) {
+    if (m_ctx.sounds) m_ctx.sounds->play(QStringLiteral(":/group.wav"));
+    if (group == 0) showCover();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_sidePicture && event->type() == QEvent::MouseButtonDblClick) {
+        showCover();
+        m_rollUp->setCurrentIndex(0);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::openHelp() {
+    const QString help = m_ctx.programDir + QStringLiteral("/help.chm");
+    if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
+        m_ctx.messages->information(this, QStringLiteral("提示信息："),
+                                    QStringLiteral("程序目录中没有帮助文件 help.chm，或本机没有能打开它的程序。"));
+}

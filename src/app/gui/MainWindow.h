@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include "gui/AppContext.h"
+#include "app/gui/LoginWindow.h"
+#include "app/gui/Command.h"
+
+class BackupCommands;
+class CommandEntries;
+class ListModes;
+class MainList;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QScrollBar;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class RollUpMenu;
+
+// The shop's main window: menu, tool bar, roll-up menu, the main list with its scroll bar and cover
+// picture, the status bar with the operator and the clock; the away state in the tray and the end
+// of the program.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Opens the shop's database; when it cannot be opened, offers to restore a backup. False when
+    // the operator gave up: the program then ends.
+    bool openDatabase();
+
+    // What a successful login does: operator in the status bar, the login sound, the window maximized.
+    void afterLogin();
+
+    void runCommand(Command command);
+    // The rental window, modal: mode "租" to lend, "" to settle; with a member number it looks the
+    // member up at once.
+    void openRentalWindow(const QString& mode, const QString& memberNumber);
+    void GoAway();
+    void ShowFromTray();
+    void ConfirmExit();
+    void showCover();
+
+    CommandEntries* commands() const { return m_commands; }
+    RollUpMenu* rollUpMenu() const { return m_rollUp; }
+    MainList* mainList() const { return m_list; }
+    ListModes* lists() const { return m_lists; }
+    QScrollBar* pageScrollBar() const { return m_scrollBar; }
+    QFrame* sidePanel() const { return m_sidePanel; }
+    QSystemTrayIcon* trayIcon() const { return m_tray; }
+    // The login window opened by the last command that opened one while it is still open.
+    LoginWindow* openLogin() const { return m_login; }
+    // The text the clock shows for a moment.
+    static QString clockText(const QDateTime& when);
+
+Q_SIGNALS:
+    // Each second, with the date and time as the status bar shows them; windows that show the
+    // time too (the rental window) listen to it.
+    void clockTicked(const QString& text);
+    // After every change of size, once the controls have their new places.
+    void listAreaResized();
+    // The main window has been closed and the automatic backup has run: the program ends.
+    void ended();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildClientArea();
+    void buildStatusBar();
+    void placeControls();
+    void tick();
+    void openLogin(const QString& mode);
+    void showTrayIcon(const QString& tooltip);
+    bool trayAvailable() const;
+    void openHelp();
+    void onGroupOpened(int group);
+
+    AppContext& m_ctx;
+    QWidget* m_client = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QGroupBox* m_group = nullptr;
+    RollUpMenu* m_rollUp = nullptr;
+    MainList* m_list = nullptr;
+    ListModes* m_lists = nullptr;
+    QScrollBar* m_scrollBar = nullptr;
+    QLabel* m_cover = nullptr;
+    QFrame* m_sidePanel = nullptr;
+    QLabel* m_sidePicture = nullptr;
+    QLabel* m_operatorPart = nullptr;
+    QLabel* m_clockPart = nullptr;
+    QLabel* m_messagePart = nullptr;
+    QTimer* m_clock = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    CommandEntries* m_commands = nullptr;
+    BackupCommands* m_backups = nullptr;
+    QPointer<LoginWindow> m_login;
+    bool m_ended = false;
+};

@@ -1,0 +1,73 @@
+#include <QApplication>
+#include <QEventLoop>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <QTimer>
+
+#include "gui/AppContext.h"
+#include "gui/FileDialogs.h"
+#include "app/gui/LoginWindow.h"
+#include "app/gui/MainWindow.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalRunner.h"
+#include "app/SoundPlayer.h"
+#include "app/gui/SplashWindow.h"
+#include "app/SystemTimeSetter.h"
+#include "app/gui/VisualStyle.h"
+#include "data/Clock.h"
+#include "data/Database.h"
+#include "data/Settings.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("青岚阁租书管理系统"));
+    // The program lives on while its main window is away in the tray.
+    app.setQuitOnLastWindowClosed(false);
+    // Qt's own dialogs and buttons (是/否, the file dialog) in Chinese, when the translations are installed.
+    QTranslator qtChinese;
+    if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtChinese);
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    Settings settings(ShopFiles::SettingsPath(programDir));
+    Database db;
+    SystemClock clock;
+    WidgetMessageBoxes messages;
+    WidgetFileDialogs fileDialogs;
+    ExecModalRunner modals;
+    TimedatectlTimeSetter timeSetter;
+    PulseSoundPlayer sounds;
+
+    AppContext ctx;
+    ctx.programDir = programDir;
+    ctx.db = &db;
+    ctx.settings = &settings;
+    ctx.clock = &clock;
+    ctx.messages = &messages;
+    ctx.fileDialogs = &fileDialogs;
+    ctx.modals = &modals;
+    ctx.timeSetter = &timeSetter;
+    ctx.sounds = &sounds;
+
+    ApplyVisualStyle(app, int(settings.ReadWholeSetting(QStringLiteral("系统"), QStringLiteral("界面"), QStringLiteral("1"))));
+
+    SplashWindow splash;
+    splash.show();
+    app.processEvents();
+
+    MainWindow mainWindow(ctx);
+    if (!mainWindow.openDatabase()) return 0;
+
+    QEventLoop pause;
+    QTimer::singleShot(1000, &pause, &QEventLoop::quit);
+    pause.exec();
+    splash.close();
+
+    LoginWindow login(ctx, QString());
+    QObject::connect(&login, &LoginWindow::loggedIn, &mainWindow, &MainWindow::afterLogin);
+    if (modals.run(&login) != QDialog::Accepted) return 0;  // 取 消 at start-up ends the program
+
+    QObject::connect(&mainWindow, &MainWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return app.exec();
+}

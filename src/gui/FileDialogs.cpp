@@ -1,0 +1,41 @@
+#include "gui/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+QString CompleteBackupFileName(const QString& name) {
+    const QString fileName = QFileInfo(name).fileName();
+    if (fileName.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    const QString suffix = QString::fromUtf16(kBackupFileSuffix);
+    return name.endsWith(QLatin1Char('.')) ? name + suffix : name + QLatin1Char('.') + suffix;
+}
+
+namespace {
+
+QString runDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& startDir,
+                  const QString& proposedName) {
+    const bool saving = mode == QFileDialog::AcceptSave;
+    QFileDialog dialog(parent, saving ? QStringLiteral("数据备份") : QStringLiteral("还原数据"), startDir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf16(kBackupFileFilter));
+    dialog.setDefaultSuffix(QString::fromUtf16(kBackupFileSuffix));
+    if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty()) return {};
+    return saving ? CompleteBackupFileName(chosen.first()) : chosen.first();
+}
+
+}  // namespace
+
+QString WidgetFileDialogs::openFileName(QWidget* parent, const QString& startDir,
+                                        const QString& proposedName) {
+    return runDialog(parent, QFileDialog::AcceptOpen, startDir, proposedName);
+}
+
+QString WidgetFileDialogs::saveFileName(QWidget* parent, const QString& startDir,
+                                        const QString& proposedName) {
+    return runDialog(parent, QFileDialog::AcceptSave, startDir, proposedName);
+}

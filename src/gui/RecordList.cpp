@@ -1,0 +1,20 @@
+#include "gui/RecordList.h"
+
+#include <QTreeWidget>
+
+#include "data/Database.h"
+
+void FillRecordList(QTreeWidget* list, ResultSet& records, const QIcon& image) {
+    list->clear();
+    const int columns = list->columnCount();
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(records.rowCount());
+    for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
+        auto* row = new QTreeWidgetItem;
+        row->setText(0, QStringLiteral("  ") + records.FieldText(QStringLiteral("id")));
+        row->setIcon(0, image);
+        for (int c = 1; c < columns; ++c) row->setText(c, records.FieldText(c + 1));
+        rows << row;
+    }
+    list->addTopLevelItems(rows);
+}
