@@ -2,8 +2,10 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "catalogue/BookLookup.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "members/MemberLookup.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void lookUpsIgnoreLetterCase();
     void datesCompareAsDatesAndEmptyDatesShowEmpty();
     void failedQueryReadsEmpty();
+    void recordLookupsTellFailureFromAbsence();
 };
 
 void TestDatabase::newDatabaseHasTablesDefaultsAndRows() {
@@ -267,6 +270,30 @@ void TestDatabase::failedQueryReadsEmpty() {
     QVERIFY(none.ok());
     QCOMPARE(none.Number(1), 0.0);
     QVERIFY(!none.ReadField(2).isValid());
+}
+
+void TestDatabase::recordLookupsTellFailureFromAbsence() {
+    TestShop shop;
+    QVERIFY(shop.addBook(u"ab12"_s, u"Qt Book"_s) > 0);
+    QVERIFY(shop.addMember(u"vip7"_s, u"王五"_s) > 0);
+
+    const RecordLookup book = Catalogue::FindBook(shop.db(), u"AB12"_s);
+    QVERIFY(book.found());
+    QCOMPARE(book.record.FieldText(u"sm"_s), u"Qt Book"_s);
+    const RecordLookup member = Members::FindMember(shop.db(), u"VIP7"_s);
+    QVERIFY(member.found());
+    QCOMPARE(member.record.FieldText(u"hyxm"_s), u"王五"_s);
+    QVERIFY(Catalogue::FindBook(shop.db(), u"ab1"_s).notFound());
+    QVERIFY(Members::FindMember(shop.db(), QString()).notFound());
+
+    // A query that cannot run is a failure with its reason, never "no such record".
+    shop.db().CloseDatabase();
+    for (const RecordLookup& failed :
+         {Catalogue::FindBook(shop.db(), u"AB12"_s), Members::FindMember(shop.db(), u"VIP7"_s)}) {
+        QVERIFY(failed.failed());
+        QVERIFY(!failed.notFound());
+        QVERIFY(!failed.error.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

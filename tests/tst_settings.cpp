@@ -43,6 +43,7 @@ private Q_SLOTS:
     void garbageGivesDefaults();
     void failedWritesAreSilent();
     void readOnlyFileIsNotReplaced();
+    void keysOfTheTable();
 
 private:
     void writeFile(const QByteArray& bytes) const;
@@ -320,6 +321,22 @@ void TestSettings::readOnlyFileIsNotReplaced() {
     settings.WriteSetting(u"系统"_s, u"界面"_s, u"2"_s);
     QCOMPARE(fileBytes(), original);
     QCOMPARE(settings.ReadSetting(u"系统"_s, u"界面"_s), u"1"_s);
+}
+
+void TestSettings::keysOfTheTable() {
+    Settings settings(m_path);
+    // Missing: each reader's fallback, and a level the shop does not know pays cash.
+    QCOMPARE(settings.ReadNumberSetting(SettingKeys::NewBookDays), 7.0);
+    QCOMPARE(settings.ReadSetting(SettingKeys::FindLevel(u"VIP会员")->discount), u"0.5"_s);
+    QVERIFY(!SettingKeys::FindLevel(u"普通会员"));
+    const QString unknownLevel = u"普通会员"_s;
+    QCOMPARE(settings.ReadWholeSetting(SettingKeys::PaymentFor(unknownLevel)), 0LL);
+    // A key written through the table is the section and key a plain read sees.
+    settings.WriteSetting(SettingKeys::ReminderDays, u"20"_s);
+    settings.WriteSetting(SettingKeys::FindLevel(u"高级会员")->deposit, u"3.00"_s);
+    QCOMPARE(settings.ReadSetting(u"系统"_s, u"提醒天数"_s), u"20"_s);
+    QCOMPARE(settings.ReadSetting(u"押金"_s, u"高级会员"_s), u"3.00"_s);
+    QCOMPARE(settings.ReadWholeSetting(SettingKeys::ReminderDays), 20LL);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

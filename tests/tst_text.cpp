@@ -5,10 +5,11 @@
 #include "data/Dates.h"
 #include "data/Numbers.h"
 #include "data/Pinyin.h"
+#include "data/RecordNumbers.h"
 
 using namespace Qt::StringLiterals;
 
-// Number and date forms, and the pinyin initials stored beside titles and names.
+// Number and date forms, the pinyin initials stored beside titles and names, and record numbers.
 class TestText : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,10 @@ private Q_SLOTS:
     void pinyinInitials_data();
     void pinyinInitials();
     void pinyinOfCharacterOutsideBasicPlane();
+    void cleanRecordNumber_data();
+    void cleanRecordNumber();
+    void nextProposedNumber_data();
+    void nextProposedNumber();
 };
 
 void TestText::numberFromText_data() {
@@ -252,6 +257,43 @@ void TestText::pinyinOfCharacterOutsideBasicPlane() {
     QCOMPARE(initials.size(), 2);
     QVERIFY2(initials[0] >= u'A' && initials[0] <= u'Z', qPrintable(initials));
     QCOMPARE(initials[1], u'S');
+}
+
+void TestText::cleanRecordNumber_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("两边和中间的空格") << u" 00 12 "_s << u"0012"_s;
+    QTest::newRow("全角空格和制表符") << u"\u3000A\t001\u00A0"_s << u"A001"_s;
+    QTest::newRow("只有空格") << u" \u3000 "_s << QString();
+    QTest::newRow("字母和汉字照抄") << u"书A-7"_s << u"书A-7"_s;
+}
+
+void TestText::cleanRecordNumber() {
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QCOMPARE(CleanRecordNumber(typed), expected);
+}
+
+void TestText::nextProposedNumber_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("补零保宽") << u"0012"_s << u"0013"_s;
+    QTest::newRow("进位不丢位") << u"0099"_s << u"0100"_s;
+    QTest::newRow("全是9多一位") << u"99"_s << u"100"_s;
+    QTest::newRow("一位数") << u"7"_s << u"8"_s;
+    QTest::newRow("全零") << u"000"_s << u"001"_s;
+    QTest::newRow("比long long长") << u"99999999999999999999999"_s << u"100000000000000000000000"_s;
+    QTest::newRow("字母开头照旧") << u"A001"_s << u"A001"_s;
+    QTest::newRow("带小数点照旧") << u"12.5"_s << u"12.5"_s;
+    QTest::newRow("负号照旧") << u"-3"_s << u"-3"_s;
+    QTest::newRow("全角数字照旧") << u"１２"_s << u"１２"_s;
+    QTest::newRow("空") << QString() << QString();
+}
+
+void TestText::nextProposedNumber() {
+    QFETCH(QString, number);
+    QFETCH(QString, expected);
+    QCOMPARE(NextProposedNumber(number), expected);
 }
 
 QTEST_GUILESS_MAIN(TestText)

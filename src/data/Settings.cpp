@@ -229,3 +229,19 @@ long long Settings::ReadWholeSetting(const QString& section, const QString& key,
                                      const QString& defaultText) const {
     return TruncateTowardZero(ReadNumberSetting(section, key, defaultText));
 }
+
+QString Settings::ReadSetting(const SettingKey& key) const {
+    return ReadSetting(key.section.toString(), key.key.toString(), key.fallback.toString());
+}
+
+double Settings::ReadNumberSetting(const SettingKey& key) const {
+    return ReadNumberSetting(key.section.toString(), key.key.toString(), key.fallback.toString());
+}
+
+long long Settings::ReadWholeSetting(const SettingKey& key) const {
+    return ReadWholeSetting(key.section.toString(), key.key.toString(), key.fallback.toString());
+}
+
+void Settings::WriteSetting(const SettingKey& key, const QString& value) {
+    WriteSetting(key.section.toString(), key.key.toString(), value);
+}

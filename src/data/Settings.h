@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "data/SettingKeys.h"
+
 // The shop's settings file (配置.ini beside the program): sections of keys in the Windows profile format,
 // in GBK. Nothing is cached: every read opens and parses the whole file and every write rewrites it, so
 // a value written by one window is seen by the next reader at once. Readers pass their own defaults.
@@ -28,6 +30,12 @@ public:
 
     // The same, cut toward zero to a whole number (for day counts, list indices, style numbers).
     long long ReadWholeSetting(const QString& section, const QString& key, const QString& defaultText) const;
+
+    // The same for a key of the program's table, with the readers' fallback.
+    QString ReadSetting(const SettingKey& key) const;
+    double ReadNumberSetting(const SettingKey& key) const;
+    long long ReadWholeSetting(const SettingKey& key) const;
+    void WriteSetting(const SettingKey& key, const QString& value);
 
 private:
     QString m_path;

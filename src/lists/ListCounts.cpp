@@ -1,6 +1,7 @@
 #include "lists/ListCounts.h"
 
 #include "data/Database.h"
+#include "data/Words.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ QStringList MemberCounts(Database& db) {
     QStringList counts(5, QStringLiteral("0"));
     qint64 total = 0;
     Spread(db, QStringLiteral("SELECT hylx, COUNT(*) FROM hyk GROUP BY hylx"),
-           Folded({QStringLiteral("初级会员"), QStringLiteral("中级会员"), QStringLiteral("高级会员"),
-                   QStringLiteral("VIP会员")}),
+           Folded({Words::text(Words::JuniorMember), Words::text(Words::MiddleMember),
+                   Words::text(Words::SeniorMember), Words::text(Words::VipMember)}),
            counts, 1, &total);
     counts[0] = Text(total);
     return counts;
@@ -52,9 +53,9 @@ QStringList MemberCounts(Database& db) {
 QStringList RentalCounts(Database& db) {
     QStringList counts(5, QStringLiteral("0"));
     Spread(db, QStringLiteral("SELECT hf, COUNT(*) FROM zjk GROUP BY hf"),
-           {QStringLiteral("已还"), QStringLiteral("未还")}, counts, 0);
+           {Words::text(Words::Returned), Words::text(Words::NotReturned)}, counts, 0);
     Spread(db, QStringLiteral("SELECT qf, COUNT(*) FROM zjk GROUP BY qf"),
-           {QStringLiteral("已清"), QStringLiteral("未清")}, counts, 2);
+           {Words::text(Words::Paid), Words::text(Words::Unpaid)}, counts, 2);
     counts[4] = Text(Count(db, QStringLiteral("SELECT COUNT(*) FROM zjk WHERE qf = '未清' AND hf = '已还'")));
     return counts;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/Database.h"
+#include "data/Words.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ QVector<ListRow> ReadRows(Database& db, const ListSource& source, const QString&
         for (int field = 1; field <= records.fieldCount(); ++field) {
             QString text = records.FieldText(field);
             // An empty date of the old files (100-1-1) shows as an empty cell too.
-            if (text == QStringLiteral("100年1月1日")) text.clear();
+            if (text == Words::EmptyDateDisplay) text.clear();
             row.fields << text;
         }
         if (!source.keyField.isEmpty()) row.key = records.FieldText(source.keyField);

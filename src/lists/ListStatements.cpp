@@ -307,8 +307,7 @@ QStringList CountCaptions(ListKind kind) {
 }
 
 QDate NewBookBound(const Settings& settings, const QDateTime& now) {
-    const double days =
-        settings.ReadNumberSetting(QStringLiteral("系统"), QStringLiteral("新旧书"), QStringLiteral("7"));
+    const double days = settings.ReadNumberSetting(SettingKeys::NewBookDays);
     // Kept within a few thousand years, where every day is a date.
     const long long whole = qBound(-1000000LL, TruncateTowardZero(-days), 1000000LL);
     return now.date().addDays(whole);

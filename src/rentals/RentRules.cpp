@@ -5,17 +5,17 @@
 #include "data/Database.h"
 #include "data/Numbers.h"
 #include "data/Settings.h"
+#include "data/Words.h"
 
 namespace {
 
-const QString kSystem = QStringLiteral("系统");
 constexpr double kTolerance = 1e-7;
 
 QString NewBook() {
-    return QString::fromUtf16(kNewBook);
+    return Words::NewBook.toString();
 }
 QString OldBook() {
-    return QString::fromUtf16(kOldBook);
+    return Words::OldBook.toString();
 }
 
 // A period read from the settings: truncated to whole days, and at least one day.
@@ -33,40 +33,22 @@ void AddMoney(double& sum, const QString& text) {
 QString ClassifyBookAge(const Settings& settings, const QDate& stocked, const QDate& today) {
     if (!stocked.isValid()) return OldBook();
     const double age = double(stocked.daysTo(today));
-    const double limit = settings.ReadNumberSetting(kSystem, QStringLiteral("新旧书"), QStringLiteral("7"));
+    const double limit = settings.ReadNumberSetting(SettingKeys::NewBookDays);
     return age - limit <= kTolerance ? NewBook() : OldBook();
 }
 
 RentTerms MemberRentTerms(const Settings& settings, const QString& level, double baseDailyRent) {
-    struct Level {
-        const char16_t* name;
-        const char16_t* factor;   // default discount factor; VIP: the flat daily rent
-        const char16_t* deposit;  // default deposit per book
-    };
-    static const Level kLevels[] = {
-        {u"初级会员", u"1", u"5.00"},
-        {u"中级会员", u"1", u"0.00"},
-        {u"高级会员", u"0.8", u"0.00"},
-        {u"VIP会员", u"0.5", u"0.00"},
-    };
-    const QString discount = QStringLiteral("打折");
-    const QString deposit = QStringLiteral("押金");
-
     RentTerms terms;
     terms.dailyRent = TwoDecimalText(0);
-    for (const Level& l : kLevels) {
-        const QString name = QString::fromUtf16(l.name);
-        if (level != name) continue;
-        if (name == QStringLiteral("VIP会员")) {
-            terms.dailyRent = settings.ReadSetting(discount, name, QString::fromUtf16(l.factor));
-        } else {
-            const double factor = settings.ReadNumberSetting(discount, name, QString::fromUtf16(l.factor));
-            terms.dailyRent = TwoDecimalText(baseDailyRent * factor);
-        }
-        terms.depositChanges = true;
-        terms.deposit = settings.ReadSetting(deposit, name, QString::fromUtf16(l.deposit));
-        break;
-    }
+    const SettingKeys::LevelKeys* keys = SettingKeys::FindLevel(level);
+    if (!keys) return terms;
+    // The VIP "discount" is the flat daily rent itself, shown as stored.
+    if (keys->level == Words::VipMember)
+        terms.dailyRent = settings.ReadSetting(keys->discount);
+    else
+        terms.dailyRent = TwoDecimalText(baseDailyRent * settings.ReadNumberSetting(keys->discount));
+    terms.depositChanges = true;
+    terms.deposit = settings.ReadSetting(keys->deposit);
     return terms;
 }
 
@@ -74,22 +56,16 @@ long long BillingPeriod(const Settings& settings, const QString& kind,
                         const std::function<long long()>& sameDayCount) {
     if (kind == OldBook()) {
         const long long count = sameDayCount();
-        const double threshold =
-            settings.ReadNumberSetting(kSystem, QStringLiteral("旧书计费本数"), QStringLiteral("2"));
+        const double threshold = settings.ReadNumberSetting(SettingKeys::OldBookCount);
         if (double(count) - threshold < -kTolerance) return 1;
-        if (settings.ReadSetting(kSystem, QStringLiteral("计费方式"), QStringLiteral("1")) ==
-            QStringLiteral("2"))
-            return AtLeastOneDay(count);
-        return AtLeastOneDay(
-            settings.ReadWholeSetting(kSystem, QStringLiteral("旧书计费天数"), QStringLiteral("2")));
+        if (settings.ReadSetting(SettingKeys::BillingMode) == QStringLiteral("2")) return AtLeastOneDay(count);
+        return AtLeastOneDay(settings.ReadWholeSetting(SettingKeys::OldBookPeriod));
     }
-    const double threshold =
-        settings.ReadNumberSetting(kSystem, QStringLiteral("新书计费本数"), QStringLiteral("1"));
+    const double threshold = settings.ReadNumberSetting(SettingKeys::NewBookCount);
     if (std::abs(threshold - 1) <= kTolerance) return 1;  // new books billed day by day
     const long long count = sameDayCount();
     if (double(count) - threshold < -kTolerance) return 1;
-    return AtLeastOneDay(
-        settings.ReadWholeSetting(kSystem, QStringLiteral("新书计费天数"), QStringLiteral("2")));
+    return AtLeastOneDay(settings.ReadWholeSetting(SettingKeys::NewBookPeriod));
 }
 
 long long SameDayCount(Database& db, const QString& memberNumber, const QString& kind,
@@ -133,14 +109,12 @@ QString RentalTotals::rentText() const {
 RentalTotals RecomputeRentalTotals(const Settings& settings, const QString& level,
                                    const QVector<RentalListRow>& rows, PaymentChoice current) {
     RentalTotals totals;
-    const long long preset =
-        settings.ReadWholeSetting(QStringLiteral("收费方式"), level, QStringLiteral("0"));
+    const long long preset = settings.ReadWholeSetting(SettingKeys::PaymentFor(level));
     totals.payment = (preset >= 0 && preset <= 2) ? PaymentChoice(int(preset)) : current;
 
-    const QString out = QStringLiteral("未还");
     for (int r = 0; r < rows.size(); ++r) {
         const RentalListRow& row = rows[r];
-        const bool isOut = row.returnState == out;
+        const bool isOut = row.returnState == Words::NotReturned;
         if (row.ticked) {
             AddMoney(totals.depositTotal, row.deposit);
             AddMoney(totals.rentTotal, row.rent);

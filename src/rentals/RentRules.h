@@ -15,7 +15,7 @@ class Settings;
 // the moment it runs, so a change in the settings window takes effect at the next use. Money is rounded
 // to the cent.
 
-// The kind of a rental, fixed when it is lent.
+// TRANSITIONAL: removed once the counter window reads Words.
 inline constexpr char16_t kNewBook[] = u"新";
 inline constexpr char16_t kOldBook[] = u"旧";
 

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Numbers.h"
+#include "data/Words.h"
 
 namespace RentalCounter {
 
@@ -24,15 +25,6 @@ QString FailureText(Database& db, const QString& what) {
 }
 
 }  // namespace
-
-QString CleanRecordNumber(const QString& typed) {
-    QString cleaned;
-    cleaned.reserve(typed.size());
-    for (const QChar c : typed) {
-        if (!c.isSpace()) cleaned += c;
-    }
-    return cleaned;
-}
 
 RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequest& request) {
     RentOutOutcome outcome;
@@ -88,8 +80,7 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         outcome.rentTotal = RoundToCent(outcome.rentTotal + NumberFromText(row.rent));
     for (const SettlementRow& row : request.debts)
         outcome.rentTotal = RoundToCent(outcome.rentTotal + NumberFromText(row.rent));
-    const QString paid =
-        request.payment == PaymentChoice::Owe ? QStringLiteral("未清") : QStringLiteral("已清");
+    const QString paid = (request.payment == PaymentChoice::Owe ? Words::Unpaid : Words::Paid).toString();
 
     auto fail = [&](const QString& what) {
         outcome.result = SettlementResult::Failed;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+#include "data/RecordNumbers.h"
 #include "rentals/RentRules.h"
 
 class Database;
@@ -15,8 +16,7 @@ class Settings;
 // window which message to show.
 namespace RentalCounter {
 
-// A member or book number as typed, with every space (also inside it) taken out.
-QString CleanRecordNumber(const QString& typed);
+using ::CleanRecordNumber;  // TRANSITIONAL
 
 struct RentOutRequest {
     QString memberNumber;   // cleaned

@@ -81,9 +81,7 @@ void BackupCommands::restoreFromMenu(QWidget* parent) {
 
 void AutomaticBackupAtExit(AppContext& ctx) {
     ctx.db->CloseDatabase();
-    if (ctx.settings->ReadSetting(QStringLiteral("系统"), QStringLiteral("自动备份"), QStringLiteral("1")) !=
-        QLatin1String("1"))
-        return;
+    if (ctx.settings->ReadSetting(SettingKeys::AutoBackup) != QLatin1String("1")) return;
     QString error;
     if (!WriteBackup(ctx.databasePath(), ShopFiles::AutomaticBackupPath(ctx.programDir), &error))
         qWarning().noquote() << "no automatic backup at exit:" << error;

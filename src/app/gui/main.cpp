@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
     ctx.timeSetter = &timeSetter;
     ctx.sounds = &sounds;
 
-    ApplyVisualStyle(app, int(settings.ReadWholeSetting(QStringLiteral("系统"), QStringLiteral("界面"), QStringLiteral("1"))));
+    ApplyVisualStyle(app, int(settings.ReadWholeSetting(SettingKeys::Style)));
 
     SplashWindow splash;
     splash.show();

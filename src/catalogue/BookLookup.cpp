@@ -1,0 +1,11 @@
+#include "catalogue/BookLookup.h"
+
+#include "data/Database.h"
+
+namespace Catalogue {
+
+RecordLookup FindBook(Database& db, const QString& number) {
+    return RecordLookup::FromQuery(db.Query(QStringLiteral("SELECT * FROM tsk WHERE tsid = ?"), {number}), db);
+}
+
+}  // namespace Catalogue

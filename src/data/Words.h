@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// The fixed words the program stores in the database and compares with: one place for each, so that a
+// window and a statement never spell one differently.
+namespace Words {
+
+// A book's state (tsk.cjh).
+inline constexpr QStringView InStock = u"在库";
+inline constexpr QStringView Lent = u"出借";
+inline constexpr QStringView Lost = u"丢失";
+
+// A rental's return state (zjk.hf) and payment state (zjk.qf).
+inline constexpr QStringView NotReturned = u"未还";
+inline constexpr QStringView Returned = u"已还";
+inline constexpr QStringView Unpaid = u"未清";
+inline constexpr QStringView Paid = u"已清";
+
+// A rental's book age (zjk.xjs).
+inline constexpr QStringView NewBook = u"新";
+inline constexpr QStringView OldBook = u"旧";
+
+// The member levels (hyk.hylx), lowest first.
+inline constexpr QStringView JuniorMember = u"初级会员";
+inline constexpr QStringView MiddleMember = u"中级会员";
+inline constexpr QStringView SeniorMember = u"高级会员";
+inline constexpr QStringView VipMember = u"VIP会员";
+inline constexpr QStringView MemberLevels[] = {JuniorMember, MiddleMember, SeniorMember, VipMember};
+
+// The two operator accounts (yfk.yfm).
+inline constexpr QStringView Owner = u"书店老板";
+inline constexpr QStringView Employee = u"书店员工";
+
+// A record without a date reads as this day; its display form is shown as an empty cell.
+inline constexpr QStringView EmptyDateDisplay = u"100年1月1日";
+
+// The word as a QString, for the places that need one.
+inline QString text(QStringView word) {
+    return word.toString();
+}
+
+}  // namespace Words
