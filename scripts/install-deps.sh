@@ -7,6 +7,7 @@ packages=(
   qt6-qpa-plugins
   libsqlcipher-dev libicu-dev libzip-dev libsodium-dev libpulse-dev
   fonts-wqy-microhei xdg-utils qt6-translations-l10n
+  clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
