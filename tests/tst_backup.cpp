@@ -239,7 +239,7 @@ void TestBackup::backupThenRestoreRoundTrip() {
 
     // Back up under a name typed without an extension.
     s.dialogs.expectSave(s.backupDir() + u"/周一"_s);
-    s.messages().expect(kBackedUp, QMessageBox::Ok, kNotice);
+    s.messages().expect(QMessageBox::Information, kBackedUp, QMessageBox::Ok, kNotice);
     s.commands.backupFromMenu(nullptr);
     const QString archive = s.backupDir() + u"/周一.bf"_s;
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
@@ -258,7 +258,7 @@ void TestBackup::backupThenRestoreRoundTrip() {
     QVERIFY(s.shop.db().Execute(u"DELETE FROM hyk WHERE hyid = 'A001'"_s));
     QCOMPARE(members(s.shop.db()), QStringList{u"B002"_s});
     s.dialogs.expectOpen(archive);
-    s.messages().expect(kRestored, QMessageBox::Ok, kNotice);
+    s.messages().expect(QMessageBox::Warning, kRestored, QMessageBox::Ok, kNotice);
     s.commands.restoreFromMenu(nullptr);
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QCOMPARE(s.messages().shown().last().icon, QMessageBox::Warning);  // as the old program showed it
@@ -272,7 +272,7 @@ void TestBackup::backupThenRestoreRoundTrip() {
     const QString kept = s.backupDir() + u"/还原前-20260310-100000.bf"_s;
     QCOMPARE(zipEntryNames(kept), QStringList{u"zsx.db"_s});
     s.dialogs.expectOpen(kept);
-    s.messages().expect(kRestored, QMessageBox::Ok, kNotice);
+    s.messages().expect(QMessageBox::Warning, kRestored, QMessageBox::Ok, kNotice);
     s.commands.restoreFromMenu(nullptr);
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QCOMPARE(members(s.shop.db()), QStringList{u"B002"_s});
@@ -282,7 +282,7 @@ void TestBackup::backupThenRestoreRoundTrip() {
 
     // A second backup under the same name replaces the first.
     s.dialogs.expectSave(archive);
-    s.messages().expect(kBackedUp, QMessageBox::Ok, kNotice);
+    s.messages().expect(QMessageBox::Information, kBackedUp, QMessageBox::Ok, kNotice);
     s.commands.backupFromMenu(nullptr);
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QVERIFY(RestoreBackup(archive, s.ctx().programDir + u"/check.db"_s, u"7351"_s));
@@ -310,7 +310,8 @@ void TestBackup::failedBackupIsReportedAndItsNameProposedAgain() {
     BackupShop s;
     QVERIFY(QDir(s.backupDir()).removeRecursively());
     s.dialogs.expectSave(s.backupDir() + u"/周二"_s);
-    s.messages().expect(u"数据备份失败：保存备份的文件夹不存在。"_s, QMessageBox::Ok, kError);
+    s.messages().expect(QMessageBox::Warning, u"数据备份失败：保存备份的文件夹不存在。"_s, QMessageBox::Ok,
+                        kError);
     s.commands.backupFromMenu(nullptr);
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QCOMPARE(s.messages().shown().last().icon, QMessageBox::Warning);
@@ -319,7 +320,8 @@ void TestBackup::failedBackupIsReportedAndItsNameProposedAgain() {
 
     // The next dialog proposes the name of the failed attempt.
     s.dialogs.expectSave(s.ctx().databasePath());
-    s.messages().expect(u"数据备份失败：备份不能存成数据库文件本身。"_s, QMessageBox::Ok, kError);
+    s.messages().expect(QMessageBox::Warning, u"数据备份失败：备份不能存成数据库文件本身。"_s,
+                        QMessageBox::Ok, kError);
     const QByteArray before = s.databaseBytes();
     s.commands.backupFromMenu(nullptr);
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
@@ -344,13 +346,13 @@ void TestBackup::databaseStaysClosedUntilTheMessageIsAnswered() {
     s.ctx().messages = &probe;
     const QString archive = s.backupDir() + u"/周四.bf"_s;
     s.dialogs.expectSave(archive);
-    s.messages().expect(kBackedUp, QMessageBox::Ok, kNotice);
+    s.messages().expect(QMessageBox::Information, kBackedUp, QMessageBox::Ok, kNotice);
     s.commands.backupFromMenu(nullptr);
     s.dialogs.expectOpen(archive);
-    s.messages().expect(kRestored, QMessageBox::Ok, kNotice);
+    s.messages().expect(QMessageBox::Warning, kRestored, QMessageBox::Ok, kNotice);
     s.commands.restoreFromMenu(nullptr);
     s.dialogs.expectOpen(s.backupDir() + u"/没有这个.bf"_s);
-    s.messages().expect(restoreFailure(u"找不到备份文件"_s), QMessageBox::Ok, kError);
+    s.messages().expect(QMessageBox::Warning, restoreFailure(u"找不到备份文件"_s), QMessageBox::Ok, kError);
     s.commands.restoreFromMenu(nullptr);
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QCOMPARE(probe.openWhileShown, (QList<bool>{false, false, false}));
@@ -422,7 +424,7 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
     const QStringList backupFiles = filesIn(s.backupDir());
 
     s.dialogs.expectOpen(archive);
-    s.messages().expect(restoreFailure(reason), QMessageBox::Ok, kError);
+    s.messages().expect(QMessageBox::Warning, restoreFailure(reason), QMessageBox::Ok, kError);
     s.commands.restoreFromMenu(nullptr);
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QCOMPARE(s.messages().shown().last().icon, QMessageBox::Warning);
@@ -455,6 +457,7 @@ void TestBackup::restoreIsRefusedWhenTheCurrentFileCannotBeKept() {
 
     s.dialogs.expectOpen(archive);
     s.messages().expect(
+        QMessageBox::Warning,
         restoreFailure(
             u"还原之前要先把现在的数据存成备份，但没能存下（保存备份的文件夹不存在），所以没有还原"_s),
         QMessageBox::Ok, kError);
@@ -527,7 +530,7 @@ void TestBackup::startupRestoreGivenUp() {
     BackupShop s;
     s.shop.db().CloseDatabase();
     QVERIFY(writeAll(s.dbPath(), QByteArray(4096, 'x')));
-    s.messages().expect(kDamagedQuestion, QMessageBox::No, u"提示信息！"_s);
+    s.messages().expect(QMessageBox::Warning, kDamagedQuestion, QMessageBox::No, u"提示信息！"_s);
     QVERIFY(!RestoreAtStartup(s.ctx(), nullptr));
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QCOMPARE(s.messages().shown()[0].icon, QMessageBox::Warning);
@@ -541,9 +544,9 @@ void TestBackup::startupRestoreCancelledThenGivenUp() {
     s.shop.db().CloseDatabase();
     const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(4096, '\x7f');
     QVERIFY(writeAll(s.dbPath(), damaged));
-    s.messages().expect(kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
+    s.messages().expect(QMessageBox::Warning, kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
     s.dialogs.expectOpen(QString());  // cancelled
-    s.messages().expect(kTryAnother, QMessageBox::No, kNotice);
+    s.messages().expect(QMessageBox::Warning, kTryAnother, QMessageBox::No, kNotice);
     QVERIFY(!RestoreAtStartup(s.ctx(), nullptr));
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
@@ -567,13 +570,13 @@ void TestBackup::startupRestoreFromAGoodBackup() {
     QVERIFY(writeAll(s.dbPath() + u"-journal"_s, QByteArray(512, 'j')));  // left behind by a crash
     QVERIFY(!s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
 
-    s.messages().expect(kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
+    s.messages().expect(QMessageBox::Warning, kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
     s.dialogs.expectOpen(bad);
-    s.messages().expect(kTryAnother, QMessageBox::Yes, kNotice);
+    s.messages().expect(QMessageBox::Warning, kTryAnother, QMessageBox::Yes, kNotice);
     s.dialogs.expectOpen(QString());  // cancelled
-    s.messages().expect(kTryAnother, QMessageBox::Yes, kNotice);
+    s.messages().expect(QMessageBox::Warning, kTryAnother, QMessageBox::Yes, kNotice);
     s.dialogs.expectOpen(good);
-    s.messages().expect(kRestoredAtStartup, QMessageBox::Ok, kNotice);
+    s.messages().expect(QMessageBox::Information, kRestoredAtStartup, QMessageBox::Ok, kNotice);
     QVERIFY(RestoreAtStartup(s.ctx(), nullptr));
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));

@@ -17,6 +17,7 @@
 #include "lists/gui/MainList.h"
 #include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
+#include "support/WindowDriver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,7 +28,7 @@ namespace {
 //   members M1 张三 初级, M2 李四 中级, M3 王五 高级, M4 赵六 VIP, M5 钱七 钻石会员 (no such level),
 //   M6 孙八 初级;
 //   rentals R1 M1/B2 out, R2 M2/B1 paid, R3 M3/B4 returned unpaid, R4 M1/B3 paid, R5 M9/B1 returned
-//   unpaid by a member no longer on record.
+//   unpaid by a member no longer on record (so M1 has rented two books, M2 and M3 one each).
 void FillShop(TestShop& shop) {
     const struct {
         const char* number;
@@ -64,24 +65,20 @@ void FillShop(TestShop& shop) {
     QVERIFY(
         shop.db().Execute(u"UPDATE tsk SET cjh = CASE tsid WHEN 'B2' THEN '出借' WHEN 'B3' THEN '丢失' "
                           "WHEN 'B5' THEN '修补中' ELSE '在库' END"_s));
-    QVERIFY(shop.db().Execute(
-        u"UPDATE hyk SET jsbs = CASE hyid WHEN 'M1' THEN 2 WHEN 'M2' THEN 1 WHEN 'M3' THEN 1 "
-        "ELSE 0 END"_s));
 }
 
 // A main window on the shop, shown, its list `listHeight` pixels high.
 class Counter {
 public:
-    explicit Counter(TestShop& shop, int listHeight = 380) : window(shop.context()) {
+    explicit Counter(TestShop& shop, int listHeight = 380)
+        : window(shop.context()), driver(&window, &shop.messages()) {
         window.show();
         window.resize(1100, listHeight + 12 + 57 + window.menuBar()->sizeHint().height());
     }
 
     template <typename T = QWidget>
     T* find(const QString& name) {
-        T* widget = window.findChild<T*>(name);
-        if (!widget) qFatal("no control %s", qPrintable(name));
-        return widget;
+        return driver.find<T>(name);
     }
     QTreeWidget* list() { return window.mainList(); }
     QScrollBar* bar() { return window.pageScrollBar(); }
@@ -112,7 +109,7 @@ public:
     void search(int item, const QString& text) {
         find<QComboBox>(u"组合框1"_s)->setCurrentIndex(item);
         find<QLineEdit>(u"查找内容框"_s)->setText(text);
-        QTest::mouseClick(find<QPushButton>(u"查找会员"_s), Qt::LeftButton);
+        driver.press(u"查找会员"_s);
     }
     // Each row as the operator reads it: books and members by their number, rentals as member/book.
     QStringList rows() {
@@ -139,6 +136,7 @@ public:
     }
 
     MainWindow window;
+    WindowDriver driver;
 };
 
 }  // namespace
@@ -283,10 +281,12 @@ void TestListModes::rankings() {
     QCOMPARE(books.size(), 5);
     QCOMPARE(books.first(), u"1 天龙八部"_s);
     QCOMPARE(books.last(), u"5 鹿鼎记"_s);
+    // Members by the books they have rented: 孙八's one rental puts him before 赵六 and 钱七.
+    QVERIFY(shop.addRental(u"M6"_s, u"B5"_s, QDate(2026, 3, 9)) > 0);
     counter.lists()->ShowMemberList();
-    QCOMPARE(counter.ranking().mid(0, 3), (QStringList{u"1 张三"_s, u"2 李四"_s, u"3 王五"_s}));
+    QCOMPARE(counter.ranking().mid(0, 4), (QStringList{u"1 张三"_s, u"2 李四"_s, u"3 王五"_s, u"4 孙八"_s}));
     counter.lists()->ShowRentalList();
-    QCOMPARE(counter.ranking(), QStringList{u"1 射雕"_s});
+    QCOMPARE(counter.ranking(), (QStringList{u"1 射雕"_s, u"2 鹿鼎记"_s}));
 }
 
 void TestListModes::filters_data() {
@@ -448,23 +448,45 @@ void TestListModes::rentalDoubleClickOpensTheCounter() {
     counter.lists()->ShowRentalList();
     QTreeWidgetItem* row = counter.list()->topLevelItem(2);
     QCOMPARE(row->text(0).trimmed(), u"M3"_s);
-    QString member;
-    bool settling = false;
-    int unpaid = -1;
-    shop.modals().expect([&](QDialog* dialog) {
-        auto* counterWindow = qobject_cast<RentalWindow*>(dialog);
-        if (!counterWindow) return;
-        settling = counterWindow->mode() == RentalWindow::Mode::Settling;
-        member = counterWindow->findChild<QLineEdit*>(u"会员编号"_s)->text();
-        unpaid = int(counterWindow->listRows().size());
-        dialog->reject();
-    });
     counter.doubleClick(row);
+    // Not modal: the counter stays open beside the list, settling with the row's member.
+    QVERIFY(shop.modals().opened().isEmpty());
+    QCOMPARE(shop.windows().opened().size(), 1);
+    const ScriptedWindowOpener::Opened first = shop.windows().opened().first();
+    QCOMPARE(first.kind, u"RentalWindow"_s);
+    QCOMPARE(first.record, u"M3"_s);
+    QVERIFY(first.made);
+    QPointer<RentalWindow> rentals = shop.windows().last<RentalWindow>();
+    QVERIFY(rentals);
+    QVERIFY(rentals->isVisible());
+    QVERIFY(!rentals->isModal());
+    QCOMPARE(rentals->mode(), RentalWindow::Mode::Settling);
+    WindowDriver rentalWindow(rentals, &shop.messages());
+    QCOMPARE(rentalWindow.text(u"会员编号"_s), u"M3"_s);
+    QCOMPARE(rentalWindow.text(u"姓名框"_s), u"王五"_s);
+    QCOMPARE(rentals->listRows().size(), 1);  // R3, returned but not paid
+    // It shows the main window's clock while it is open.
+    Q_EMIT counter.window.clockTicked(u"2026年3月10日 10:00:05"_s);
+    QCOMPARE(rentals->statusText(1), u"2026年3月10日 10:00:05"_s);
+
+    // The same member's row again brings that window forward; another member's row opens another.
+    counter.doubleClick(row);
+    QCOMPARE(shop.windows().opened().size(), 2);
+    QVERIFY(!shop.windows().opened().last().made);
+    QCOMPARE(shop.windows().last<RentalWindow>(), rentals.data());
+    counter.doubleClick(counter.list()->topLevelItem(0));
+    QCOMPARE(shop.windows().opened().last().record, u"M1"_s);
+    QVERIFY(shop.windows().opened().last().made);
+    QCOMPARE(counter.window.findChildren<RentalWindow*>().size(), 2);
+
+    // Closed, the window goes, and the member's row opens a new one.
+    rentalWindow.press(u"退出按钮"_s);
+    QTRY_VERIFY(rentals.isNull());
+    Q_EMIT counter.window.clockTicked(u"2026年3月10日 10:00:06"_s);
+    counter.doubleClick(row);
+    QVERIFY(shop.windows().opened().last().made);
+    QCOMPARE(shop.windows().last<RentalWindow>()->listRows().size(), 1);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
-    QCOMPARE(shop.modals().opened(), QStringList{u"RentalWindow"_s});
-    QVERIFY(settling);
-    QCOMPARE(member, u"M3"_s);
-    QCOMPARE(unpaid, 1);  // R3, returned but not paid
 }
 
 void TestListModes::bookAndMemberDoubleClickAskForTheirWindows() {

@@ -9,6 +9,7 @@
 #include "gui/MessageBoxes.h"
 #include "app/OperatorAccounts.h"
 #include "support/TestShop.h"
+#include "support/WindowDriver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,16 +17,15 @@ namespace {
 
 template <typename T>
 T* control(QWidget* window, const QString& name) {
-    T* found = window->findChild<T*>(name);
-    if (!found) qFatal("no control %s", qPrintable(name));
-    return found;
+    return WindowDriver(window).find<T>(name);
 }
 
 // Chooses an operator, types a password and presses the login button.
 void tryLogin(LoginWindow& login, int operatorIndex, const QString& password) {
-    control<QComboBox>(&login, u"组合框1"_s)->setCurrentIndex(operatorIndex);
-    control<QLineEdit>(&login, u"口令框"_s)->setText(password);
-    QTest::mouseClick(control<QPushButton>(&login, u"登录"_s), Qt::LeftButton);
+    WindowDriver driver(&login);
+    driver.find<QComboBox>(u"组合框1"_s)->setCurrentIndex(operatorIndex);
+    driver.find<QLineEdit>(u"口令框"_s)->setText(password);
+    driver.press(u"登录"_s);
 }
 
 const QString kWrongPassword = u"密码不对，注意大小写，请重新输入！！"_s;
@@ -90,7 +90,7 @@ void TestLogin::wrongPasswordKeepsOperatorAndEmptiesBox() {
         QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
         login.show();
         for (const QString& wrong : {u"abc"_s, u"ABC"_s, u"Abc "_s, QString()}) {
-            shop.messages().expect(kWrongPassword, QMessageBox::Ok, u"出错信息"_s);
+            shop.messages().expect(QMessageBox::Warning, kWrongPassword, QMessageBox::Ok, u"出错信息"_s);
             tryLogin(login, 0, wrong);
             QCOMPARE(control<QLineEdit>(&login, u"口令框"_s)->text(), QString());
             QVERIFY(login.isVisible());
@@ -164,13 +164,15 @@ void TestLogin::passwordChangeForOwnerAndEmployee() {
 
         control<QLineEdit>(&change, u"口令框"_s)->setText(u"Secret1"_s);
         control<QLineEdit>(&change, u"口令框1"_s)->setText(u"secret1"_s);
-        shop.messages().expect(u"口令验证出错，请注意大小写，再填一次！"_s, QMessageBox::Ok, u"提示信息："_s);
+        shop.messages().expect(QMessageBox::Information, u"口令验证出错，请注意大小写，再填一次！"_s,
+                               QMessageBox::Ok, u"提示信息："_s);
         QTest::mouseClick(control<QPushButton>(&change, u"登录"_s), Qt::LeftButton);
         QVERIFY(change.isVisible());
         QCOMPARE(control<QLineEdit>(&change, u"口令框1"_s)->text(), QString());
 
         control<QLineEdit>(&change, u"口令框1"_s)->setText(u"Secret1"_s);
-        shop.messages().expect(u"密码修改成功，请一定要记住！！"_s, QMessageBox::Ok, u"提示信息："_s);
+        shop.messages().expect(QMessageBox::Information, u"密码修改成功，请一定要记住！！"_s, QMessageBox::Ok,
+                               u"提示信息："_s);
         QTest::mouseClick(control<QPushButton>(&change, u"登录"_s), Qt::LeftButton);
         QVERIFY(!change.isVisible());
     }
@@ -187,7 +189,7 @@ void TestLogin::passwordChangeForOwnerAndEmployee() {
         choice->setCurrentIndex(1);
         control<QLineEdit>(&change, u"口令框"_s)->setText(u"new"_s);
         control<QLineEdit>(&change, u"口令框1"_s)->setText(u"new"_s);
-        shop.messages().expect(u"密码修改成功，请一定要记住！！"_s);
+        shop.messages().expect(QMessageBox::Information, u"密码修改成功，请一定要记住！！"_s);
         QTest::mouseClick(control<QPushButton>(&change, u"登录"_s), Qt::LeftButton);
     }
     QVERIFY(CheckOperatorPassword(shop.db(), 2, u"new"_s));
@@ -219,7 +221,8 @@ void TestLogin::clockAdjustment() {
     auto* date = control<QDateEdit>(&login, u"日期框1"_s);
     QCOMPARE(date->date(), QDate(2026, 3, 10));
     date->setDate(QDate(2005, 3, 7));
-    shop.messages().expect(u"系统时间已调整为：2005年03月07日"_s, QMessageBox::Ok, u"提示信息："_s);
+    shop.messages().expect(QMessageBox::Information, u"系统时间已调整为：2005年03月07日"_s, QMessageBox::Ok,
+                           u"提示信息："_s);
     QTest::mouseClick(control<QPushButton>(&login, u"按钮1"_s), Qt::LeftButton);
     QCOMPARE(shop.timeSetter().requested().date(), QDate(2005, 3, 7));
 
@@ -234,7 +237,8 @@ void TestLogin::clockAdjustment() {
     change.show();
     auto* adjust = control<QPushButton>(&change, u"按钮1"_s);
     QVERIFY(adjust->isVisible());
-    shop.messages().expect(u"系统时间已调整为：2026年03月10日"_s, QMessageBox::Ok, u"提示信息："_s);
+    shop.messages().expect(QMessageBox::Information, u"系统时间已调整为：2026年03月10日"_s, QMessageBox::Ok,
+                           u"提示信息："_s);
     QTest::mouseClick(adjust, Qt::LeftButton);
     QCOMPARE(shop.timeSetter().calls(), 3);
     QCOMPARE(shop.timeSetter().requested().date(), QDate(2026, 3, 10));

@@ -17,6 +17,7 @@
 #include "gui/RollUpMenu.h"
 #include "lists/gui/MainList.h"
 #include "support/TestShop.h"
+#include "support/WindowDriver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +37,7 @@ public:
 };
 
 QString statusPart(MainWindow& window, int part) {
-    return window.findChild<QLabel*>(u"状态条1部分%1"_s.arg(part))->text();
+    return WindowDriver(&window).text(u"状态条1部分%1"_s.arg(part));
 }
 
 }  // namespace
@@ -110,9 +111,9 @@ void TestMainWindow::menusToolBarAndRollUpMenu() {
     QCOMPARE(rollUp->groupList(1)->item(4)->text(), u"帐簿清算"_s);
 
     // Tool-bar button 13 and the roll-up menu reach the same functions as the menu.
-    shop.messages().expect(kReallyExit, QMessageBox::No);
+    shop.messages().expect(QMessageBox::Information, kReallyExit, QMessageBox::No);
     window.commands()->clickToolButton(13);
-    shop.messages().expect(kReallyExit, QMessageBox::No);
+    shop.messages().expect(QMessageBox::Information, kReallyExit, QMessageBox::No);
     window.commands()->menuEntry(u"退出系统(&Q)"_s)->trigger();
     window.commands()->clickToolButton(0);  // a separator does nothing
     window.commands()->clickToolButton(99);
@@ -123,9 +124,9 @@ void TestMainWindow::ownerOnlyFunctions() {
     TestShop shop;
     MainWindow window(shop.context());
     shop.context().currentOperator = u"书店员工"_s;
-    shop.messages().expect(kNoRight, QMessageBox::Ok, u"提示信息："_s);
+    shop.messages().expect(QMessageBox::Warning, kNoRight, QMessageBox::Ok, u"提示信息："_s);
     window.runCommand(Command::Settings);
-    shop.messages().expect(kNoRight, QMessageBox::Ok, u"提示信息："_s);
+    shop.messages().expect(QMessageBox::Warning, kNoRight, QMessageBox::Ok, u"提示信息："_s);
     window.runCommand(Command::Settlement);
     QCOMPARE(shop.messages().shown().first().icon, QMessageBox::Warning);
     QVERIFY(shop.modals().opened().isEmpty());
@@ -164,9 +165,10 @@ void TestMainWindow::awayAndBackWithoutTray() {
     QVERIFY(login);
     QCOMPARE(login->mode(), u"显示"_s);
     QVERIFY(login->isVisible());
-    QVERIFY(!login->findChild<QPushButton*>(u"退出"_s)->isEnabled());
-    login->findChild<QComboBox*>(u"组合框1"_s)->setCurrentIndex(1);
-    QTest::mouseClick(login->findChild<QPushButton*>(u"登录"_s), Qt::LeftButton);
+    WindowDriver driver(login);
+    QVERIFY(!driver.find(u"退出"_s)->isEnabled());
+    driver.find<QComboBox>(u"组合框1"_s)->setCurrentIndex(1);
+    driver.press(u"登录"_s);
     QVERIFY(window.isVisible());
     QCOMPARE(shop.context().currentOperator, u"书店员工"_s);
     QCOMPARE(statusPart(window, 0), u"操作员：书店员工"_s);
@@ -191,13 +193,13 @@ void TestMainWindow::exitAsksAndBacksUp() {
     QSignalSpy ended(&window, &MainWindow::ended);
     window.show();
 
-    shop.messages().expect(kReallyExit, QMessageBox::No, u"提示信息"_s);
+    shop.messages().expect(QMessageBox::Information, kReallyExit, QMessageBox::No, u"提示信息"_s);
     window.runCommand(Command::Exit);
     QVERIFY(window.isVisible());
     QCOMPARE(ended.count(), 0);
     QVERIFY(shop.db().isOpen());
 
-    shop.messages().expect(kReallyExit, QMessageBox::Yes, u"提示信息"_s);
+    shop.messages().expect(QMessageBox::Information, kReallyExit, QMessageBox::Yes, u"提示信息"_s);
     window.runCommand(Command::Exit);
     QCOMPARE(shop.messages().shown().last().icon, QMessageBox::Information);
     QCOMPARE(ended.count(), 1);
@@ -232,7 +234,8 @@ void TestMainWindow::groupZeroShowsCover() {
     TestShop shop;
     MainWindow window(shop.context());
     window.show();
-    auto* cover = window.findChild<QLabel*>(u"图片框1"_s);
+    WindowDriver driver(&window);
+    auto* cover = driver.find<QLabel>(u"图片框1"_s);
     cover->hide();
     window.rollUpMenu()->setCurrentIndex(1);
     QVERIFY(cover->isHidden());
@@ -243,7 +246,7 @@ void TestMainWindow::groupZeroShowsCover() {
     // A double-click on the side picture brings the cover and the first group back.
     window.rollUpMenu()->setCurrentIndex(2);
     cover->hide();
-    QTest::mouseDClick(window.findChild<QLabel*>(u"图片框2"_s), Qt::LeftButton);
+    QTest::mouseDClick(driver.find(u"图片框2"_s), Qt::LeftButton);
     QVERIFY(cover->isVisible());
     QCOMPARE(window.rollUpMenu()->currentIndex(), 0);
 }
@@ -254,7 +257,7 @@ void TestMainWindow::aboutOpensModally() {
     shop.modals().expect([](QDialog* about) {
         QCOMPARE(about->windowTitle(), u"关于"_s);
         QCOMPARE(about->height(), 182);
-        QTest::mouseClick(about->findChild<QPushButton*>(u"确定"_s), Qt::LeftButton);
+        WindowDriver(about).press(u"确定"_s);
     });
     window.commands()->menuEntry(u"关于(&A)"_s)->trigger();
     QCOMPARE(shop.modals().opened(), QStringList{u"AboutWindow"_s});
@@ -268,7 +271,7 @@ void TestMainWindow::rentalsOpenTheRentalWindow() {
     for (int i = 0; i < 3; ++i) {
         shop.modals().expect([](QDialog* rental) {
             QCOMPARE(rental->windowTitle(), u"图书租借管理窗口"_s);
-            QVERIFY(rental->findChild<QWidget*>(u"租借按钮"_s)->isVisible());
+            QVERIFY(WindowDriver(rental).find(u"租借按钮"_s)->isVisible());
             rental->reject();
         });
     }

@@ -11,6 +11,7 @@
 
 #include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
+#include "support/WindowDriver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,7 @@ const QString kMarkFailed = u"记录已出借否时出错，请退出再进来�
 class Counter {
 public:
     Counter(TestShop& shop, const QString& modeWord, const QString& member = QString())
-        : m_window(shop.context(), modeWord, member) {
+        : m_window(shop.context(), modeWord, member), m_driver(&m_window, &shop.messages()) {
         // Shown and active as at the counter: laid out, so that clicks land on the controls, and with
         // focus moving between the boxes as the operator's clicks move it.
         m_window.show();
@@ -35,49 +36,31 @@ public:
     }
 
     RentalWindow& window() { return m_window; }
+    WindowDriver& driver() { return m_driver; }
     template <typename T = QWidget>
     T* find(const QString& name) {
-        T* widget = m_window.findChild<T*>(name);
-        if (!widget) qFatal("no control %s", qPrintable(name));
-        return widget;
+        return m_driver.find<T>(name);
     }
     QLineEdit* box(const QString& name) { return find<QLineEdit>(name); }
-    QString text(const QString& name) {
-        if (auto* label = m_window.findChild<QLabel*>(name)) return label->text();
-        return box(name)->text();
-    }
+    QString text(const QString& name) { return m_driver.text(name); }
     QTreeWidget* list() { return find<QTreeWidget>(u"超级列表框1"_s); }
     QRadioButton* radio(const QString& name) { return find<QRadioButton>(name); }
 
     // Types a number and confirms it with Enter, which looks it up as leaving the box does.
-    void type(const QString& boxName, const QString& text) {
-        QLineEdit* edit = box(boxName);
-        edit->setFocus();
-        edit->setText(text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
+    void type(const QString& boxName, const QString& text) { m_driver.typeAndEnter(boxName, text); }
     // Types over a box that looks nothing up.
-    void fill(const QString& boxName, const QString& text) {
-        box(boxName)->setFocus();
-        box(boxName)->setText(text);
-    }
+    void fill(const QString& boxName, const QString& text) { m_driver.fill(boxName, text); }
     void lookUpMember(const QString& number) { type(u"会员编号"_s, number); }
     void lookUpBook(const QString& number) { type(u"图书编号框"_s, number); }
-    void press(const QString& name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
+    void press(const QString& name) { m_driver.press(name); }
     void lend(const QString& book) {
         lookUpBook(book);
         press(u"租借按钮"_s);
     }
     // Ticks a row's check box; clicking into the list first takes the focus from the box left last.
-    void tick(int row, bool on = true) {
-        list()->setFocus(Qt::MouseFocusReason);
-        list()->topLevelItem(row)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
-    }
+    void tick(int row, bool on = true) { m_driver.tickRow(u"超级列表框1"_s, row, on); }
     // Puts the focus into a box and leaves it again without typing.
-    void passThrough(const QString& boxName) {
-        box(boxName)->setFocus(Qt::MouseFocusReason);
-        find(u"姓名框"_s)->setFocus(Qt::MouseFocusReason);
-    }
+    void passThrough(const QString& boxName) { m_driver.leave(boxName); }
     QStringList row(int r) {
         QStringList cells;
         for (int c = 0; c < list()->columnCount(); ++c) cells << list()->topLevelItem(r)->text(c);
@@ -86,6 +69,7 @@ public:
 
 private:
     RentalWindow m_window;
+    WindowDriver m_driver;
 };
 
 QVariantList Rental(Database& db, qint64 id) {
@@ -226,7 +210,8 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     QCOMPARE(counter.text(u"押金标签"_s), u"5.00"_s);
     QCOMPARE(counter.text(u"租金标签"_s), u"1.00"_s);
     QVERIFY(counter.radio(u"现金单选框"_s)->isChecked());
-    shop.messages().expect(u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s, QMessageBox::Ok, kPrompt);
+    shop.messages().expect(QMessageBox::Information, u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s,
+                           QMessageBox::Ok, kPrompt);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Rental(shop.db(), first),
              (QVariantList{u"已还"_s, u"已清"_s, QVariant(shop.clock().today()), 3LL, 1.0, 0.0}));
@@ -236,9 +221,9 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     // Owed: the book comes back and its deposit is handed back, the rent stays on the slate.
     const qint64 owed = counter.row(0).at(0).trimmed().toLongLong();
     counter.tick(0);
-    QTest::mouseClick(counter.radio(u"欠帐单选框"_s), Qt::LeftButton);
+    counter.press(u"欠帐单选框"_s);
     QVERIFY(counter.radio(u"欠帐单选框"_s)->isChecked());
-    shop.messages().expect(u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    shop.messages().expect(QMessageBox::Information, u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Rental(shop.db(), owed),
              (QVariantList{u"已还"_s, u"未清"_s, QVariant(shop.clock().today()), 3LL, 1.0, 0.0}));
@@ -249,8 +234,8 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     counter.tick(0);
     QCOMPARE(counter.text(u"以前欠标签"_s), u"1.00"_s);
     QCOMPARE(counter.text(u"此次收标签"_s), u"0.00"_s);
-    QTest::mouseClick(counter.radio(u"帐户单选框"_s), Qt::LeftButton);
-    shop.messages().expect(u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    counter.press(u"帐户单选框"_s);
+    shop.messages().expect(QMessageBox::Information, u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M001"_s), 9.0);
     QCOMPARE(counter.text(u"帐户金额框"_s), u"9"_s);
@@ -265,7 +250,7 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     QVERIFY(!counter.radio(u"欠帐单选框"_s)->isEnabled());
     QVERIFY(counter.radio(u"现金单选框"_s)->isChecked());
     QCOMPARE(counter.text(u"此次收标签"_s), u"1.00"_s);
-    shop.messages().expect(u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    shop.messages().expect(QMessageBox::Information, u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Rental(shop.db(), owed).mid(0, 2), (QVariantList{u"已还"_s, u"已清"_s}));
     QCOMPARE(counter.list()->topLevelItemCount(), 0);
@@ -286,7 +271,7 @@ void TestRentalWindow::sameCopyIsNeverLentTwice() {
     fromList.passThrough(u"图书编号框"_s);  // moved on: the copy is not looked up again at the press
 
     fromMenu.press(u"租借按钮"_s);
-    shop.messages().expect(kMarkFailed, QMessageBox::Ok, u"出错信息："_s);
+    shop.messages().expect(QMessageBox::Warning, kMarkFailed, QMessageBox::Ok, u"出错信息："_s);
     fromList.press(u"租借按钮"_s);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk"_s), 1.0);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hyid = 'M1'"_s), 1.0);
@@ -295,12 +280,13 @@ void TestRentalWindow::sameCopyIsNeverLentTwice() {
     QCOMPARE(fromList.list()->topLevelItemCount(), 0);
 
     // Looked up again, the copy is refused at once.
-    shop.messages().expect(u"晕！此书已经借出去还没还呢！怎么回事？"_s, QMessageBox::Ok, kPrompt);
+    shop.messages().expect(QMessageBox::Warning, u"晕！此书已经借出去还没还呢！怎么回事？"_s, QMessageBox::Ok,
+                           kPrompt);
     fromList.lookUpBook(u"B1"_s);
     QCOMPARE(fromList.text(u"图书编号框"_s), QString());
     QCOMPARE(fromList.text(u"书名框"_s), QString());
     // With no book number the rental is refused before anything is written.
-    shop.messages().expect(u"图书编号忘填了吧！"_s, QMessageBox::Ok, u"出错信息"_s);
+    shop.messages().expect(QMessageBox::Warning, u"图书编号忘填了吧！"_s, QMessageBox::Ok, u"出错信息"_s);
     fromList.press(u"租借按钮"_s);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk"_s), 1.0);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
@@ -410,7 +396,7 @@ void TestRentalWindow::badNumberBoxesWriteNothing() {
     if (!dailyRent.isNull()) counter.fill(u"日租金框"_s, dailyRent);
     if (!deposit.isNull()) counter.fill(u"押金框"_s, deposit);
 
-    shop.messages().expect(kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
     counter.press(u"租借按钮"_s);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk"_s), 0.0);
     QCOMPARE(BookState(shop.db(), u"B1"_s), u"在库"_s);
@@ -452,14 +438,16 @@ void TestRentalWindow::numbersAreLookedUpSafely() {
     Counter counter(shop, u"租"_s);
 
     if (member.isNull())
-        shop.messages().expect(u"没有编号为［"_s + memberNumber + u"］的会员！请重新填或按下后面的查找！"_s,
+        shop.messages().expect(QMessageBox::Information,
+                               u"没有编号为［"_s + memberNumber + u"］的会员！请重新填或按下后面的查找！"_s,
                                QMessageBox::Ok, kPrompt);
     counter.lookUpMember(typed);
     QCOMPARE(counter.text(u"会员编号"_s), member.isNull() ? QString() : memberNumber);
     QCOMPARE(counter.text(u"姓名框"_s), member.isNull() ? QString() : member);
 
     if (book.isNull())
-        shop.messages().expect(u"库里没有编号为［"_s + bookNumber + u"］的图书！请重新填或按下后面的查找！"_s,
+        shop.messages().expect(QMessageBox::Information,
+                               u"库里没有编号为［"_s + bookNumber + u"］的图书！请重新填或按下后面的查找！"_s,
                                QMessageBox::Ok, kPrompt);
     counter.lookUpBook(typed);
     QCOMPARE(counter.text(u"书名框"_s), book.isNull() ? QString() : book);
@@ -477,7 +465,7 @@ void TestRentalWindow::unknownMemberClearsPanelAndList() {
     counter.press(u"全选"_s);
     QCOMPARE(counter.window().totals().returnSelection, QList<int>{0});
 
-    shop.messages().expect(u"没有编号为［M9］的会员！请重新填或按下后面的查找！"_s);
+    shop.messages().expect(QMessageBox::Information, u"没有编号为［M9］的会员！请重新填或按下后面的查找！"_s);
     counter.lookUpMember(u"M9"_s);
     QCOMPARE(counter.text(u"会员编号"_s), QString());
     QCOMPARE(counter.text(u"姓名框"_s), QString());
@@ -485,7 +473,8 @@ void TestRentalWindow::unknownMemberClearsPanelAndList() {
     QCOMPARE(counter.list()->topLevelItemCount(), 0);
     QVERIFY(!counter.radio(u"全选"_s)->isChecked());
 
-    shop.messages().expect(u"请先选择你要归还的图书，谢谢！"_s, QMessageBox::Ok, kPrompt);
+    shop.messages().expect(QMessageBox::Information, u"请先选择你要归还的图书，谢谢！"_s, QMessageBox::Ok,
+                           kPrompt);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '未还'"_s), 1.0);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
@@ -507,8 +496,8 @@ void TestRentalWindow::failingStatementRollsBackTheWholeReturn() {
     counter.press(u"全选"_s);
     QCOMPARE(counter.window().mode(), RentalWindow::Mode::Settling);
     QCOMPARE(counter.text(u"租金标签"_s), u"1.00"_s);
-    QTest::mouseClick(counter.radio(u"帐户单选框"_s), Qt::LeftButton);
-    shop.messages().expect(kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    counter.press(u"帐户单选框"_s);
+    shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Rental(shop.db(), first).mid(0, 2), (QVariantList{u"未还"_s, u"未清"_s}));
     QCOMPARE(Rental(shop.db(), second).mid(0, 2), (QVariantList{u"未还"_s, u"未清"_s}));
@@ -518,7 +507,7 @@ void TestRentalWindow::failingStatementRollsBackTheWholeReturn() {
 
     // The ticks stay: once the cause is gone, the same press goes through.
     QVERIFY(shop.db().Execute(u"DROP TRIGGER refuse_b2"_s));
-    shop.messages().expect(u"退您10.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    shop.messages().expect(QMessageBox::Information, u"退您10.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 9.0);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '已还' AND qf = '已清' AND zjts = 1"_s),
@@ -544,7 +533,7 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     counter.fill(u"帐户金额框"_s, u"abc"_s);
     counter.tick(0);
     QVERIFY(counter.radio(u"帐户单选框"_s)->isChecked());
-    shop.messages().expect(u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    shop.messages().expect(QMessageBox::Information, u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 4.5);
     QCOMPARE(Rental(shop.db(), first), (QVariantList{u"已还"_s, u"已清"_s, QVariant(today), 1LL, 1.0, 0.0}));
@@ -554,7 +543,8 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     QSignalSpy topUp(&counter.window(), &RentalWindow::topUpRequested);
     counter.press(u"全选"_s);
     QCOMPARE(counter.text(u"租金标签"_s), u"2.00"_s);
-    shop.messages().expect(u"您的帐户余额只有：1.99 元，应收租金为：2 元，还差：0.01 元，请先充值！"_s,
+    shop.messages().expect(QMessageBox::Information,
+                           u"您的帐户余额只有：1.99 元，应收租金为：2 元，还差：0.01 元，请先充值！"_s,
                            QMessageBox::Ok, u"提示信息"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(topUp.count(), 1);
@@ -565,7 +555,7 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
 
     // Topped up to exactly the rent: covered, leaving 0.
     QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 2 WHERE hyid = 'M1'"_s));
-    shop.messages().expect(u"退您0.00 元押金，请付2.00 元租金！欢迎下次再来！"_s);
+    shop.messages().expect(QMessageBox::Information, u"退您0.00 元押金，请付2.00 元租金！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 0.0);
     QCOMPARE(counter.list()->topLevelItemCount(), 0);

@@ -12,6 +12,7 @@ class ModalRunner;
 class Settings;
 class SoundPlayer;
 class SystemTimeSetter;
+class WindowOpener;
 
 // What the windows share for the whole run: handed to each window that needs it, never reached
 // through a global. The objects are owned by whoever builds the context (main() or a test).
@@ -23,6 +24,7 @@ struct AppContext {
     MessageBoxes* messages = nullptr;
     FileDialogs* fileDialogs = nullptr;
     ModalRunner* modals = nullptr;
+    WindowOpener* windows = nullptr;  // the windows that stay open beside the others
     SystemTimeSetter* timeSetter = nullptr;
     SoundPlayer* sounds = nullptr;
     QString currentOperator;  // "书店老板" or "书店员工" after a successful login

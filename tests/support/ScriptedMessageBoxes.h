@@ -17,8 +17,10 @@ public:
         Buttons buttons;
     };
 
-    // The next message must have this text (and this title, when given); it is answered with `answer`.
-    void expect(const QString& text, Button answer = QMessageBox::Ok, const QString& title = QString());
+    // The next message must have this icon and text (and this title, when given); it is answered with
+    // `answer`.
+    void expect(Icon icon, const QString& text, Button answer = QMessageBox::Ok,
+                const QString& title = QString());
 
     Button show(QWidget* parent, Icon icon, const QString& title, const QString& text, Buttons buttons,
                 Button defaultButton) override;
@@ -32,6 +34,7 @@ public:
 
 private:
     struct Expected {
+        Icon icon;
         QString text;
         QString title;
         Button answer;

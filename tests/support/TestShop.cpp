@@ -14,6 +14,7 @@ TestShop::TestShop(const QDate& today)
     m_context.messages = &m_messages;
     m_context.fileDialogs = &m_fileDialogs;
     m_context.modals = &m_modals;
+    m_context.windows = &m_windows;
     m_context.timeSetter = &m_timeSetter;
     m_context.sounds = &m_sounds;
     QString error;
@@ -39,9 +40,12 @@ qint64 TestShop::addMember(const QString& hyid, const QString& name, const QStri
 
 qint64 TestShop::addRental(const QString& hyid, const QString& tsid, const QDate& lent, double dailyRent,
                            double deposit, const QString& newOld) {
-    if (!m_db.Execute(QStringLiteral("INSERT INTO zjk (hyid, tsid, rzj, jsrq, bsyj, xjs) VALUES (?, ?, ?, ?, ?, ?)"),
-                      {hyid, tsid, dailyRent, lent, deposit, newOld}) ||
-        !m_db.Execute(QStringLiteral("UPDATE tsk SET cjh = '出借', bjcs = bjcs + 1 WHERE tsid = ?"), {tsid}))
+    if (!m_db.Execute(
+            QStringLiteral("INSERT INTO zjk (hyid, tsid, rzj, jsrq, bsyj, xjs) VALUES (?, ?, ?, ?, ?, ?)"),
+            {hyid, tsid, dailyRent, lent, deposit, newOld}) ||
+        !m_db.Execute(QStringLiteral("UPDATE tsk SET cjh = '出借', bjcs = bjcs + 1 WHERE tsid = ?"),
+                      {tsid}) ||
+        !m_db.Execute(QStringLiteral("UPDATE hyk SET jsbs = jsbs + 1 WHERE hyid = ?"), {hyid}))
         return -1;
     return m_db.lastInsertId();
 }

@@ -12,6 +12,7 @@
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/ScriptedWindowOpener.h"
 
 // A shop in a temporary program directory with a fresh database, a fake clock and the scripted
 // message boxes: the fixture every test that needs data starts from.
@@ -26,6 +27,7 @@ public:
     ScriptedMessageBoxes& messages() { return m_messages; }
     ScriptedFileDialogs& fileDialogs() { return m_fileDialogs; }
     ScriptedModalRunner& modals() { return m_modals; }
+    ScriptedWindowOpener& windows() { return m_windows; }
     FakeTimeSetter& timeSetter() { return m_timeSetter; }
     RecordingSoundPlayer& sounds() { return m_sounds; }
     // True when every scripted message, dialog and modal window was used as expected; `problems()` says why not.
@@ -33,7 +35,9 @@ public:
     QString problems() const;
     QString dir() const { return m_dir.path(); }
 
-    // Builders for the rows a test needs; each returns the new row's id (or -1 when it failed).
+    // Builders for the rows a test needs; each returns the new row's id (or -1 when it failed). A rental
+    // is one still out, counted as the counter counts it: the book is out and rented once more, the
+    // member (when on record) has rented once more.
     qint64 addBook(const QString& tsid, const QString& title, double dailyRent = 0.5,
                    const QDate& stocked = QDate(2026, 1, 1), const QString& type = QStringLiteral("小说"));
     qint64 addMember(const QString& hyid, const QString& name, const QString& level = QStringLiteral("初级会员"),
@@ -49,6 +53,7 @@ private:
     ScriptedMessageBoxes m_messages;
     ScriptedFileDialogs m_fileDialogs;
     ScriptedModalRunner m_modals;
+    ScriptedWindowOpener m_windows;  // before the database goes, the windows still open go
     FakeTimeSetter m_timeSetter;
     RecordingSoundPlayer m_sounds;
     AppContext m_context;

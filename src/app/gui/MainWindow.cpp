@@ -23,6 +23,7 @@
 #include "app/gui/LoginWindow.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
+#include "gui/WindowOpener.h"
 #include "gui/RollUpMenu.h"
 #include "app/SoundPlayer.h"
 #include "data/Clock.h"
@@ -58,8 +59,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp,
                             m_sidePanel, this);
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
-    connect(m_lists, &ListModes::rentalMemberRequested, this,
-            [this](const QString& member) { openRentalWindow(QString(), member); });
+    connect(m_lists, &ListModes::rentalMemberRequested, this, &MainWindow::openMemberRentals);
 
     // The functions whose windows are not part of the program yet.
     for (Command c : {Command::NewBook, Command::RegisterMember, Command::TopUp, Command::Reminder,
@@ -192,7 +192,7 @@ void MainWindow::runCommand(Command command) {
     if (!m_commands->isEnabled(command)) return;
     switch (command) {
         case Command::Rentals:
-            openRentalWindow(QStringLiteral("租"), QString());
+            openRentalCounter();
             break;
         case Command::BookList:
             m_lists->ShowBookList();
@@ -237,11 +237,20 @@ void MainWindow::runCommand(Command command) {
     }
 }
 
-void MainWindow::openRentalWindow(const QString& mode, const QString& memberNumber) {
-    RentalWindow window(m_ctx, mode, memberNumber, this);
+void MainWindow::openRentalCounter() {
+    RentalWindow window(m_ctx, QStringLiteral("租"), QString(), this);
     // While it is open, the rental window shows the clock too.
     connect(this, &MainWindow::clockTicked, &window, &RentalWindow::showClockText);
     m_ctx.modals->run(&window);
+}
+
+void MainWindow::openMemberRentals(const QString& memberNumber) {
+    m_ctx.windows->open(QStringLiteral("RentalWindow"), memberNumber, [this, memberNumber] {
+        auto* window = new RentalWindow(m_ctx, QString(), memberNumber, this);
+        // The window is the connection's context: the clock stops writing to it once it is gone.
+        connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
+        return window;
+    });
 }
 
 void MainWindow::openLogin(const QString& mode) {

@@ -38,9 +38,11 @@ public:
     void afterLogin();
 
     void runCommand(Command command);
-    // The rental window, modal: mode "租" to lend, "" to settle; with a member number it looks the
-    // member up at once.
-    void openRentalWindow(const QString& mode, const QString& memberNumber);
+    // The rental window to lend, modal: the 租借管理 entries.
+    void openRentalCounter();
+    // The rental window to settle with this member, looked up at once; not modal, so it stays open
+    // beside the list. Asked again for the same member, the open window comes forward.
+    void openMemberRentals(const QString& memberNumber);
     void GoAway();
     void ShowFromTray();
     void ConfirmExit();

@@ -10,6 +10,7 @@
 #include "app/gui/MainWindow.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
+#include "gui/WindowOpener.h"
 #include "app/SoundPlayer.h"
 #include "app/gui/SplashWindow.h"
 #include "app/SystemTimeSetter.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
     WidgetMessageBoxes messages;
     WidgetFileDialogs fileDialogs;
     ExecModalRunner modals;
+    ShowingWindowOpener windows;
     TimedatectlTimeSetter timeSetter;
     PulseSoundPlayer sounds;
 
@@ -47,6 +49,7 @@ int main(int argc, char* argv[]) {
     ctx.messages = &messages;
     ctx.fileDialogs = &fileDialogs;
     ctx.modals = &modals;
+    ctx.windows = &windows;
     ctx.timeSetter = &timeSetter;
     ctx.sounds = &sounds;
 
