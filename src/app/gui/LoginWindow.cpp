@@ -15,6 +15,7 @@
 #include "app/SystemTimeSetter.h"
 #include "data/Clock.h"
 #include "data/Dates.h"
+#include "data/Words.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void LoginWindow::buildControls() {
     transparentLabel(QStringLiteral("透明标签1"), QStringLiteral("用户姓名："), this)->setGeometry(26, 40, 70, 22);
     m_operator = new QComboBox(this);
     m_operator->setObjectName(QStringLiteral("组合框1"));
-    m_operator->addItems({QStringLiteral("书店老板"), QStringLiteral("书店员工")});
+    m_operator->addItems({Words::text(Words::Owner), Words::text(Words::Employee)});
     m_operator->setCurrentIndex(0);
     m_operator->setGeometry(96, 40, 130, 22);
 
@@ -127,7 +128,7 @@ void LoginWindow::useChangeLayout() {
     m_date->hide();
     m_confirmation->show();
     // The employee may change only the employee's own password.
-    if (m_ctx.currentOperator == QStringLiteral("书店员工")) {
+    if (m_ctx.currentOperator == Words::Employee) {
         m_operator->setCurrentIndex(1);
         m_operator->setEnabled(false);
     }

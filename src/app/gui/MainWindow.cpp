@@ -29,6 +29,7 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
+#include "data/Words.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
 #include "rentals/gui/RentalWindow.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr int kClientHeight = 454;
 constexpr int kStatusBarHeight = 22;
-const QString kEmployee = QStringLiteral("书店员工");
 
 }  // namespace
 
@@ -185,7 +185,7 @@ void MainWindow::afterLogin() {
 }
 
 void MainWindow::runCommand(Command command) {
-    if (IsOwnerOnly(command) && m_ctx.currentOperator == kEmployee) {
+    if (IsOwnerOnly(command) && m_ctx.currentOperator == Words::Employee) {
         m_ctx.messages->warning(this, QStringLiteral("提示信息："), QStringLiteral("您无权对系统进行设置！"));
         return;
     }
