@@ -5,10 +5,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "app/gui/VisualStyle.h"
 #include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
@@ -114,6 +119,7 @@ private Q_SLOTS:
     void unknownMemberClearsPanelAndList();
     void failingStatementRollsBackTheWholeReturn();
     void accountDebitUsesTheStoredBalance();
+    void textsShowWholeUnderEveryStyle();
 };
 
 void TestRentalWindow::opensInItsTwoModes() {
@@ -560,6 +566,77 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     QCOMPARE(Balance(shop.db(), u"M1"_s), 0.0);
     QCOMPARE(counter.list()->topLevelItemCount(), 0);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// Clipped texts: a caption wider than the room its control leaves for it, a record number cut short in
+// the list. The room depends on the style (a style sheet's padding) as much as on the font.
+void TestRentalWindow::textsShowWholeUnderEveryStyle() {
+    TestShop shop(QDate(2026, 12, 31));
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    const qint64 rental = shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today(), 0.5, 0, u"新"_s);
+    // Ten million rentals: the longest record number the list is made for.
+    QVERIFY(shop.db().Execute(u"UPDATE zjk SET id = 9999999 WHERE id = ?"_s, {rental}));
+    const auto plainAgain = qScopeGuard([] { ApplyVisualStyle(*qApp, 0); });
+
+    // The width a push button's style leaves for its caption, and a drop-down list's for its text.
+    auto buttonRoom = [](QPushButton* button) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        if (button->autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+        return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    };
+    auto comboRoom = [](QComboBox* combo) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        option.subControls = QStyle::SC_All;
+        return combo->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+            .width();
+    };
+
+    const QStringList styles = VisualStyleNames();
+    for (int style = 0; style < styles.size(); ++style) {
+        ApplyVisualStyle(*qApp, style);
+        Counter counter(shop, u"租"_s, u"M1"_s);
+        RentalWindow& w = counter.window();
+        QCOMPARE(w.size(), QSize(800, 498));
+
+        for (const QString& name : {u"查找会员"_s, u"查找图书"_s}) {
+            auto* button = counter.find<QPushButton>(name);
+            const int advance = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(advance <= buttonRoom(button), qPrintable(styles[style] + u' ' + name));
+        }
+        auto* sex = counter.find<QComboBox>(u"姓别组合框"_s);
+        for (int i = 0; i < sex->count(); ++i)
+            QVERIFY2(sex->fontMetrics().horizontalAdvance(sex->itemText(i)) <= comboRoom(sex),
+                     qPrintable(styles[style] + u' ' + sex->itemText(i)));
+
+        QTreeWidget* list = counter.list();
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(0).trimmed(), u"9999999"_s);
+        const QAbstractItemView* view = list;  // the width the view itself asks for a column's cells
+        QVERIFY2(list->columnWidth(0) >= view->sizeHintForColumn(0), qPrintable(styles[style]));
+        QVERIFY2(list->header()->length() <= list->viewport()->width(), qPrintable(styles[style]));
+
+        // In both modes, every caption, button, drop-down list and date picker on show (a date picker
+        // holding 2026-12-31) is at least as wide as it asks to be.
+        for (RentalWindow::Mode mode : {RentalWindow::Mode::Renting, RentalWindow::Mode::Settling}) {
+            w.SetRentalWindowMode(mode);
+            QCoreApplication::processEvents();
+            for (QWidget* widget : w.findChildren<QWidget*>()) {
+                if (!widget->isVisible()) continue;
+                if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QAbstractButton*>(widget) &&
+                    !qobject_cast<QComboBox*>(widget) && !qobject_cast<QAbstractSpinBox*>(widget))
+                    continue;
+                QVERIFY2(widget->width() >= widget->minimumSizeHint().width(),
+                         qPrintable(styles[style] + u' ' + widget->objectName()));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestRentalWindow)

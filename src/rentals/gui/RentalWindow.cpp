@@ -4,14 +4,20 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
+#include <iterator>
+#include <numeric>
 
 #include "gui/AppContext.h"
 #include "gui/MessageBoxes.h"
@@ -22,6 +28,8 @@
 #include "data/Settings.h"
 #include "gui/RecordPanels.h"
 #include "rentals/RentalCounter.h"
+#include "rentals/gui/BookIcon.h"
+#include "ui_RentalWindow.h"
 
 namespace {
 
@@ -32,6 +40,27 @@ const QString kOut = QStringLiteral("未还");
 const QString kReturned = QStringLiteral("已还");
 
 enum Column { Record, BookNumber, Title, RentalDate, Days, DailyRent, Rent, Deposit, ReturnState };
+
+// The longest record number the list is made to show whole: ten million rentals.
+const QString kLongestRecord = QStringLiteral("9999999");
+// The width of all the list's columns together: what the list shows without scrolling.
+constexpr int kListColumnsWidth = 744;
+
+// The record cell of a rental, its number set off from the check box and icon.
+QString RecordText(const QString& id) {
+    return QStringLiteral("  ") + id;
+}
+
+// A box for money: digits with one point; other text can only come from a program.
+void AcceptDecimals(QLineEdit* box) {
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), box));
+}
+
+// Wide enough to show a number of this many digits whole.
+void FitDigits(QLineEdit* box, int digits) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 12);
+}
 
 // Clears a radio button even when it is the checked one of its exclusive group.
 void Uncheck(QRadioButton* button) {
@@ -45,50 +74,63 @@ void Uncheck(QRadioButton* button) {
 
 RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const QString& memberNumber,
                            QWidget* parent)
-    : QDialog(parent), m_context(context) {
-    setObjectName(QStringLiteral("RentalWindow"));
-    setWindowTitle(QStringLiteral("图书租借管理窗口"));
-    m_ui.setup(this);
-    m_ui.rentalDay->setDate(m_context.clock->today());
-    m_ui.statusOperator->setText(QStringLiteral("操作员：") + m_context.currentOperator);
-    m_ui.statusClock->setText(m_context.clock->now().toString(QStringLiteral("yyyy年M月d日 HH:mm:ss")));
+    : QDialog(parent),
+      m_context(context),
+      m_ui(std::make_unique<Ui::RentalWindow>()),
+      m_newBookIcon(BookIcon(QColor(40, 150, 70), true)),
+      m_oldBookIcon(BookIcon(QColor(140, 110, 80), false)) {
+    // The form holds the controls, their captions and the layout. Here: the validators, the widths that
+    // follow the font and the style, what the mode changes, and the wiring.
+    m_ui->setupUi(this);
+    for (QLineEdit* box : {m_ui->帐户金额框, m_ui->租金框, m_ui->单价框, m_ui->押金框, m_ui->日租金框})
+        AcceptDecimals(box);
+    FitDigits(m_ui->会员编号, 10);
+    FitDigits(m_ui->图书编号框, 10);
+    // Two captions share the place before the balance; the program shows the first.
+    m_ui->可变标签1->hide();
+    m_ui->状态条1->addWidget(m_ui->操作员标签, 1);
+    m_ui->状态条1->addPermanentWidget(m_ui->时钟标签);
+    setUpList();
+
+    m_ui->租书日期框->setDate(m_context.clock->today());
+    m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
+    m_ui->时钟标签->setText(m_context.clock->now().toString(QStringLiteral("yyyy年M月d日 HH:mm:ss")));
     // Searching is opened from here once the search window exists.
-    m_ui.findMember->setEnabled(false);
-    m_ui.findBook->setEnabled(false);
+    m_ui->查找会员->setEnabled(false);
+    m_ui->查找图书->setEnabled(false);
 
     SetRentalWindowMode(modeWord == QStringLiteral("租") ? Mode::Renting : Mode::Settling);
-    resize(800, 498);
 
     // A number is looked up when its box is left (see eventFilter) and when Enter is pressed in it.
-    connect(m_ui.memberNumber, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalMember);
-    connect(m_ui.bookNumber, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalBook);
-    m_ui.memberNumber->installEventFilter(this);
-    m_ui.bookNumber->installEventFilter(this);
-    connect(m_ui.rentButton, &QPushButton::clicked, this, &RentalWindow::rentOut);
-    connect(m_ui.returnButton, &QPushButton::clicked, this, &RentalWindow::returnAndSettle);
-    connect(m_ui.exitButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ui.tickAll, &QRadioButton::clicked, this, &RentalWindow::tickAll);
-    connect(m_ui.untickAll, &QRadioButton::clicked, this, &RentalWindow::untickAll);
-    connect(m_ui.list, &QTreeWidget::itemChanged, this, &RentalWindow::onRowChanged);
+    connect(m_ui->会员编号, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalMember);
+    connect(m_ui->图书编号框, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalBook);
+    m_ui->会员编号->installEventFilter(this);
+    m_ui->图书编号框->installEventFilter(this);
+    connect(m_ui->租借按钮, &QPushButton::clicked, this, &RentalWindow::rentOut);
+    connect(m_ui->归还按钮, &QPushButton::clicked, this, &RentalWindow::returnAndSettle);
+    connect(m_ui->退出按钮, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->全选, &QRadioButton::clicked, this, &RentalWindow::tickAll);
+    connect(m_ui->全清, &QRadioButton::clicked, this, &RentalWindow::untickAll);
+    connect(m_ui->超级列表框1, &QTreeWidget::itemChanged, this, &RentalWindow::onRowChanged);
 
     if (!memberNumber.isEmpty()) {
-        m_ui.memberNumber->setText(memberNumber);
+        m_ui->会员编号->setText(memberNumber);
         LookUpRentalMember();
         // Opened for this member: the next step is a book to lend, or the rows to tick.
         if (m_mode == Mode::Renting)
-            m_ui.bookNumber->setFocus();
+            m_ui->图书编号框->setFocus();
         else
-            m_ui.list->setFocus();
+            m_ui->超级列表框1->setFocus();
     }
 }
 
 RentalWindow::~RentalWindow() {
     // Taking the window apart moves the focus out of its boxes: that must not look anything up.
-    for (QLineEdit* box : {m_ui.memberNumber, m_ui.bookNumber}) {
+    for (QLineEdit* box : {m_ui->会员编号, m_ui->图书编号框}) {
         box->removeEventFilter(this);
         box->disconnect(this);
     }
-    m_ui.list->disconnect(this);
+    m_ui->超级列表框1->disconnect(this);
 }
 
 bool RentalWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -97,32 +139,66 @@ bool RentalWindow::eventFilter(QObject* watched, QEvent* event) {
         // is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == m_ui.memberNumber)
+            if (watched == m_ui->会员编号)
                 LookUpRentalMember();
-            else if (watched == m_ui.bookNumber)
+            else if (watched == m_ui->图书编号框)
                 LookUpRentalBook();
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
+void RentalWindow::setUpList() {
+    QTreeWidget* list = m_ui->超级列表框1;
+    // The record column holds a row's check box, its book icon and the longest record number. The book
+    // number and date columns are wide enough for a ten-character number and a date with a two-digit
+    // month and day; the title takes what the others leave of the width the list shows unscrolled.
+    QStyleOptionViewItem record;
+    record.initFrom(list);
+    record.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                      QStyleOptionViewItem::HasDisplay;
+    record.text = RecordText(kLongestRecord);
+    record.icon = m_newBookIcon;
+    const int iconSide = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+    record.decorationSize = QSize(iconSide, iconSide);
+    record.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int recordWidth =
+        list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &record, QSize(), list).width();
+    int widths[] = {recordWidth, 86, 0, 106, 50, 56, 66, 56, 48};
+    widths[Title] = kListColumnsWidth - std::accumulate(std::begin(widths), std::end(widths), 0);
+    for (int c = 0; c < list->columnCount(); ++c) list->setColumnWidth(c, widths[c]);
+
+    // An empty label over the left end of the header, above the check boxes.
+    auto* cover = new QLabel(list->header());
+    cover->setObjectName(QStringLiteral("透明标签1"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setGeometry(0, 0, widths[Record], 4);
+}
+
+void RentalWindow::placeBookNumberRow(bool renting) {
+    m_ui->图书编号位置1->removeWidget(m_ui->图书编号行);
+    m_ui->图书编号位置2->removeWidget(m_ui->图书编号行);
+    (renting ? m_ui->图书编号位置1 : m_ui->图书编号位置2)->addWidget(m_ui->图书编号行);
+    m_ui->图书编号行->show();
+}
+
 void RentalWindow::SetRentalWindowMode(Mode mode) {
     m_mode = mode;
     const bool renting = mode == Mode::Renting;
-    m_ui.placeBookNumberRow(renting);
-    m_ui.bookPanel->setVisible(renting);
-    m_ui.infoPanel->setVisible(!renting);
-    m_ui.termsArea->setCurrentWidget(renting ? static_cast<QWidget*>(m_ui.termsRow) : m_ui.greeting);
-    m_ui.rentButton->setText(renting ? QStringLiteral("租借确认") : QStringLiteral("转租借操作"));
-    m_ui.returnButton->setText(renting ? QStringLiteral("转结帐操作") : QStringLiteral("结帐归还"));
+    placeBookNumberRow(renting);
+    m_ui->分组框图书信息->setVisible(renting);
+    m_ui->分组框租借信息->setVisible(!renting);
+    m_ui->条件区->setCurrentWidget(renting ? static_cast<QWidget*>(m_ui->分组框5) : m_ui->提示标签);
+    m_ui->租借按钮->setText(renting ? QStringLiteral("租借确认") : QStringLiteral("转租借操作"));
+    m_ui->归还按钮->setText(renting ? QStringLiteral("转结帐操作") : QStringLiteral("结帐归还"));
 }
 
 void RentalWindow::showClockText(const QString& text) {
-    m_ui.statusClock->setText(text);
+    m_ui->时钟标签->setText(text);
 }
 
 QString RentalWindow::statusText(int part) const {
-    return part == 0 ? m_ui.statusOperator->text() : m_ui.statusClock->text();
+    return part == 0 ? m_ui->操作员标签->text() : m_ui->时钟标签->text();
 }
 
 void RentalWindow::LookUpRentalMember() {
@@ -133,8 +209,8 @@ void RentalWindow::LookUpRentalMember() {
     m_totals.debtSelection.clear();
     clearCommandChoices();
 
-    const QString number = RentalCounter::CleanRecordNumber(m_ui.memberNumber->text());
-    if (number != m_ui.memberNumber->text()) m_ui.memberNumber->setText(number);
+    const QString number = RentalCounter::CleanRecordNumber(m_ui->会员编号->text());
+    if (number != m_ui->会员编号->text()) m_ui->会员编号->setText(number);
     if (number.isEmpty()) return;
 
     const ResultSet member = m_context.db->Query(
@@ -144,22 +220,22 @@ void RentalWindow::LookUpRentalMember() {
         m_context.messages->information(
             this, kPromptTitle,
             QStringLiteral("没有编号为［") + number + QStringLiteral("］的会员！请重新填或按下后面的查找！"));
-        m_ui.memberNumber->clear();
+        m_ui->会员编号->clear();
         // Nothing may be returned or debited for a member who is no longer shown.
         clearMemberPanel();
         LookUpRentalBook();
         return;
     }
-    FillMemberPanel({m_ui.registered, m_ui.name, m_ui.sex, m_ui.namePinyin, m_ui.phone, m_ui.document,
-                     m_ui.address, m_ui.level, m_ui.balance},
+    FillMemberPanel({m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框, m_ui->联系号码框,
+                     m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框, m_ui->帐户金额框},
                     member);
     loadRentals(number);
     LookUpRentalBook();
 }
 
 void RentalWindow::loadRentals(const QString& memberNumber) {
-    const QSignalBlocker quiet(m_ui.list);  // filling is not ticking
-    m_ui.list->clear();
+    const QSignalBlocker quiet(m_ui->超级列表框1);  // filling is not ticking
+    m_ui->超级列表框1->clear();
     // Books still out first, then those returned and owed; each by the day they were lent, new books
     // before old ones. The order is spelled out: the status words do not sort this way by their codes.
     ResultSet rentals = m_context.db->Query(
@@ -176,8 +252,8 @@ void RentalWindow::loadRentals(const QString& memberNumber) {
         const QString kind = QString::fromUtf16(old ? kOldBook : kNewBook);
         const QDate lent = rentals.ReadField(4).toDate();
         auto* row = new QTreeWidgetItem;
-        row->setText(Record, QStringLiteral("  ") + rentals.FieldText(1));
-        row->setIcon(Record, old ? m_ui.oldBookIcon : m_ui.newBookIcon);
+        row->setText(Record, RecordText(rentals.FieldText(1)));
+        row->setIcon(Record, old ? m_oldBookIcon : m_newBookIcon);
         row->setCheckState(Record, Qt::Unchecked);
         row->setText(BookNumber, rentals.FieldText(2));
         row->setText(Title, rentals.FieldText(3));
@@ -201,24 +277,25 @@ void RentalWindow::loadRentals(const QString& memberNumber) {
         row->setTextAlignment(ReturnState, Qt::AlignCenter);
         rows << row;
     }
-    m_ui.list->addTopLevelItems(rows);
+    m_ui->超级列表框1->addTopLevelItems(rows);
 }
 
 void RentalWindow::clearMemberPanel() {
-    for (QLineEdit* box : {m_ui.name, m_ui.namePinyin, m_ui.phone, m_ui.document, m_ui.address, m_ui.balance})
+    for (QLineEdit* box : {m_ui->姓名框, m_ui->姓名拼音框, m_ui->联系号码框, m_ui->有效证件框,
+                           m_ui->联系地址框, m_ui->帐户金额框})
         box->clear();
-    m_ui.sex->setCurrentIndex(-1);
-    m_ui.level->setEditText(QString());
-    const QSignalBlocker quiet(m_ui.list);
-    m_ui.list->clear();
+    m_ui->姓别组合框->setCurrentIndex(-1);
+    m_ui->会员类型组合框->setEditText(QString());
+    const QSignalBlocker quiet(m_ui->超级列表框1);
+    m_ui->超级列表框1->clear();
 }
 
 void RentalWindow::LookUpRentalBook() {
     if (m_lookingUpBook) return;
     QScopedValueRollback busy(m_lookingUpBook, true);
 
-    const QString number = RentalCounter::CleanRecordNumber(m_ui.bookNumber->text());
-    if (number != m_ui.bookNumber->text()) m_ui.bookNumber->setText(number);
+    const QString number = RentalCounter::CleanRecordNumber(m_ui->图书编号框->text());
+    if (number != m_ui->图书编号框->text()) m_ui->图书编号框->setText(number);
     if (number.isEmpty()) return;
 
     const ResultSet book = m_context.db->Query(QStringLiteral("SELECT * FROM tsk WHERE tsid = ?"), {number});
@@ -226,39 +303,39 @@ void RentalWindow::LookUpRentalBook() {
         m_context.messages->warning(this, kPromptTitle,
                                     QStringLiteral("晕！此书已经借出去还没还呢！怎么回事？"));
         ClearRentalBookPanel();
-        m_ui.bookNumber->clear();
-        m_ui.bookNumber->setFocus();
+        m_ui->图书编号框->clear();
+        m_ui->图书编号框->setFocus();
         return;
     }
     if (book.AtEnd()) {
         m_context.messages->information(this, kPromptTitle,
                                         QStringLiteral("库里没有编号为［") + number +
                                             QStringLiteral("］的图书！请重新填或按下后面的查找！"));
-        m_ui.bookNumber->clear();
+        m_ui->图书编号框->clear();
         return;
     }
-    const RentTerms terms = MemberRentTerms(*m_context.settings, m_ui.level->currentText(),
+    const RentTerms terms = MemberRentTerms(*m_context.settings, m_ui->会员类型组合框->currentText(),
                                             book.ReadField(QStringLiteral("zj")).toDouble());
-    m_ui.dailyRent->setText(terms.dailyRent);
-    if (terms.depositChanges) m_ui.deposit->setText(terms.deposit);
-    FillBookPanel({nullptr, m_ui.title, m_ui.titlePinyin, m_ui.stocked, m_ui.edition, m_ui.baseRent,
-                   m_ui.price, m_ui.shelf, m_ui.author, m_ui.bookType},
+    m_ui->日租金框->setText(terms.dailyRent);
+    if (terms.depositChanges) m_ui->押金框->setText(terms.deposit);
+    FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_ui->入库日期框, m_ui->图书版本框, m_ui->租金框,
+                   m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_ui->组合框1},
                   book);
 }
 
 void RentalWindow::ClearRentalBookPanel() {
     for (QLineEdit* box :
-         {m_ui.bookNumber, m_ui.title, m_ui.titlePinyin, m_ui.author, m_ui.edition, m_ui.shelf})
+         {m_ui->图书编号框, m_ui->书名框, m_ui->书名拼音框, m_ui->作者框, m_ui->图书版本框, m_ui->书架位置框})
         box->clear();
-    m_ui.bookType->setEditText(QString());
-    m_ui.price->setText(QStringLiteral("0.00"));
+    m_ui->组合框1->setEditText(QString());
+    m_ui->单价框->setText(QStringLiteral("0.00"));
 }
 
 QVector<RentalListRow> RentalWindow::listRows() const {
     QVector<RentalListRow> rows;
-    rows.reserve(m_ui.list->topLevelItemCount());
-    for (int r = 0; r < m_ui.list->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = m_ui.list->topLevelItem(r);
+    rows.reserve(m_ui->超级列表框1->topLevelItemCount());
+    for (int r = 0; r < m_ui->超级列表框1->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = m_ui->超级列表框1->topLevelItem(r);
         RentalListRow row;
         row.record = item->text(Record);
         row.bookNumber = item->text(BookNumber);
@@ -276,47 +353,47 @@ QVector<RentalListRow> RentalWindow::listRows() const {
 }
 
 PaymentChoice RentalWindow::paymentChoice() const {
-    if (m_ui.payAccount->isChecked()) return PaymentChoice::Account;
-    if (m_ui.payCash->isChecked()) return PaymentChoice::Cash;
-    if (m_ui.payOwe->isChecked()) return PaymentChoice::Owe;
+    if (m_ui->帐户单选框->isChecked()) return PaymentChoice::Account;
+    if (m_ui->现金单选框->isChecked()) return PaymentChoice::Cash;
+    if (m_ui->欠帐单选框->isChecked()) return PaymentChoice::Owe;
     return PaymentChoice::None;
 }
 
 void RentalWindow::setPaymentChoice(PaymentChoice choice) {
     switch (choice) {
         case PaymentChoice::Account:
-            m_ui.payAccount->setChecked(true);
+            m_ui->帐户单选框->setChecked(true);
             break;
         case PaymentChoice::Cash:
-            m_ui.payCash->setChecked(true);
+            m_ui->现金单选框->setChecked(true);
             break;
         case PaymentChoice::Owe:
-            m_ui.payOwe->setChecked(true);
+            m_ui->欠帐单选框->setChecked(true);
             break;
         case PaymentChoice::None:
-            for (QRadioButton* b : {m_ui.payAccount, m_ui.payCash, m_ui.payOwe}) Uncheck(b);
+            for (QRadioButton* b : {m_ui->帐户单选框, m_ui->现金单选框, m_ui->欠帐单选框}) Uncheck(b);
             break;
     }
 }
 
 void RentalWindow::recomputeTotals() {
-    m_totals =
-        RecomputeRentalTotals(*m_context.settings, m_ui.level->currentText(), listRows(), paymentChoice());
-    m_ui.outCount->setText(m_totals.outText());
-    m_ui.returningCount->setText(m_totals.returningText());
-    m_ui.owed->setText(m_totals.owedText());
-    m_ui.collect->setText(m_totals.collectText());
-    m_ui.depositTotal->setText(m_totals.depositText());
-    m_ui.rentTotal->setText(m_totals.rentText());
+    m_totals = RecomputeRentalTotals(*m_context.settings, m_ui->会员类型组合框->currentText(), listRows(),
+                                     paymentChoice());
+    m_ui->共未还书标签->setText(m_totals.outText());
+    m_ui->归还数标签->setText(m_totals.returningText());
+    m_ui->以前欠标签->setText(m_totals.owedText());
+    m_ui->此次收标签->setText(m_totals.collectText());
+    m_ui->押金标签->setText(m_totals.depositText());
+    m_ui->租金标签->setText(m_totals.rentText());
     setPaymentChoice(m_totals.payment);
-    m_ui.payOwe->setEnabled(m_totals.oweAllowed);
+    m_ui->欠帐单选框->setEnabled(m_totals.oweAllowed);
 }
 
 void RentalWindow::setAllTicks(Qt::CheckState state) {
-    const QSignalBlocker quiet(m_ui.list);
-    for (int r = 0; r < m_ui.list->topLevelItemCount(); ++r)
-        m_ui.list->topLevelItem(r)->setCheckState(Record, state);
-    m_ui.list->viewport()->update();
+    const QSignalBlocker quiet(m_ui->超级列表框1);
+    for (int r = 0; r < m_ui->超级列表框1->topLevelItemCount(); ++r)
+        m_ui->超级列表框1->topLevelItem(r)->setCheckState(Record, state);
+    m_ui->超级列表框1->viewport()->update();
 }
 
 void RentalWindow::tickAll() {
@@ -337,32 +414,32 @@ void RentalWindow::onRowChanged(QTreeWidgetItem*, int column) {
 }
 
 void RentalWindow::clearCommandChoices() {
-    Uncheck(m_ui.tickAll);
-    Uncheck(m_ui.untickAll);
+    Uncheck(m_ui->全选);
+    Uncheck(m_ui->全清);
 }
 
 void RentalWindow::rentOut() {
-    if (m_ui.rentButton->text() != QStringLiteral("租借确认")) {
+    if (m_ui->租借按钮->text() != QStringLiteral("租借确认")) {
         SetRentalWindowMode(Mode::Renting);
         return;
     }
-    const QString book = RentalCounter::CleanRecordNumber(m_ui.bookNumber->text());
-    const QString member = RentalCounter::CleanRecordNumber(m_ui.memberNumber->text());
+    const QString book = RentalCounter::CleanRecordNumber(m_ui->图书编号框->text());
+    const QString member = RentalCounter::CleanRecordNumber(m_ui->会员编号->text());
     if (book.isEmpty()) {
         m_context.messages->warning(this, QStringLiteral("出错信息"), QStringLiteral("图书编号忘填了吧！"));
-        m_ui.bookNumber->setFocus();
+        m_ui->图书编号框->setFocus();
         return;
     }
     if (member.isEmpty()) {
         m_context.messages->warning(this, QStringLiteral("出错信息"), QStringLiteral("会员编号忘填了吧！"));
-        m_ui.memberNumber->setFocus();
+        m_ui->会员编号->setFocus();
         return;
     }
 
     const RentalCounter::RentOutOutcome outcome =
         RentalCounter::RentOut(*m_context.db, *m_context.settings,
-                               {member, book, m_ui.dailyRent->text(), m_ui.deposit->text(),
-                                m_ui.stocked->date(), m_context.clock->today()});
+                               {member, book, m_ui->日租金框->text(), m_ui->押金框->text(),
+                                m_ui->入库日期框->date(), m_context.clock->today()});
     switch (outcome.result) {
         case RentalCounter::RentOutResult::InsertFailed:
             m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
@@ -376,11 +453,11 @@ void RentalWindow::rentOut() {
     }
     ClearRentalBookPanel();
     LookUpRentalMember();
-    m_ui.bookNumber->setFocus();
+    m_ui->图书编号框->setFocus();
 }
 
 void RentalWindow::returnAndSettle() {
-    if (m_ui.returnButton->text() != QStringLiteral("结帐归还")) {
+    if (m_ui->归还按钮->text() != QStringLiteral("结帐归还")) {
         SetRentalWindowMode(Mode::Settling);
         return;
     }
@@ -395,7 +472,7 @@ void RentalWindow::returnAndSettle() {
         return RentalCounter::SettlementRow{row.record, row.bookNumber, row.days, row.rent};
     };
     RentalCounter::SettlementRequest request;
-    request.memberNumber = RentalCounter::CleanRecordNumber(m_ui.memberNumber->text());
+    request.memberNumber = RentalCounter::CleanRecordNumber(m_ui->会员编号->text());
     request.payment = paymentChoice();
     request.today = m_context.clock->today();
     for (int r : m_totals.returnSelection) request.returning << settlementRow(r);
@@ -404,7 +481,7 @@ void RentalWindow::returnAndSettle() {
     const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(*m_context.db, request);
     switch (outcome.result) {
         case RentalCounter::SettlementResult::AccountShort:
-            m_ui.balance->setText(PlainNumberText(outcome.storedBalance));
+            m_ui->帐户金额框->setText(PlainNumberText(outcome.storedBalance));
             m_context.messages->information(
                 this, QStringLiteral("提示信息"),
                 QStringLiteral("您的帐户余额只有：") + PlainNumberText(outcome.storedBalance) +
@@ -421,8 +498,8 @@ void RentalWindow::returnAndSettle() {
             break;
     }
     m_context.messages->information(this, kPromptTitle,
-                                    QStringLiteral("退您") + m_ui.depositTotal->text() +
-                                        QStringLiteral(" 元押金，请付") + m_ui.rentTotal->text() +
+                                    QStringLiteral("退您") + m_ui->押金标签->text() +
+                                        QStringLiteral(" 元押金，请付") + m_ui->租金标签->text() +
                                         QStringLiteral(" 元租金！欢迎下次再来！"));
     LookUpRentalMember();
 }

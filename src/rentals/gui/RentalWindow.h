@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QIcon>
 #include <QVector>
+#include <memory>
 
 #include "rentals/RentRules.h"
-#include "rentals/gui/RentalWindowUi.h"
 
 struct AppContext;
 class QTreeWidgetItem;
+namespace Ui {
+class RentalWindow;
+}
 
 // The counter (图书租借管理窗口): the operator looks a member up, sees the member's unpaid rentals with
 // the rent they have run up, lends books (renting mode) and takes books back while settling their rent
@@ -54,6 +58,9 @@ Q_SIGNALS:
     void topUpRequested(const QString& memberNumber);
 
 private:
+    void setUpList();
+    // Puts the book-number row into the panel that is on show, so that it stays visible in both modes.
+    void placeBookNumberRow(bool renting);
     void recomputeTotals();
     void rentOut();
     void returnAndSettle();
@@ -68,7 +75,9 @@ private:
     void setPaymentChoice(PaymentChoice choice);
 
     AppContext& m_context;
-    RentalWindowUi m_ui;
+    const std::unique_ptr<Ui::RentalWindow> m_ui;
+    const QIcon m_newBookIcon;
+    const QIcon m_oldBookIcon;
     Mode m_mode = Mode::Renting;
     RentalTotals m_totals;
     bool m_lookingUpMember = false;
