@@ -117,6 +117,7 @@ private Q_SLOTS:
     void numbersAreLookedUpSafely_data();
     void numbersAreLookedUpSafely();
     void unknownMemberClearsPanelAndList();
+    void failedLookUpsAreNotMissingRecords();
     void failingStatementRollsBackTheWholeReturn();
     void accountDebitUsesTheStoredBalance();
     void textsShowWholeUnderEveryStyle();
@@ -483,6 +484,33 @@ void TestRentalWindow::unknownMemberClearsPanelAndList() {
                            kPrompt);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '未还'"_s), 1.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::failedLookUpsAreNotMissingRecords() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"初级会员"_s, 20) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addBook(u"B2"_s, u"家"_s) > 0);
+    Counter counter(shop, u"租"_s, u"M1"_s);
+    counter.lookUpBook(u"B1"_s);
+    QCOMPARE(counter.text(u"书名框"_s), u"围城"_s);
+
+    // The database goes away (another program holds it): the look-ups say so, keep what was typed, and
+    // show nothing of the records found before.
+    shop.db().CloseDatabase();
+    shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    counter.lookUpBook(u"B2"_s);
+    QCOMPARE(counter.text(u"图书编号框"_s), u"B2"_s);
+    QCOMPARE(counter.text(u"书名框"_s), QString());
+    QCOMPARE(counter.text(u"日租金框"_s), QString());
+
+    // Leaving the book box tries the book again, and then the member.
+    shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    counter.lookUpMember(u"M1"_s);
+    QCOMPARE(counter.text(u"会员编号"_s), u"M1"_s);
+    QCOMPARE(counter.text(u"姓名框"_s), QString());
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

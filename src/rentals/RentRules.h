@@ -15,10 +15,6 @@ class Settings;
 // the moment it runs, so a change in the settings window takes effect at the next use. Money is rounded
 // to the cent.
 
-// TRANSITIONAL: removed once the counter window reads Words.
-inline constexpr char16_t kNewBook[] = u"新";
-inline constexpr char16_t kOldBook[] = u"旧";
-
 // How the rent is paid at a return. None: no choice is selected.
 enum class PaymentChoice { None = -1, Cash = 0, Account = 1, Owe = 2 };
 

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QVector>
 
-#include "data/RecordNumbers.h"
 #include "rentals/RentRules.h"
 
 class Database;
@@ -16,7 +15,6 @@ class Settings;
 // window which message to show.
 namespace RentalCounter {
 
-using ::CleanRecordNumber;  // TRANSITIONAL
 
 struct RentOutRequest {
     QString memberNumber;   // cleaned

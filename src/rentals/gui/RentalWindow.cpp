@@ -25,7 +25,11 @@
 #include "data/Database.h"
 #include "data/Dates.h"
 #include "data/Numbers.h"
+#include "data/RecordNumbers.h"
 #include "data/Settings.h"
+#include "data/Words.h"
+#include "catalogue/BookLookup.h"
+#include "members/MemberLookup.h"
 #include "gui/RecordPanels.h"
 #include "rentals/RentalCounter.h"
 #include "rentals/gui/BookIcon.h"
@@ -36,8 +40,6 @@ namespace {
 const QString kPromptTitle = QStringLiteral("提示信息：");
 const QString kDatabaseTrouble =
     QStringLiteral("数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！");
-const QString kOut = QStringLiteral("未还");
-const QString kReturned = QStringLiteral("已还");
 
 enum Column { Record, BookNumber, Title, RentalDate, Days, DailyRent, Rent, Deposit, ReturnState };
 
@@ -209,14 +211,18 @@ void RentalWindow::LookUpRentalMember() {
     m_totals.debtSelection.clear();
     clearCommandChoices();
 
-    const QString number = RentalCounter::CleanRecordNumber(m_ui->会员编号->text());
+    const QString number = CleanRecordNumber(m_ui->会员编号->text());
     if (number != m_ui->会员编号->text()) m_ui->会员编号->setText(number);
     if (number.isEmpty()) return;
 
-    const ResultSet member = m_context.db->Query(
-        QStringLiteral("SELECT djrq, hyxm, xmpy, hyxb, lxhm, yxzj, lxdz, hylx, zfje FROM hyk WHERE hyid = ?"),
-        {number});
-    if (member.AtEnd()) {
+    const RecordLookup member = Members::FindMember(*m_context.db, number);
+    if (member.failed()) {
+        // The number stays for another try; nothing of an earlier member may be settled meanwhile.
+        clearMemberPanel();
+        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        return;
+    }
+    if (member.notFound()) {
         m_context.messages->information(
             this, kPromptTitle,
             QStringLiteral("没有编号为［") + number + QStringLiteral("］的会员！请重新填或按下后面的查找！"));
@@ -228,7 +234,7 @@ void RentalWindow::LookUpRentalMember() {
     }
     FillMemberPanel({m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框, m_ui->联系号码框,
                      m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框, m_ui->帐户金额框},
-                    member);
+                    member.record);
     loadRentals(number);
     LookUpRentalBook();
 }
@@ -248,8 +254,8 @@ void RentalWindow::loadRentals(const QString& memberNumber) {
     const QDate today = m_context.clock->today();
     QList<QTreeWidgetItem*> rows;
     for (; !rentals.AtEnd(); rentals.MoveNext()) {
-        const bool old = rentals.FieldText(7) == QString::fromUtf16(kOldBook);
-        const QString kind = QString::fromUtf16(old ? kOldBook : kNewBook);
+        const bool old = rentals.FieldText(7) == Words::OldBook;
+        const QString kind = (old ? Words::OldBook : Words::NewBook).toString();
         const QDate lent = rentals.ReadField(4).toDate();
         auto* row = new QTreeWidgetItem;
         row->setText(Record, RecordText(rentals.FieldText(1)));
@@ -260,7 +266,7 @@ void RentalWindow::loadRentals(const QString& memberNumber) {
         row->setText(RentalDate, rentals.FieldText(4));
         row->setText(DailyRent, rentals.FieldText(5));
         const QString returnState = rentals.FieldText(9);
-        if (returnState == kReturned) {
+        if (returnState == Words::Returned) {
             row->setText(Days, rentals.FieldText(10));
             row->setText(Rent, rentals.FieldText(11));
         } else {
@@ -294,12 +300,21 @@ void RentalWindow::LookUpRentalBook() {
     if (m_lookingUpBook) return;
     QScopedValueRollback busy(m_lookingUpBook, true);
 
-    const QString number = RentalCounter::CleanRecordNumber(m_ui->图书编号框->text());
+    const QString number = CleanRecordNumber(m_ui->图书编号框->text());
     if (number != m_ui->图书编号框->text()) m_ui->图书编号框->setText(number);
     if (number.isEmpty()) return;
 
-    const ResultSet book = m_context.db->Query(QStringLiteral("SELECT * FROM tsk WHERE tsid = ?"), {number});
-    if (!book.AtEnd() && book.FieldText(QStringLiteral("cjh")) == QStringLiteral("出借")) {
+    const RecordLookup lookup = Catalogue::FindBook(*m_context.db, number);
+    if (lookup.failed()) {
+        // The number stays for another try; the terms of a book shown earlier must not be lent with it.
+        ClearRentalBookPanel();
+        m_ui->图书编号框->setText(number);
+        m_ui->日租金框->clear();
+        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        return;
+    }
+    const ResultSet& book = lookup.record;
+    if (lookup.found() && book.FieldText(QStringLiteral("cjh")) == Words::Lent) {
         m_context.messages->warning(this, kPromptTitle,
                                     QStringLiteral("晕！此书已经借出去还没还呢！怎么回事？"));
         ClearRentalBookPanel();
@@ -307,7 +322,7 @@ void RentalWindow::LookUpRentalBook() {
         m_ui->图书编号框->setFocus();
         return;
     }
-    if (book.AtEnd()) {
+    if (lookup.notFound()) {
         m_context.messages->information(this, kPromptTitle,
                                         QStringLiteral("库里没有编号为［") + number +
                                             QStringLiteral("］的图书！请重新填或按下后面的查找！"));
@@ -423,8 +438,8 @@ void RentalWindow::rentOut() {
         SetRentalWindowMode(Mode::Renting);
         return;
     }
-    const QString book = RentalCounter::CleanRecordNumber(m_ui->图书编号框->text());
-    const QString member = RentalCounter::CleanRecordNumber(m_ui->会员编号->text());
+    const QString book = CleanRecordNumber(m_ui->图书编号框->text());
+    const QString member = CleanRecordNumber(m_ui->会员编号->text());
     if (book.isEmpty()) {
         m_context.messages->warning(this, QStringLiteral("出错信息"), QStringLiteral("图书编号忘填了吧！"));
         m_ui->图书编号框->setFocus();
@@ -472,7 +487,7 @@ void RentalWindow::returnAndSettle() {
         return RentalCounter::SettlementRow{row.record, row.bookNumber, row.days, row.rent};
     };
     RentalCounter::SettlementRequest request;
-    request.memberNumber = RentalCounter::CleanRecordNumber(m_ui->会员编号->text());
+    request.memberNumber = CleanRecordNumber(m_ui->会员编号->text());
     request.payment = paymentChoice();
     request.today = m_context.clock->today();
     for (int r : m_totals.returnSelection) request.returning << settlementRow(r);

@@ -1,4 +1,4 @@
-#include "rentals/gui/CompactButton.h"
+#include "gui/CompactButton.h"
 
 #include <QStyle>
 #include <QStyleOptionButton>
