@@ -1,6 +1,6 @@
-#include <QtTest>
-
 #include <sqlcipher/sqlite3.h>
+
+#include <QtTest>
 
 #include "catalogue/BookLookup.h"
 #include "data/Database.h"
@@ -28,7 +28,8 @@ void makeRawDatabase(const QString& path, const QByteArray& key) {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
     if (!key.isEmpty()) QCOMPARE(sqlite3_key(db, key.constData(), int(key.size())), SQLITE_OK);
-    QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, "CREATE TABLE t(a); INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr),
+             SQLITE_OK);
     sqlite3_close(db);
 }
 
@@ -70,9 +71,9 @@ void TestDatabase::newDatabaseHasTablesDefaultsAndRows() {
     // One column row per field of each list, in field order, all shown.
     const int fields[] = {14, 12, 13};
     for (int kind = 1; kind <= 3; ++kind) {
-        ResultSet columns =
-            db.Query(u"SELECT count(*), min([位置]), max([位置]), min([显示否]), min([列宽]) FROM [窗口设置] WHERE [类型] = ?"_s,
-                     {kind});
+        ResultSet columns = db.Query(
+            u"SELECT count(*), min([位置]), max([位置]), min([显示否]), min([列宽]) FROM [窗口设置] WHERE [类型] = ?"_s,
+            {kind});
         QCOMPARE(columns.ReadField(1).toInt(), fields[kind - 1]);
         QCOMPARE(columns.ReadField(3).toInt() - columns.ReadField(2).toInt() + 1, fields[kind - 1]);
         QCOMPARE(columns.ReadField(4).toInt(), 1);
@@ -204,7 +205,8 @@ void TestDatabase::transactionsRollBack() {
 void TestDatabase::valuesAreBoundNotSpliced() {
     TestShop shop;
     Database& db = shop.db();
-    const QString titles[] = {u"Tom's Diary"_s, u"x'); DROP TABLE tsk; --"_s, u"50% 的_人"_s, u"back\\slash \"q\""_s};
+    const QString titles[] = {u"Tom's Diary"_s, u"x'); DROP TABLE tsk; --"_s, u"50% 的_人"_s,
+                              u"back\\slash \"q\""_s};
     int n = 0;
     for (const QString& title : titles) {
         QVERIFY(db.Execute(u"INSERT INTO tsk (tsid, sm) VALUES (?, ?)"_s, {u"B%1"_s.arg(++n), title}));
@@ -223,10 +225,12 @@ void TestDatabase::lookUpsIgnoreLetterCase() {
     Database& db = shop.db();
     QVERIFY(shop.addBook(u"ab12"_s, u"Qt Book"_s) > 0);
     QVERIFY(shop.addMember(u"vip7"_s, u"王五"_s) > 0);
-    QCOMPARE(db.Query(u"SELECT sm FROM tsk WHERE tsid = ?"_s, {u"AB12"_s}).ReadField(1).toString(), u"Qt Book"_s);
+    QCOMPARE(db.Query(u"SELECT sm FROM tsk WHERE tsid = ?"_s, {u"AB12"_s}).ReadField(1).toString(),
+             u"Qt Book"_s);
     QCOMPARE(db.Query(u"SELECT count(*) FROM tsk WHERE tsid LIKE ?"_s, {u"AB12"_s}).Number(), 1.0);
     QCOMPARE(db.Query(u"SELECT count(*) FROM tsk WHERE sm LIKE ?"_s, {u"%qt%"_s}).Number(), 1.0);
-    QCOMPARE(db.Query(u"SELECT hyxm FROM hyk WHERE hyid = ?"_s, {u"VIP7"_s}).ReadField(1).toString(), u"王五"_s);
+    QCOMPARE(db.Query(u"SELECT hyxm FROM hyk WHERE hyid = ?"_s, {u"VIP7"_s}).ReadField(1).toString(),
+             u"王五"_s);
     // The numbers are unique whatever their case.
     QVERIFY(!db.Execute(u"INSERT INTO tsk (tsid) VALUES (?)"_s, {u"AB12"_s}));
     QVERIFY(!db.Execute(u"INSERT INTO hyk (hyid) VALUES (?)"_s, {u"Vip7"_s}));

@@ -8,10 +8,10 @@
 
 #include "app/gui/MainWindow.h"
 #include "lists/ListColumns.h"
-#include "lists/gui/ListModes.h"
 #include "lists/ListPageReader.h"
 #include "lists/ListPaging.h"
 #include "lists/ListStatements.h"
+#include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
 #include "support/TestShop.h"
 

@@ -5,9 +5,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "app/OperatorAccounts.h"
 #include "app/gui/LoginWindow.h"
 #include "gui/MessageBoxes.h"
-#include "app/OperatorAccounts.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 

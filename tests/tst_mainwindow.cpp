@@ -1,13 +1,13 @@
 #include <QAction>
 #include <QComboBox>
-#include <QListWidget>
-#include <QSystemTrayIcon>
 #include <QLabel>
-#include <QMenuBar>
+#include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSystemTrayIcon>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -31,8 +31,9 @@ class SingleClickActivates : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
-        return hint == SH_ItemView_ActivateItemOnSingleClick ? 1
-                                                             : QProxyStyle::styleHint(hint, option, widget, returnData);
+        return hint == SH_ItemView_ActivateItemOnSingleClick
+                   ? 1
+                   : QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
@@ -88,12 +89,13 @@ void TestMainWindow::menusToolBarAndRollUpMenu() {
     QStringList titles;
     for (QAction* menu : window.menuBar()->actions()) titles << menu->text();
     QCOMPARE(titles, (QStringList{u"日常操作(&F)"_s, u"数据管理(&E)"_s, u"系统维护(&X)"_s, u"帮助(&H)"_s}));
-    for (const QString& entry : {u"新书入库(&S)"_s, u"提  醒  器(&S)"_s, u"还原数据(&O)"_s, u"关于(&A)"_s, u"显 示(&X)"_s,
-                                 u"退 出(&Q)"_s})
+    for (const QString& entry : {u"新书入库(&S)"_s, u"提  醒  器(&S)"_s, u"还原数据(&O)"_s, u"关于(&A)"_s,
+                                 u"显 示(&X)"_s, u"退 出(&Q)"_s})
         QVERIFY2(window.commands()->menuEntry(entry), qPrintable(entry));
 
     // Fifteen tool-bar places: separators at 0, 5, 11 and 14; caption and tooltip alike.
-    const QHash<int, QString> buttons = {{1, u"新书入库"_s}, {3, u"租借管理"_s}, {10, u"帐簿清算"_s}, {13, u"退出系统"_s}};
+    const QHash<int, QString> buttons = {
+        {1, u"新书入库"_s}, {3, u"租借管理"_s}, {10, u"帐簿清算"_s}, {13, u"退出系统"_s}};
     for (int number = 0; number < CommandEntries::kToolButtonCount; ++number) {
         QAction* button = window.commands()->toolButton(number);
         QVERIFY(button);

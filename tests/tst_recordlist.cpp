@@ -1,5 +1,5 @@
-#include <QtTest>
 #include <QTreeWidget>
+#include <QtTest>
 
 #include "gui/RecordList.h"
 #include "support/TestShop.h"

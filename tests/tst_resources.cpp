@@ -21,8 +21,8 @@
 #include <QtTest>
 
 #include "app/SoundPlayer.h"
-#include "app/gui/VisualStyle.h"
 #include "app/WavSound.h"
+#include "app/gui/VisualStyle.h"
 #include "support/RecordingSoundPlayer.h"
 
 using namespace Qt::StringLiterals;

@@ -5,7 +5,8 @@
 namespace Catalogue {
 
 RecordLookup FindBook(Database& db, const QString& number) {
-    return RecordLookup::FromQuery(db.Query(QStringLiteral("SELECT * FROM tsk WHERE tsid = ?"), {number}), db);
+    return RecordLookup::FromQuery(db.Query(QStringLiteral("SELECT * FROM tsk WHERE tsid = ?"), {number}),
+                                   db);
 }
 
 }  // namespace Catalogue

@@ -1,11 +1,11 @@
 #include "data/Database.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QDate>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlcipher/sqlite3.h>
 
 #include "data/Dates.h"
 #include "data/Numbers.h"
@@ -131,7 +131,9 @@ QString ResultSet::ValueText(const QVariant& value) {
     }
 }
 
-Database::~Database() { CloseDatabase(); }
+Database::~Database() {
+    CloseDatabase();
+}
 
 bool Database::OpenDatabase(const QString& path, const QString& password, QString* error) {
     CloseDatabase();
@@ -229,7 +231,10 @@ sqlite3_stmt* Database::prepare(const QString& sql) {
 bool Database::bindAll(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql) {
     const int expected = sqlite3_bind_parameter_count(stmt);
     if (expected != params.size()) {
-        fail(QStringLiteral("%1 values given for %2 parameters in: %3").arg(params.size()).arg(expected).arg(sql));
+        fail(QStringLiteral("%1 values given for %2 parameters in: %3")
+                 .arg(params.size())
+                 .arg(expected)
+                 .arg(sql));
         return false;
     }
     for (int i = 0; i < params.size(); ++i) {
@@ -300,7 +305,9 @@ ResultSet Database::Query(const QString& sql, const QVariantList& params) {
     return result;
 }
 
-bool Database::Execute(const QString& sql, const QVariantList& params) { return exec(sql, params, nullptr); }
+bool Database::Execute(const QString& sql, const QVariantList& params) {
+    return exec(sql, params, nullptr);
+}
 
 bool Database::BeginTransaction() {
     if (m_inTransaction) {

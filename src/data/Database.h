@@ -17,7 +17,9 @@ public:
 
     bool ok() const { return m_ok; }
     bool AtEnd() const { return m_row >= m_rows.size(); }
-    void MoveNext() { if (!AtEnd()) ++m_row; }
+    void MoveNext() {
+        if (!AtEnd()) ++m_row;
+    }
     void MoveFirst() { m_row = 0; }
 
     // A field of the current record by its 1-based position in the SELECT list, or by column name
@@ -103,7 +105,9 @@ private:
 class TransactionGuard {
 public:
     explicit TransactionGuard(Database& db) : m_db(db), m_active(db.BeginTransaction()) {}
-    ~TransactionGuard() { if (m_active) m_db.RollbackTransaction(); }
+    ~TransactionGuard() {
+        if (m_active) m_db.RollbackTransaction();
+    }
     TransactionGuard(const TransactionGuard&) = delete;
     TransactionGuard& operator=(const TransactionGuard&) = delete;
 

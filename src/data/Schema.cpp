@@ -96,19 +96,19 @@ struct Column {
 
 // The columns of the three lists, one per field of each list's statement, in its order.
 const Column kBookColumns[] = {
-    {"序号", 56, 1},     {"图书编号", 90, 0}, {"书名", 180, 0},    {"书名拼音", 80, 0}, {"入库时间", 112, 2},
-    {"图书版本", 90, 0}, {"图书类型", 80, 0}, {"日租金", 60, 1},   {"图书单价", 70, 1}, {"出借次数", 70, 1},
-    {"图书作者", 90, 0}, {"书架位置", 70, 0}, {"备注", 120, 0},    {"状态", 50, 2},
+    {"序号", 56, 1},     {"图书编号", 90, 0}, {"书名", 180, 0},  {"书名拼音", 80, 0}, {"入库时间", 112, 2},
+    {"图书版本", 90, 0}, {"图书类型", 80, 0}, {"日租金", 60, 1}, {"图书单价", 70, 1}, {"出借次数", 70, 1},
+    {"图书作者", 90, 0}, {"书架位置", 70, 0}, {"备注", 120, 0},  {"状态", 50, 2},
 };
 const Column kMemberColumns[] = {
-    {"序号", 56, 1},      {"会员编号", 90, 0},  {"姓名", 80, 0},     {"姓名拼音", 70, 0},
-    {"性别", 44, 2},      {"会员类型", 80, 2},  {"帐户金额", 80, 1}, {"借书本数", 70, 1},
+    {"序号", 56, 1},      {"会员编号", 90, 0},  {"姓名", 80, 0},      {"姓名拼音", 70, 0},
+    {"性别", 44, 2},      {"会员类型", 80, 2},  {"帐户金额", 80, 1},  {"借书本数", 70, 1},
     {"登记日期", 112, 2}, {"联系号码", 110, 0}, {"有效证件", 150, 0}, {"联系地址", 200, 0},
 };
 const Column kRentalColumns[] = {
-    {"会员编号", 90, 0},  {"姓名", 80, 0},     {"会员类型", 80, 2}, {"图书编号", 90, 0}, {"书名", 180, 0},
-    {"借书日期", 112, 2}, {"还书日期", 112, 2}, {"租借天数", 70, 1}, {"日租金", 60, 1},  {"合计金额", 70, 1},
-    {"本书押金", 70, 1},  {"还否", 44, 2},     {"清否", 44, 2},
+    {"会员编号", 90, 0},  {"姓名", 80, 0},      {"会员类型", 80, 2}, {"图书编号", 90, 0}, {"书名", 180, 0},
+    {"借书日期", 112, 2}, {"还书日期", 112, 2}, {"租借天数", 70, 1}, {"日租金", 60, 1},   {"合计金额", 70, 1},
+    {"本书押金", 70, 1},  {"还否", 44, 2},      {"清否", 44, 2},
 };
 
 bool run(Database& db, const QString& sql, const QVariantList& params, QString* error) {
@@ -122,8 +122,9 @@ bool insertColumns(Database& db, const Column (&columns)[N], int kind, QString* 
     int position = 1;
     for (const Column& c : columns) {
         if (!run(db,
-                 QStringLiteral("INSERT INTO [窗口设置] ([标题], [列宽], [对齐], [图片索引], [位置], [显示否], [类型]) "
-                                "VALUES (?, ?, ?, -1, ?, 1, ?)"),
+                 QStringLiteral(
+                     "INSERT INTO [窗口设置] ([标题], [列宽], [对齐], [图片索引], [位置], [显示否], [类型]) "
+                     "VALUES (?, ?, ?, -1, ?, 1, ?)"),
                  {QString::fromUtf8(c.title), c.width, c.alignment, position++, kind}, error))
             return false;
     }
@@ -140,7 +141,7 @@ bool createIndexes(Database& db, QString* error) {
 }  // namespace
 
 QStringList TableNames() {
-    return {QStringLiteral("tsk"), QStringLiteral("hyk"), QStringLiteral("zjk"), QStringLiteral("tslx"),
+    return {QStringLiteral("tsk"), QStringLiteral("hyk"), QStringLiteral("zjk"),     QStringLiteral("tslx"),
             QStringLiteral("yfk"), QStringLiteral("zsx"), QStringLiteral("窗口设置")};
 }
 
@@ -154,8 +155,10 @@ bool Create(Database& db, QString* error) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
     }
     if (!createIndexes(db, error)) return false;
-    if (!run(db, QStringLiteral("INSERT INTO yfk (id, yfm, yfmm) VALUES (1, '书店老板', ''), (2, '书店员工', '')"), {},
-             error) ||
+    if (!run(
+            db,
+            QStringLiteral("INSERT INTO yfk (id, yfm, yfmm) VALUES (1, '书店老板', ''), (2, '书店员工', '')"),
+            {}, error) ||
         !run(db, QStringLiteral("INSERT INTO zsx (id, ye) VALUES (1, 0)"), {}, error) ||
         !insertColumns(db, kBookColumns, 1, error) || !insertColumns(db, kMemberColumns, 2, error) ||
         !insertColumns(db, kRentalColumns, 3, error) ||
@@ -196,7 +199,8 @@ bool Migrate(Database& db, QString* error) {
     const int version = db.Query(QStringLiteral("PRAGMA user_version")).ReadField(1).toInt();
     if (version >= kVersion) return true;
     TransactionGuard transaction(db);
-    if (!createIndexes(db, error) || !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
+    if (!createIndexes(db, error) ||
+        !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
         return false;
     if (!transaction.commit()) {
         if (error) *error = db.lastError();

@@ -18,8 +18,9 @@ namespace SettingKeys {
 // 系统
 inline constexpr SettingKey Style{u"系统", u"界面", u"1", u"1"};  // visual style index, read at start-up
 inline constexpr SettingKey AutoBackup{u"系统", u"自动备份", u"1", u"1"};  // "1": back up at exit
-inline constexpr SettingKey NewBookDays{u"系统", u"新旧书", u"7", u"7"};  // days a book counts as new
-inline constexpr SettingKey ReminderDays{u"系统", u"提醒天数", u"15", u"15"};  // days before a rental is overdue
+inline constexpr SettingKey NewBookDays{u"系统", u"新旧书", u"7", u"7"};   // days a book counts as new
+inline constexpr SettingKey ReminderDays{u"系统", u"提醒天数", u"15",
+                                         u"15"};                            // days before a rental is overdue
 inline constexpr SettingKey BillingMode{u"系统", u"计费方式", u"1", u"1"};  // "2": automatic old-book period
 inline constexpr SettingKey NewBookCount{u"系统", u"新书计费本数", u"1", u"1"};
 inline constexpr SettingKey NewBookPeriod{u"系统", u"新书计费天数", u"2", u"1"};
@@ -41,14 +42,22 @@ struct LevelKeys {
 };
 
 inline constexpr LevelKeys Levels[] = {
-    {u"初级会员", {u"打折", u"初级会员", u"1", u"1"}, {u"押金", u"初级会员", u"5.00", u"5.00"},
+    {u"初级会员",
+     {u"打折", u"初级会员", u"1", u"1"},
+     {u"押金", u"初级会员", u"5.00", u"5.00"},
      {u"收费方式", u"初级会员", u"0", u"0"}},
-    {u"中级会员", {u"打折", u"中级会员", u"1", u"1"}, {u"押金", u"中级会员", u"0.00", u"0.00"},
+    {u"中级会员",
+     {u"打折", u"中级会员", u"1", u"1"},
+     {u"押金", u"中级会员", u"0.00", u"0.00"},
      {u"收费方式", u"中级会员", u"0", u"0"}},
-    {u"高级会员", {u"打折", u"高级会员", u"0.8", u"0.8"}, {u"押金", u"高级会员", u"0.00", u"0.00"},
+    {u"高级会员",
+     {u"打折", u"高级会员", u"0.8", u"0.8"},
+     {u"押金", u"高级会员", u"0.00", u"0.00"},
      {u"收费方式", u"高级会员", u"0", u"1"}},
     // No window writes the VIP deposit: it differs from its fallback only in a file edited by hand.
-    {u"VIP会员", {u"打折", u"VIP会员", u"0.5", u"0.5"}, {u"押金", u"VIP会员", u"0.00", u""},
+    {u"VIP会员",
+     {u"打折", u"VIP会员", u"0.5", u"0.5"},
+     {u"押金", u"VIP会员", u"0.00", u""},
      {u"收费方式", u"VIP会员", u"0", u"1"}},
 };
 

@@ -2,4 +2,6 @@
 
 #include "data/Settings.h"
 
-QString AppContext::databasePassword() const { return ShopFiles::DatabasePassword(*settings); }
+QString AppContext::databasePassword() const {
+    return ShopFiles::DatabasePassword(*settings);
+}

@@ -17,7 +17,7 @@ class WindowOpener;
 // What the windows share for the whole run: handed to each window that needs it, never reached
 // through a global. The objects are owned by whoever builds the context (main() or a test).
 struct AppContext {
-    QString programDir;  // the folder of the executable: zsx.db, 配置.ini, 备份/, 1.jpg
+    QString programDir;      // the folder of the executable: zsx.db, 配置.ini, 备份/, 1.jpg
     Database* db = nullptr;  // the shop's one database, open for the whole run
     Settings* settings = nullptr;
     Clock* clock = nullptr;

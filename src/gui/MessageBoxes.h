@@ -14,8 +14,8 @@ public:
     using Icon = QMessageBox::Icon;
 
     virtual ~MessageBoxes() = default;
-    virtual Button show(QWidget* parent, Icon icon, const QString& title, const QString& text, Buttons buttons,
-                        Button defaultButton) = 0;
+    virtual Button show(QWidget* parent, Icon icon, const QString& title, const QString& text,
+                        Buttons buttons, Button defaultButton) = 0;
 
     // The usual kinds: OK with an information or warning icon; Yes/No asking a question.
     void information(QWidget* parent, const QString& title, const QString& text) {

@@ -2,4 +2,6 @@
 
 #include <QDialog>
 
-int ExecModalRunner::run(QDialog* dialog) { return dialog->exec(); }
+int ExecModalRunner::run(QDialog* dialog) {
+    return dialog->exec();
+}

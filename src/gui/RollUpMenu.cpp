@@ -38,7 +38,9 @@ void RollUpMenu::addGroupItem(int group, const QIcon& icon, const QString& text)
     }
 }
 
-int RollUpMenu::addPanelGroup(const QString& title, QWidget* panel) { return addItem(panel, title); }
+int RollUpMenu::addPanelGroup(const QString& title, QWidget* panel) {
+    return addItem(panel, title);
+}
 
 void RollUpMenu::setItemEnabled(int group, int item, bool enabled) {
     QListWidget* list = groupList(group);
@@ -53,7 +55,9 @@ bool RollUpMenu::isItemEnabled(int group, int item) const {
     return entry && (entry->flags() & Qt::ItemIsEnabled);
 }
 
-QListWidget* RollUpMenu::groupList(int group) const { return qobject_cast<QListWidget*>(widget(group)); }
+QListWidget* RollUpMenu::groupList(int group) const {
+    return qobject_cast<QListWidget*>(widget(group));
+}
 
 void RollUpMenu::clickItem(int group, int item) {
     QListWidget* list = groupList(group);

@@ -5,7 +5,8 @@
 namespace Members {
 
 RecordLookup FindMember(Database& db, const QString& number) {
-    return RecordLookup::FromQuery(db.Query(QStringLiteral("SELECT * FROM hyk WHERE hyid = ?"), {number}), db);
+    return RecordLookup::FromQuery(db.Query(QStringLiteral("SELECT * FROM hyk WHERE hyid = ?"), {number}),
+                                   db);
 }
 
 }  // namespace Members

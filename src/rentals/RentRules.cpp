@@ -58,7 +58,8 @@ long long BillingPeriod(const Settings& settings, const QString& kind,
         const long long count = sameDayCount();
         const double threshold = settings.ReadNumberSetting(SettingKeys::OldBookCount);
         if (double(count) - threshold < -kTolerance) return 1;
-        if (settings.ReadSetting(SettingKeys::BillingMode) == QStringLiteral("2")) return AtLeastOneDay(count);
+        if (settings.ReadSetting(SettingKeys::BillingMode) == QStringLiteral("2"))
+            return AtLeastOneDay(count);
         return AtLeastOneDay(settings.ReadWholeSetting(SettingKeys::OldBookPeriod));
     }
     const double threshold = settings.ReadNumberSetting(SettingKeys::NewBookCount);

@@ -15,7 +15,6 @@ class Settings;
 // window which message to show.
 namespace RentalCounter {
 
-
 struct RentOutRequest {
     QString memberNumber;   // cleaned
     QString bookNumber;     // cleaned

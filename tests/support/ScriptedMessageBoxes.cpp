@@ -24,8 +24,8 @@ void ScriptedMessageBoxes::expect(Icon icon, const QString& text, Button answer,
     m_queue.append({icon, text, title, answer});
 }
 
-MessageBoxes::Button ScriptedMessageBoxes::show(QWidget*, Icon icon, const QString& title, const QString& text,
-                                                Buttons buttons, Button defaultButton) {
+MessageBoxes::Button ScriptedMessageBoxes::show(QWidget*, Icon icon, const QString& title,
+                                                const QString& text, Buttons buttons, Button defaultButton) {
     m_shown.append({icon, title, text, buttons});
     if (m_queue.isEmpty()) {
         m_problems << QStringLiteral("unexpected message [%1] %2").arg(title, text);
@@ -33,7 +33,8 @@ MessageBoxes::Button ScriptedMessageBoxes::show(QWidget*, Icon icon, const QStri
     }
     const Expected next = m_queue.takeFirst();
     if (next.text != text || (!next.title.isNull() && next.title != title)) {
-        m_problems << QStringLiteral("expected [%1] %2 but got [%3] %4").arg(next.title, next.text, title, text);
+        m_problems
+            << QStringLiteral("expected [%1] %2 but got [%3] %4").arg(next.title, next.text, title, text);
     }
     if (next.icon != icon) {
         m_problems << QStringLiteral("message %1 has the %2 icon, not the %3 icon")

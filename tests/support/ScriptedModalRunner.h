@@ -34,7 +34,8 @@ public:
     bool allUsed() const { return m_handlers.isEmpty() && m_problems.isEmpty(); }
     QString problems() const {
         QStringList all = m_problems;
-        if (!m_handlers.isEmpty()) all << QStringLiteral("%1 modal window(s) never opened").arg(m_handlers.size());
+        if (!m_handlers.isEmpty())
+            all << QStringLiteral("%1 modal window(s) never opened").arg(m_handlers.size());
         return all.join(QLatin1Char('\n'));
     }
 

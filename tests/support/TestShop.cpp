@@ -24,8 +24,9 @@ TestShop::TestShop(const QDate& today)
 
 qint64 TestShop::addBook(const QString& tsid, const QString& title, double dailyRent, const QDate& stocked,
                          const QString& type) {
-    if (!m_db.Execute(QStringLiteral("INSERT INTO tsk (tsid, sm, smpy, rkrq, lx, zj, dj) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                      {tsid, title, PinyinInitials(title), stocked, type, dailyRent, 20.0}))
+    if (!m_db.Execute(
+            QStringLiteral("INSERT INTO tsk (tsid, sm, smpy, rkrq, lx, zj, dj) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {tsid, title, PinyinInitials(title), stocked, type, dailyRent, 20.0}))
         return -1;
     return m_db.lastInsertId();
 }

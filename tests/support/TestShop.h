@@ -3,11 +3,11 @@
 #include <QDate>
 #include <QTemporaryDir>
 
-#include "gui/AppContext.h"
+#include "app/SystemTimeSetter.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
-#include "app/SystemTimeSetter.h"
+#include "gui/AppContext.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
@@ -30,7 +30,8 @@ public:
     ScriptedWindowOpener& windows() { return m_windows; }
     FakeTimeSetter& timeSetter() { return m_timeSetter; }
     RecordingSoundPlayer& sounds() { return m_sounds; }
-    // True when every scripted message, dialog and modal window was used as expected; `problems()` says why not.
+    // True when every scripted message, dialog and modal window was used as expected; `problems()` says why
+    // not.
     bool seamsSatisfied() const;
     QString problems() const;
     QString dir() const { return m_dir.path(); }
@@ -40,8 +41,8 @@ public:
     // member (when on record) has rented once more.
     qint64 addBook(const QString& tsid, const QString& title, double dailyRent = 0.5,
                    const QDate& stocked = QDate(2026, 1, 1), const QString& type = QStringLiteral("小说"));
-    qint64 addMember(const QString& hyid, const QString& name, const QString& level = QStringLiteral("初级会员"),
-                     double balance = 0);
+    qint64 addMember(const QString& hyid, const QString& name,
+                     const QString& level = QStringLiteral("初级会员"), double balance = 0);
     qint64 addRental(const QString& hyid, const QString& tsid, const QDate& lent, double dailyRent = 0.5,
                      double deposit = 0, const QString& newOld = QStringLiteral("旧"));
 

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 
 #include "accounts/Backup.h"
-#include "gui/AppContext.h"
-#include "gui/FileDialogs.h"
-#include "gui/MessageBoxes.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
+#include "gui/AppContext.h"
+#include "gui/FileDialogs.h"
+#include "gui/MessageBoxes.h"
 
 namespace {
 

@@ -27,4 +27,6 @@ enum class Command {
 
 // The settings and the settlement of the accounts are the owner's; every other function is open to
 // both operators.
-inline bool IsOwnerOnly(Command command) { return command == Command::Settings || command == Command::Settlement; }
+inline bool IsOwnerOnly(Command command) {
+    return command == Command::Settings || command == Command::Settlement;
+}

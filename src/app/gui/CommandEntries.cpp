@@ -12,7 +12,9 @@ namespace {
 
 constexpr int kSeparator = -1;
 
-QIcon toolIcon(int index) { return QIcon(QStringLiteral(":/toolbar/%1.png").arg(index, 2, 10, QLatin1Char('0'))); }
+QIcon toolIcon(int index) {
+    return QIcon(QStringLiteral(":/toolbar/%1.png").arg(index, 2, 10, QLatin1Char('0')));
+}
 
 struct ToolButton {
     const char* caption;  // null for a separator
@@ -21,6 +23,7 @@ struct ToolButton {
 };
 
 // The tool bar, in order: its buttons are numbered from 0, separators included.
+// clang-format off
 const ToolButton kToolButtons[CommandEntries::kToolButtonCount] = {
     {nullptr, 0, Command::NewBook},
     {"新书入库", 0, Command::NewBook},
@@ -38,20 +41,31 @@ const ToolButton kToolButtons[CommandEntries::kToolButtonCount] = {
     {"退出系统", 12, Command::Exit},
     {nullptr, 0, Command::NewBook},
 };
+// clang-format on
 
 // The small picture drawn beside each menu entry.
 QIcon menuIcon(Command command) {
     static const QHash<Command, QString> names = {
-        {Command::NewBook, QStringLiteral("new-book")},       {Command::RegisterMember, QStringLiteral("new-member")},
-        {Command::Rentals, QStringLiteral("rental")},         {Command::TopUp, QStringLiteral("top-up")},
-        {Command::BookList, QStringLiteral("book-list")},     {Command::MemberList, QStringLiteral("member-list")},
-        {Command::RentalList, QStringLiteral("rental-list")}, {Command::Reminder, QStringLiteral("reminder")},
-        {Command::Profit, QStringLiteral("profit")},          {Command::Settlement, QStringLiteral("settle")},
-        {Command::Away, QStringLiteral("away")},              {Command::Exit, QStringLiteral("exit")},
-        {Command::ShowFromTray, QStringLiteral("show")},      {Command::LogInAgain, QStringLiteral("relogin")},
-        {Command::ChangePassword, QStringLiteral("password")}, {Command::Settings, QStringLiteral("settings")},
-        {Command::Backup, QStringLiteral("backup")},          {Command::Restore, QStringLiteral("restore")},
-        {Command::Help, QStringLiteral("help")},              {Command::About, QStringLiteral("about")},
+        {Command::NewBook, QStringLiteral("new-book")},
+        {Command::RegisterMember, QStringLiteral("new-member")},
+        {Command::Rentals, QStringLiteral("rental")},
+        {Command::TopUp, QStringLiteral("top-up")},
+        {Command::BookList, QStringLiteral("book-list")},
+        {Command::MemberList, QStringLiteral("member-list")},
+        {Command::RentalList, QStringLiteral("rental-list")},
+        {Command::Reminder, QStringLiteral("reminder")},
+        {Command::Profit, QStringLiteral("profit")},
+        {Command::Settlement, QStringLiteral("settle")},
+        {Command::Away, QStringLiteral("away")},
+        {Command::Exit, QStringLiteral("exit")},
+        {Command::ShowFromTray, QStringLiteral("show")},
+        {Command::LogInAgain, QStringLiteral("relogin")},
+        {Command::ChangePassword, QStringLiteral("password")},
+        {Command::Settings, QStringLiteral("settings")},
+        {Command::Backup, QStringLiteral("backup")},
+        {Command::Restore, QStringLiteral("restore")},
+        {Command::Help, QStringLiteral("help")},
+        {Command::About, QStringLiteral("about")},
     };
     return QIcon(QStringLiteral(":/menu/%1.png").arg(names.value(command)));
 }
@@ -85,7 +99,8 @@ CommandEntries::CommandEntries(QMenuBar* menuBar, QToolBar* toolBar, RollUpMenu*
              {QStringLiteral("数据备份(&R)"), entry(Command::Backup)},
              {QStringLiteral("还原数据(&O)"), entry(Command::Restore)}});
     addMenu(menuBar, QStringLiteral("帮助(&H)"),
-            {{QStringLiteral("帮助(&H)"), entry(Command::Help)}, {QStringLiteral("关于(&A)"), entry(Command::About)}});
+            {{QStringLiteral("帮助(&H)"), entry(Command::Help)},
+             {QStringLiteral("关于(&A)"), entry(Command::About)}});
 
     // The tray icon's pop-up menu; it is not part of the menu bar.
     m_trayMenu = new QMenu(QStringLiteral("托盘菜单"), menuBar);
@@ -97,7 +112,8 @@ CommandEntries::CommandEntries(QMenuBar* menuBar, QToolBar* toolBar, RollUpMenu*
     addRollUpItems();
 }
 
-void CommandEntries::addMenu(QMenuBar* menuBar, const QString& title, const QList<QPair<QString, int>>& entries) {
+void CommandEntries::addMenu(QMenuBar* menuBar, const QString& title,
+                             const QList<QPair<QString, int>>& entries) {
     QMenu* menu = menuBar->addMenu(title);
     menu->setObjectName(title);
     for (const auto& [caption, command] : entries) {
@@ -176,7 +192,9 @@ void CommandEntries::setEnabled(Command command, bool enabled) {
     }
 }
 
-bool CommandEntries::isEnabled(Command command) const { return !m_disabled.value(command, false); }
+bool CommandEntries::isEnabled(Command command) const {
+    return !m_disabled.value(command, false);
+}
 
 QAction* CommandEntries::menuEntry(const QString& caption) const {
     for (QAction* action : m_menuEntries) {

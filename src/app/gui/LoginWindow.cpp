@@ -10,12 +10,12 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "gui/MessageBoxes.h"
 #include "app/OperatorAccounts.h"
 #include "app/SystemTimeSetter.h"
 #include "data/Clock.h"
 #include "data/Dates.h"
 #include "data/Words.h"
+#include "gui/MessageBoxes.h"
 
 namespace {
 
@@ -32,7 +32,9 @@ QLabel* transparentLabel(const QString& name, const QString& text, QWidget* pare
 }  // namespace
 
 LoginWindow::LoginWindow(AppContext& context, const QString& mode, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_ctx(context), m_mode(mode) {
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_ctx(context),
+      m_mode(mode) {
     setObjectName(QStringLiteral("LoginWindow"));
     setWindowTitle(QStringLiteral("用户登录"));
     setFixedSize(299, 153);
@@ -58,7 +60,8 @@ void LoginWindow::buildControls() {
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setGeometry(60, 8, 180, 26);
 
-    transparentLabel(QStringLiteral("透明标签1"), QStringLiteral("用户姓名："), this)->setGeometry(26, 40, 70, 22);
+    transparentLabel(QStringLiteral("透明标签1"), QStringLiteral("用户姓名："), this)
+        ->setGeometry(26, 40, 70, 22);
     m_operator = new QComboBox(this);
     m_operator->setObjectName(QStringLiteral("组合框1"));
     m_operator->addItems({Words::text(Words::Owner), Words::text(Words::Employee)});
@@ -138,7 +141,8 @@ void LoginWindow::useChangeLayout() {
 void LoginWindow::logIn() {
     const int operatorId = m_operator->currentIndex() + 1;
     if (!CheckOperatorPassword(*m_ctx.db, operatorId, m_password->text())) {
-        say(QMessageBox::Warning, QStringLiteral("出错信息"), QStringLiteral("密码不对，注意大小写，请重新输入！！"));
+        say(QMessageBox::Warning, QStringLiteral("出错信息"),
+            QStringLiteral("密码不对，注意大小写，请重新输入！！"));
         m_password->clear();
         m_password->setFocus();
         return;

@@ -18,18 +18,18 @@
 #include <QVBoxLayout>
 
 #include "accounts/gui/BackupCommands.h"
+#include "app/SoundPlayer.h"
 #include "app/gui/AboutWindow.h"
 #include "app/gui/CommandEntries.h"
 #include "app/gui/LoginWindow.h"
-#include "gui/MessageBoxes.h"
-#include "gui/ModalRunner.h"
-#include "gui/WindowOpener.h"
-#include "gui/RollUpMenu.h"
-#include "app/SoundPlayer.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
 #include "data/Words.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalRunner.h"
+#include "gui/RollUpMenu.h"
+#include "gui/WindowOpener.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
 #include "rentals/gui/RentalWindow.h"
@@ -56,8 +56,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(m_commands, &CommandEntries::triggered, this, &MainWindow::runCommand);
     m_backups = new BackupCommands(m_ctx);
     // The main list's modes, its side panel and paging; a resize reads the page again for the new height.
-    m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp,
-                            m_sidePanel, this);
+    m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp, m_sidePanel, this);
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
     connect(m_lists, &ListModes::rentalMemberRequested, this, &MainWindow::openMemberRentals);
 
@@ -75,7 +74,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     resize(700, kClientHeight + menuBar()->sizeHint().height());
 }
 
-MainWindow::~MainWindow() { delete m_backups; }
+MainWindow::~MainWindow() {
+    delete m_backups;
+}
 
 void MainWindow::buildClientArea() {
     m_client = new QWidget(this);
@@ -277,7 +278,9 @@ void MainWindow::openLogin(const QString& mode) {
         login->show();
 }
 
-bool MainWindow::trayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+bool MainWindow::trayAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
 
 void MainWindow::showTrayIcon(const QString& tooltip) {
     if (!m_tray) {
@@ -346,6 +349,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::openHelp() {
     const QString help = m_ctx.programDir + QStringLiteral("/help.chm");
     if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        m_ctx.messages->information(this, QStringLiteral("提示信息："),
-                                    QStringLiteral("程序目录中没有帮助文件 help.chm，或本机没有能打开它的程序。"));
+        m_ctx.messages->information(
+            this, QStringLiteral("提示信息："),
+            QStringLiteral("程序目录中没有帮助文件 help.chm，或本机没有能打开它的程序。"));
 }

@@ -3,9 +3,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include "gui/AppContext.h"
-#include "app/gui/LoginWindow.h"
 #include "app/gui/Command.h"
+#include "app/gui/LoginWindow.h"
+#include "gui/AppContext.h"
 
 class BackupCommands;
 class CommandEntries;

@@ -1,23 +1,23 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLibraryInfo>
-#include <QTranslator>
 #include <QTimer>
+#include <QTranslator>
 
-#include "gui/AppContext.h"
-#include "gui/FileDialogs.h"
+#include "app/SoundPlayer.h"
+#include "app/SystemTimeSetter.h"
 #include "app/gui/LoginWindow.h"
 #include "app/gui/MainWindow.h"
-#include "gui/MessageBoxes.h"
-#include "gui/ModalRunner.h"
-#include "gui/WindowOpener.h"
-#include "app/SoundPlayer.h"
 #include "app/gui/SplashWindow.h"
-#include "app/SystemTimeSetter.h"
 #include "app/gui/VisualStyle.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
+#include "gui/AppContext.h"
+#include "gui/FileDialogs.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalRunner.h"
+#include "gui/WindowOpener.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -26,8 +26,8 @@ int main(int argc, char* argv[]) {
     app.setQuitOnLastWindowClosed(false);
     // Qt's own dialogs and buttons (是/否, the file dialog) in Chinese, when the translations are installed.
     QTranslator qtChinese;
-    if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtChinese.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtChinese);
 
     const QString programDir = QCoreApplication::applicationDirPath();

@@ -5,17 +5,17 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
-#include "gui/AppContext.h"
-#include "gui/RollUpMenu.h"
 #include "data/Clock.h"
 #include "data/Database.h"
+#include "gui/AppContext.h"
+#include "gui/RollUpMenu.h"
 #include "lists/ListColumns.h"
 #include "lists/ListCounts.h"
 #include "lists/ListPageReader.h"
 #include "lists/ListPaging.h"
 #include "lists/ListRanking.h"
-#include "lists/gui/ListSidePanel.h"
 #include "lists/ListStatements.h"
+#include "lists/gui/ListSidePanel.h"
 #include "lists/gui/MainList.h"
 
 ListModes::ListModes(AppContext& context, MainList* list, QScrollBar* scrollBar, QWidget* cover,

@@ -7,8 +7,8 @@
 #include <QVector>
 
 #include "lists/ListColumns.h"
-#include "lists/gui/ListIcons.h"
 #include "lists/ListPageReader.h"
+#include "lists/gui/ListIcons.h"
 
 // The shop's main list (超级列表框1): columns laid out from [窗口设置], one page of rows at a time, the
 // background picture tiled behind rows that have no background of their own. Its own vertical scroll

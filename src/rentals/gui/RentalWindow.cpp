@@ -19,8 +19,7 @@
 #include <iterator>
 #include <numeric>
 
-#include "gui/AppContext.h"
-#include "gui/MessageBoxes.h"
+#include "catalogue/BookLookup.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -28,9 +27,10 @@
 #include "data/RecordNumbers.h"
 #include "data/Settings.h"
 #include "data/Words.h"
-#include "catalogue/BookLookup.h"
-#include "members/MemberLookup.h"
+#include "gui/AppContext.h"
+#include "gui/MessageBoxes.h"
 #include "gui/RecordPanels.h"
+#include "members/MemberLookup.h"
 #include "rentals/RentalCounter.h"
 #include "rentals/gui/BookIcon.h"
 #include "ui_RentalWindow.h"
