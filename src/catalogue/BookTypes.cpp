@@ -34,7 +34,8 @@ RenameResult RenameType(Database& db, qint64 id, const QString& oldName, const Q
                         const QString& newName, QString* error) {
     TransactionGuard transaction(db);
     if (!transaction.started() ||
-        !db.Execute(QStringLiteral("UPDATE tslx SET bh = ?, mc = ? WHERE id = ?"), {newNumber, newName, id}) ||
+        !db.Execute(QStringLiteral("UPDATE tslx SET bh = ?, mc = ? WHERE id = ?"),
+                    {newNumber, newName, id}) ||
         db.changes() != 1) {
         Report(error, QStringLiteral("the type could not be changed"), db);
         return RenameResult::TypeFailed;

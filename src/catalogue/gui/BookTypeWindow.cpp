@@ -1,0 +1,137 @@
+#include "catalogue/gui/BookTypeWindow.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStatusBar>
+#include <QTreeWidget>
+
+#include "catalogue/BookTypes.h"
+#include "data/Database.h"
+#include "gui/AppContext.h"
+#include "gui/MessageBoxes.h"
+#include "gui/RecordList.h"
+#include "ui_BookTypeWindow.h"
+
+namespace {
+
+const QString kPromptTitle = QStringLiteral("提示信息：");
+constexpr int kClientHeight = 281;
+
+enum Column { Record, Number, Name };
+
+// The type's id from a row's record cell ("  12").
+qint64 RecordId(const QTreeWidgetItem* row) {
+    bool ok = false;
+    const qint64 id = row ? row->text(Record).trimmed().toLongLong(&ok) : 0;
+    return ok ? id : 0;
+}
+
+}  // namespace
+
+BookTypeWindow::BookTypeWindow(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::BookTypeWindow>()) {
+    // The form holds the controls and the layout. Here: the digits-only number, the columns that follow
+    // the font, and the wiring.
+    m_ui->setupUi(this);
+    m_ui->编号框->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_ui->编号框));
+    m_ui->状态条1->addWidget(m_ui->操作员标签, 1);
+    m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
+
+    // Wide enough for a record number of six digits and a number of five.
+    const QFontMetrics metrics = m_ui->超级列表框1->fontMetrics();
+    m_ui->超级列表框1->setColumnWidth(Record, metrics.horizontalAdvance(QStringLiteral("  000000")) + 12);
+    m_ui->超级列表框1->setColumnWidth(Number, metrics.horizontalAdvance(QStringLiteral("编号 00000")) + 12);
+    resize(width(), kClientHeight);
+
+    connect(m_ui->超级列表框1, &QTreeWidget::currentItemChanged, this, &BookTypeWindow::showSelected);
+    connect(m_ui->添加按钮, &QPushButton::clicked, this, &BookTypeWindow::addType);
+    connect(m_ui->修改按钮, &QPushButton::clicked, this, &BookTypeWindow::changeType);
+    connect(m_ui->删除按钮, &QPushButton::clicked, this, &BookTypeWindow::deleteType);
+    connect(m_ui->退出按钮, &QPushButton::clicked, this, &QDialog::reject);
+
+    ReloadTypeList();
+}
+
+BookTypeWindow::~BookTypeWindow() = default;
+
+void BookTypeWindow::ReloadTypeList() {
+    ResultSet types = BookTypes::ListTypes(*m_context.db);
+    // Refilling is not choosing a row: the boxes keep what the operator typed.
+    const QSignalBlocker quiet(m_ui->超级列表框1);
+    FillRecordList(m_ui->超级列表框1, types);
+}
+
+void BookTypeWindow::showSelected() {
+    const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
+    if (!row) return;
+    m_ui->编号框->setText(row->text(Number));
+    m_ui->类型框->setText(row->text(Name));
+}
+
+void BookTypeWindow::addType() {
+    if (m_ui->编号框->text().isEmpty()) {
+        m_context.messages->information(
+            this, kPromptTitle, QStringLiteral("请先填好要添加的类型编号，编号为显示顺序，最好不要重复！"));
+        m_ui->编号框->setFocus();
+        return;
+    }
+    if (m_ui->类型框->text().isEmpty()) {
+        m_context.messages->information(this, kPromptTitle, QStringLiteral("请先填好要添加的类型名称！"));
+        m_ui->类型框->setFocus();
+        return;
+    }
+    if (!BookTypes::AddType(*m_context.db, m_ui->编号框->text(), m_ui->类型框->text())) {
+        m_context.messages->warning(
+            this, QStringLiteral("出错信息："),
+            QStringLiteral("数据添加出错，可能是数据库被其它程序占用，请重新退出再进来！"));
+    }
+    ReloadTypeList();
+}
+
+void BookTypeWindow::changeType() {
+    const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
+    const QString oldName = row ? row->text(Name) : QString();
+    const QString newName = m_ui->类型框->text();
+    // Without a chosen row there is no type to change: the type update fails, and nothing changes.
+    const BookTypes::RenameResult result =
+        row ? BookTypes::RenameType(*m_context.db, RecordId(row), oldName, m_ui->编号框->text(), newName)
+            : BookTypes::RenameResult::TypeFailed;
+    switch (result) {
+        case BookTypes::RenameResult::TypeFailed:
+            m_context.messages->information(this, kPromptTitle, QStringLiteral("修改图书类型库时出错！"));
+            return;
+        case BookTypes::RenameResult::BooksFailed:
+            m_context.messages->information(this, kPromptTitle, QStringLiteral("修改图书库时出错！"));
+            return;
+        case BookTypes::RenameResult::Renamed:
+            break;
+    }
+    m_context.messages->information(this, kPromptTitle,
+                                    QStringLiteral("图书类型修改成功！库里所有原为［") + oldName +
+                                        QStringLiteral("］的图书都改为［") + newName +
+                                        QStringLiteral("］了！"));
+    ReloadTypeList();
+}
+
+void BookTypeWindow::deleteType() {
+    const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
+    if (!row) {
+        // Nothing chosen: there is nothing to ask about, and nothing is removed.
+        m_context.messages->information(this, kPromptTitle, QStringLiteral("删除数据时出错！"));
+        ReloadTypeList();
+        return;
+    }
+    if (m_context.messages->askYesNo(
+            this, QMessageBox::Warning, kPromptTitle,
+            QStringLiteral("不推荐使用删除功能，尤其是对已经使过的类型！是否确定要删除此类型！"))) {
+        if (BookTypes::DeleteType(*m_context.db, RecordId(row)))
+            m_context.messages->information(this, kPromptTitle, QStringLiteral("数据已经删除，将不可恢复！"));
+        else
+            m_context.messages->information(this, kPromptTitle, QStringLiteral("删除数据时出错！"));
+    }
+    ReloadTypeList();
+}
