@@ -22,6 +22,7 @@
 #include "app/gui/AboutWindow.h"
 #include "app/gui/CommandEntries.h"
 #include "app/gui/LoginWindow.h"
+#include "catalogue/gui/BookWindow.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -59,10 +60,11 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp, m_sidePanel, this);
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
     connect(m_lists, &ListModes::rentalMemberRequested, this, &MainWindow::openMemberRentals);
+    connect(m_lists, &ListModes::bookRecordRequested, this, &MainWindow::openBookRecord);
 
     // The functions whose windows are not part of the program yet.
-    for (Command c : {Command::NewBook, Command::RegisterMember, Command::TopUp, Command::Reminder,
-                      Command::Profit, Command::Settlement, Command::Settings})
+    for (Command c : {Command::RegisterMember, Command::TopUp, Command::Reminder, Command::Profit,
+                      Command::Settlement, Command::Settings})
         m_commands->setEnabled(c, false);
 
     m_clock = new QTimer(this);
@@ -192,6 +194,9 @@ void MainWindow::runCommand(Command command) {
     }
     if (!m_commands->isEnabled(command)) return;
     switch (command) {
+        case Command::NewBook:
+            openNewBook();
+            break;
         case Command::Rentals:
             openRentalCounter();
             break;
@@ -250,6 +255,24 @@ void MainWindow::openMemberRentals(const QString& memberNumber) {
         auto* window = new RentalWindow(m_ctx, QString(), memberNumber, this);
         // The window is the connection's context: the clock stops writing to it once it is gone.
         connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
+        return window;
+    });
+}
+
+void MainWindow::openNewBook() {
+    BookWindow window(m_ctx, QStringLiteral("添加"), QString(), this);
+    m_ctx.modals->run(&window);
+}
+
+void MainWindow::openBookRecord(const QString& bookNumber) {
+    m_ctx.windows->open(QStringLiteral("BookWindow"), bookNumber, [this, bookNumber]() -> QWidget* {
+        auto* window = new BookWindow(m_ctx, QStringLiteral("修改"), bookNumber, this);
+        if (!window->hasBook()) {  // gone meanwhile: the window has said so
+            delete window;
+            return nullptr;
+        }
+        // The list shows the change at once: a book changed, marked lost or deleted.
+        connect(window, &BookWindow::bookChanged, m_lists, &ListModes::ShowCurrentPage);
         return window;
     });
 }

@@ -38,6 +38,11 @@ public:
     void afterLogin();
 
     void runCommand(Command command);
+    // The book window to register new books, modal: the 新书入库 entries.
+    void openNewBook();
+    // The book window to change, mark lost or delete this book; not modal, so it stays open beside the
+    // list. Asked again for the same book, the open window comes forward.
+    void openBookRecord(const QString& bookNumber);
     // The rental window to lend, modal: the 租借管理 entries.
     void openRentalCounter();
     // The rental window to settle with this member, looked up at once; not modal, so it stays open

@@ -1,0 +1,376 @@
+#include "catalogue/gui/BookWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QStatusBar>
+
+#include "catalogue/BookLookup.h"
+#include "catalogue/BookRecords.h"
+#include "catalogue/BookTypes.h"
+#include "catalogue/gui/BookTypeWindow.h"
+#include "data/Clock.h"
+#include "data/Database.h"
+#include "data/Numbers.h"
+#include "data/Pinyin.h"
+#include "data/RecordNumbers.h"
+#include "data/Settings.h"
+#include "gui/AppContext.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalRunner.h"
+#include "gui/RecordPanels.h"
+#include "ui_BookWindow.h"
+
+namespace {
+
+constexpr int kClientHeight = 339;
+// The pinyin box takes at most this many typed characters; the initials of a long title may be longer.
+constexpr int kTypedPinyinLength = 10;
+
+const QString kPromptTitle = QStringLiteral("提示信息：");
+const QString kRangeInverted =
+    QStringLiteral("自动编号出错！结束编号一定要比起始编号大才对！请换过来！不明白请看帮助！");
+const QString kDatabaseTrouble =
+    QStringLiteral("数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！");
+const QString kSaveFailed = QStringLiteral("图书修改不成功！可能是数据库正在被其它程序占用！");
+
+void AcceptDigits(QLineEdit* box) {
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+}
+
+// A box for money: digits with one point; other text can only come from a program.
+void AcceptDecimals(QLineEdit* box) {
+    box->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), box));
+}
+
+// Wide enough to show a number of this many digits whole.
+void FitDigits(QLineEdit* box, int digits) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 12);
+}
+
+// Wide enough to show this text whole.
+void FitText(QLineEdit* box, const QString& text) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(text) + 12);
+}
+
+// The typed letters a to z in upper case; everything else as it is.
+QString UpperCaseLetters(const QString& text) {
+    QString upper = text;
+    for (QChar& c : upper) {
+        if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
+    }
+    return upper;
+}
+
+BookRecords::BookFields FieldsOf(const Ui::BookWindow& ui) {
+    BookRecords::BookFields fields;
+    fields.stocked = ui.日期框1->date();
+    fields.title = ui.书名框->text();
+    fields.pinyin = ui.书名拼音框->text();
+    fields.type = ui.组合框1->currentText();
+    fields.author = ui.作者框->text();
+    fields.priceText = ui.单价框->text();
+    fields.shelf = ui.书架位置框->text();
+    fields.edition = ui.图书版本框->text();
+    fields.remark = ui.备注框->toPlainText();
+    fields.rentText = ui.租金框->text();
+    return fields;
+}
+
+}  // namespace
+
+BookWindow::BookWindow(AppContext& context, const QString& modeWord, const QString& bookNumber,
+                       QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::BookWindow>()) {
+    // The form holds the controls, their captions and the layout. Here: the validators, the widths that
+    // follow the font, what the mode changes, and the wiring.
+    m_ui->setupUi(this);
+    for (QLineEdit* box : {m_ui->图书编号框, m_ui->变量框1, m_ui->变量框2}) AcceptDigits(box);
+    for (QLineEdit* box : {m_ui->租金框, m_ui->单价框}) AcceptDecimals(box);
+    FitDigits(m_ui->图书编号框, 10);
+    FitDigits(m_ui->变量框1, 15);
+    FitDigits(m_ui->变量框2, 15);
+    FitText(m_ui->书名拼音框, QString(kTypedPinyinLength, QLatin1Char('H')));
+    m_ui->操作员标签->setFixedWidth(130);
+    m_ui->状态条1->addWidget(m_ui->操作员标签);
+    m_ui->状态条1->addWidget(m_ui->横幅标签, 1);
+    m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
+    m_ui->横幅标签->setText(QStringLiteral("青岚阁租书管理系统 · 图书登记"));
+    m_ui->添加->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
+    m_ui->删除->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
+
+    connect(m_ui->书名框, &QLineEdit::textChanged, this,
+            [this](const QString& title) { m_ui->书名拼音框->setText(PinyinInitials(title)); });
+    connect(m_ui->书名拼音框, &QLineEdit::textEdited, this, &BookWindow::pinyinEdited);
+    connect(m_ui->书名拼音框, &QLineEdit::textChanged, this,
+            [this] { m_pinyinBefore = m_ui->书名拼音框->text(); });
+    m_ui->变量框1->installEventFilter(this);
+    m_ui->变量框2->installEventFilter(this);
+    connect(m_ui->添加, &QPushButton::clicked, this, &BookWindow::addOrSave);
+    connect(m_ui->删除, &QPushButton::clicked, this, &BookWindow::deleteBook);
+    connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->按钮1, &QPushButton::clicked, this, &BookWindow::openBookTypes);
+
+    if (modeWord == QStringLiteral("修改")) {
+        setUpModifyMode(bookNumber);
+    } else {
+        m_ui->删除->hide();
+        m_ui->日期框1->setDate(m_context.clock->today());
+        m_ui->图书编号框->setText(m_context.settings->ReadSetting(SettingKeys::NextBookNumber));
+        FillBookTypeCombo();
+    }
+    resize(width(), kClientHeight);
+}
+
+BookWindow::~BookWindow() {
+    // Taking the window apart moves the focus out of its boxes: that must check nothing.
+    m_ui->变量框1->removeEventFilter(this);
+    m_ui->变量框2->removeEventFilter(this);
+}
+
+void BookWindow::setUpModifyMode(const QString& bookNumber) {
+    m_mode = Mode::Modify;
+    setWindowTitle(QStringLiteral("修改图书信息"));
+    m_ui->添加->setText(QStringLiteral("修 改"));
+    m_ui->添加->setToolTip(QStringLiteral("修改（Alt+M）"));
+    m_ui->添加->setShortcut(QKeySequence(QStringLiteral("Alt+M")));
+    // The box shows the book's whole number now, whatever its length: ten digits, the dash and a copy
+    // number of five fit without scrolling.
+    m_ui->图书编号框->setEnabled(false);
+    m_ui->图书编号框->setMaxLength(32767);
+    FitDigits(m_ui->图书编号框, 16);
+    for (QWidget* range : {static_cast<QWidget*>(m_ui->变量框1), static_cast<QWidget*>(m_ui->变量框2),
+                           static_cast<QWidget*>(m_ui->透明标签6)})
+        range->hide();
+    // Any type can stand in the box, also one no longer in the list of types.
+    m_ui->组合框1->setEditable(true);
+    FillBookTypeCombo();
+    m_hasBook = loadBook(bookNumber);
+    m_ui->书名框->setFocus();
+    m_ui->清除->setText(QStringLiteral("丢失"));
+    m_ui->清除->setToolTip(QStringLiteral("修改时把此书记为丢失"));
+}
+
+bool BookWindow::loadBook(const QString& bookNumber) {
+    const RecordLookup book = Catalogue::FindBook(*m_context.db, bookNumber);
+    // The window is not on show yet: what went wrong is said over the window that asked for it.
+    if (book.failed()) {
+        m_context.messages->warning(parentWidget(), kPromptTitle, kDatabaseTrouble);
+        return false;
+    }
+    if (book.notFound()) {
+        m_context.messages->information(
+            parentWidget(), kPromptTitle,
+            QStringLiteral("库里没有编号为［") + bookNumber + QStringLiteral("］的图书！"));
+        return false;
+    }
+    m_bookNumber = bookNumber;
+    m_ui->图书编号框->setText(bookNumber);
+    m_ui->备注框->setPlainText(book.record.FieldText(QStringLiteral("bz")));
+    // The title comes before its pinyin: the box ends with the stored pinyin, not the initials.
+    FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_ui->日期框1, m_ui->图书版本框, m_ui->租金框,
+                   m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_ui->组合框1},
+                  book.record);
+    m_storedType = book.record.FieldText(QStringLiteral("lx"));
+    // Each box shows the beginning of its text.
+    for (QLineEdit* box : findChildren<QLineEdit*>()) box->setCursorPosition(0);
+    return true;
+}
+
+void BookWindow::FillBookTypeCombo(bool keepChoice) {
+    bool ok = false;
+    const QStringList names = BookTypes::TypeNames(*m_context.db, &ok);
+    if (!ok) return;  // a list that could not be read is not an empty one: the box keeps what it has
+    QComboBox* box = m_ui->组合框1;
+    const QString shown = box->currentText();
+    box->clear();
+    box->addItems(names);
+    if (m_mode == Mode::Modify) {
+        box->setEditText(shown);
+        return;
+    }
+    const int kept = keepChoice ? box->findText(shown) : -1;
+    box->setCurrentIndex(kept >= 0 ? kept : (names.isEmpty() ? -1 : 0));
+}
+
+void BookWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // Types may have been added or renamed meanwhile (in the types window, or another book window). A
+    // type the operator chose stays chosen: coming back from a message is no reason to lose it.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FillBookTypeCombo(true);
+}
+
+void BookWindow::openBookTypes() {
+    const QString shown = m_ui->组合框1->currentText();
+    {
+        BookTypeWindow types(m_context, this);
+        m_context.modals->run(&types);
+    }
+    FillBookTypeCombo();
+    if (m_mode != Mode::Modify || shown != m_storedType) return;
+    // A renamed type is renamed in its books too: unless the operator typed another type, the box
+    // follows the book's type as it is stored now.
+    const RecordLookup book = Catalogue::FindBook(*m_context.db, m_bookNumber);
+    if (!book.found()) return;
+    m_storedType = book.record.FieldText(QStringLiteral("lx"));
+    m_ui->组合框1->setEditText(m_storedType);
+}
+
+void BookWindow::pinyinEdited(const QString& text) {
+    QLineEdit* box = m_ui->书名拼音框;
+    if (text.size() > kTypedPinyinLength && text.size() > m_pinyinBefore.size()) {
+        const int cursor = box->cursorPosition() - int(text.size() - m_pinyinBefore.size());
+        box->setText(m_pinyinBefore);
+        box->setCursorPosition(qMax(0, cursor));
+        return;
+    }
+    const QString upper = UpperCaseLetters(text);
+    if (upper == text) return;
+    const int cursor = box->cursorPosition();
+    box->setText(upper);
+    box->setCursorPosition(cursor);
+}
+
+bool BookWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Another window (a message box, or closing this one) or the box's own menu taking the focus
+        // is not leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == m_ui->变量框1)
+                checkFirstCopy();
+            else if (watched == m_ui->变量框2)
+                checkRange();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void BookWindow::checkFirstCopy() {
+    if (NumberFromText(m_ui->变量框1->text()) - 1 < -1e-7) m_ui->变量框1->setText(QStringLiteral("1"));
+}
+
+bool BookWindow::checkRange() {
+    if (NumberFromText(m_ui->变量框2->text()) - NumberFromText(m_ui->变量框1->text()) >= -1e-7) return true;
+    m_context.messages->information(this, kPromptTitle, kRangeInverted);
+    return false;
+}
+
+void BookWindow::addOrSave() {
+    if (m_mode == Mode::Add)
+        addCopies();
+    else
+        saveChanges();
+}
+
+void BookWindow::addCopies() {
+    const QString typed = m_ui->图书编号框->text();
+    const QString bookNumber = CleanRecordNumber(typed);
+    if (bookNumber.isEmpty() || m_ui->书名框->text().isEmpty()) {
+        m_context.messages->information(this, kPromptTitle, QStringLiteral("图书编号和书名是必填的！！"));
+        return;
+    }
+    // A button's shortcut presses it without leaving the box: the first copy number is checked here too.
+    checkFirstCopy();
+    if (!checkRange()) {
+        m_ui->变量框2->setFocus();
+        return;
+    }
+    const long long first = TruncateTowardZero(NumberFromText(m_ui->变量框1->text()));
+    const long long last = TruncateTowardZero(NumberFromText(m_ui->变量框2->text()));
+
+    const BookRecords::AddOutcome outcome =
+        BookRecords::AddCopies(*m_context.db, bookNumber, first, last, FieldsOf(*m_ui));
+    switch (outcome.result) {
+        case BookRecords::AddResult::RangeInverted:
+            m_context.messages->information(this, kPromptTitle, kRangeInverted);
+            m_ui->变量框2->setFocus();
+            return;
+        case BookRecords::AddResult::TooManyCopies:
+            m_context.messages->information(
+                this, kPromptTitle,
+                QStringLiteral("一次最多登记%1本，请分几次登记！").arg(BookRecords::kMostCopiesPerRun));
+            m_ui->变量框2->setFocus();
+            return;
+        case BookRecords::AddResult::NumberTaken:
+            m_context.messages->warning(this, QStringLiteral("出错信息："),
+                                        QStringLiteral("图书编号 ［") + typed + QLatin1Char('-') +
+                                            QString::number(outcome.takenCopy) +
+                                            QStringLiteral(" ］已经被使用，清换个编号！"));
+            return;
+        case BookRecords::AddResult::BadNumbers:
+        case BookRecords::AddResult::Failed:
+            m_context.messages->show(this, QMessageBox::NoIcon, QStringLiteral("出错信息："),
+                                     QStringLiteral("图书添加出错，请重新来过！"), QMessageBox::Ok,
+                                     QMessageBox::Ok);
+            return;
+        case BookRecords::AddResult::Added:
+            break;
+    }
+    m_context.messages->information(this, kPromptTitle, QStringLiteral("图书添加成功！恭喜！恭喜！"));
+    m_ui->图书编号框->setText(NextProposedNumber(bookNumber));
+    if (m_ui->清除->isChecked()) {
+        // Emptying the title empties its pinyin too.
+        for (QLineEdit* box : {m_ui->书名框, m_ui->作者框, m_ui->图书版本框}) box->clear();
+        m_ui->备注框->clear();
+        m_ui->单价框->setText(QStringLiteral("0.00"));
+    }
+}
+
+void BookWindow::saveChanges() {
+    const BookRecords::SaveResult saved =
+        BookRecords::SaveBook(*m_context.db, m_bookNumber, FieldsOf(*m_ui), m_ui->清除->isChecked());
+    if (saved != BookRecords::SaveResult::Saved) {
+        m_context.messages->warning(this, QStringLiteral("出错信息"), kSaveFailed);
+        return;
+    }
+    Q_EMIT bookChanged();
+    // The window goes first; the message then stands over the window that opened it.
+    MessageBoxes* messages = m_context.messages;
+    QWidget* owner = parentWidget();
+    accept();
+    messages->information(owner, QStringLiteral("提示信息"),
+                          QStringLiteral("图书信息修改成功！恭喜！恭喜！"));
+}
+
+void BookWindow::deleteBook() {
+    if (m_mode != Mode::Modify) return;
+    if (!m_context.messages->askYesNo(this, QMessageBox::NoIcon, kPromptTitle,
+                                      QStringLiteral("图书删除后将不可恢复，是否真的要删除"),
+                                      QMessageBox::No))
+        return;
+    switch (BookRecords::DeleteBook(*m_context.db, m_bookNumber)) {
+        case BookRecords::DeleteResult::Lent:
+            m_context.messages->warning(this, QStringLiteral("提示信息"),
+                                        QStringLiteral("此书出借还没还呢，不可以删除！"));
+            return;
+        case BookRecords::DeleteResult::Owed:
+            m_context.messages->warning(this, QStringLiteral("提示信息"),
+                                        QStringLiteral("此书还有未结清的租借记录，不可以删除！"));
+            return;
+        case BookRecords::DeleteResult::Failed:
+            m_context.messages->warning(this, QStringLiteral("出错信息"),
+                                        QStringLiteral("图书删除不成功！可能是数据库正在被其它程序占用！"));
+            return;
+        case BookRecords::DeleteResult::Deleted:
+            break;
+    }
+    Q_EMIT bookChanged();
+    accept();
+}
+
+void BookWindow::done(int result) {
+    // Closing the add window keeps the proposed number for the next registration.
+    if (m_mode == Mode::Add)
+        m_context.settings->WriteSetting(SettingKeys::NextBookNumber, m_ui->图书编号框->text());
+    QDialog::done(result);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+struct AppContext;
+namespace Ui {
+class BookWindow;
+}
+
+// The book window (图书登记窗口). In the add mode the operator registers a run of copies of a new book at
+// once (0012-1, 0012-2, ...), and the window proposes the next book number. In the modify mode it shows
+// one book to change, mark lost or delete.
+class BookWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class Mode { Add, Modify };
+
+    // `modeWord` "修改" opens the book `bookNumber` for changing; any other word (the menu gives "添加")
+    // opens the window to register new books.
+    BookWindow(AppContext& context, const QString& modeWord, const QString& bookNumber = QString(),
+               QWidget* parent = nullptr);
+    ~BookWindow() override;
+
+    Mode mode() const { return m_mode; }
+    // In the modify mode: whether the book was found and shown. When not, the window has said why and
+    // should not be shown.
+    bool hasBook() const { return m_hasBook; }
+
+    // Reads the book types again into the type box, in display order. In the add mode the box then
+    // shows the first type, or keeps the one chosen when `keepChoice` and it is still there; in the
+    // modify mode it keeps whatever text it holds.
+    void FillBookTypeCombo(bool keepChoice = false);
+
+    // `添加`: registers the run of copies (add mode) or saves the changes (modify mode).
+    void addOrSave();
+    // `删除` (modify mode).
+    void deleteBook();
+
+    void done(int result) override;
+
+Q_SIGNALS:
+    // A book was changed, marked lost or deleted: lists that show it should read it again.
+    void bookChanged();
+
+protected:
+    // Leaving the copy-range boxes checks them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Becoming active again (after another window) reads the book types anew.
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setUpModifyMode(const QString& bookNumber);
+    bool loadBook(const QString& bookNumber);
+    void checkFirstCopy();
+    bool checkRange();
+    void addCopies();
+    void saveChanges();
+    void openBookTypes();
+    void pinyinEdited(const QString& text);
+
+    AppContext& m_context;
+    const std::unique_ptr<Ui::BookWindow> m_ui;
+    Mode m_mode = Mode::Add;
+    bool m_hasBook = false;
+    // Modify mode: the book's number, as the window was opened for it.
+    QString m_bookNumber;
+    // Modify mode: the type the book has in the database, as last read.
+    QString m_storedType;
+    // The pinyin box's text before the operator's last edit, to refuse typing past its limit.
+    QString m_pinyinBefore;
+};
