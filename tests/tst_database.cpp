@@ -43,6 +43,7 @@ private Q_SLOTS:
     void fileIsEncryptedAndNeedsItsPassword();
     void unusableFileFailsAndStaysAsItWas_data();
     void unusableFileFailsAndStaysAsItWas();
+    void versionOneFileIsBroughtUpToDate();
     void transactionsRollBack();
     void valuesAreBoundNotSpliced();
     void lookUpsIgnoreLetterCase();
@@ -135,6 +136,9 @@ void TestDatabase::unusableFileFailsAndStaysAsItWas_data() {
     QTest::newRow("未加密的SQLite") << u"plain"_s;
     QTest::newRow("别的口令") << u"otherKey"_s;
     QTest::newRow("没有本程序的表") << u"foreign"_s;
+    QTest::newRow("更新的版本") << u"newer"_s;
+    QTest::newRow("第2版缺帐户明细表") << u"noTrail"_s;
+    QTest::newRow("第1版升级失败") << u"failedMigration"_s;
 }
 
 void TestDatabase::unusableFileFailsAndStaysAsItWas() {
@@ -162,6 +166,20 @@ void TestDatabase::unusableFileFailsAndStaysAsItWas() {
         }
     } else if (kind == u"foreign") {
         makeRawDatabase(path, "7351");
+    } else {
+        Database written;
+        QVERIFY(written.OpenDatabase(path, u"7351"_s));
+        if (kind == u"newer") {
+            QVERIFY(written.Execute(u"PRAGMA user_version = %1"_s.arg(Schema::kVersion + 1)));
+        } else if (kind == u"noTrail") {
+            QVERIFY(written.Execute(u"DROP TABLE zhmx"_s));
+        } else if (kind == u"failedMigration") {
+            // A version-1 file holding a table of the name of the trail's index: the upgrade creates the
+            // trail, then cannot create its index.
+            QVERIFY(written.Execute(u"DROP TABLE zhmx"_s));
+            QVERIFY(written.Execute(u"CREATE TABLE zhmx_hyid_sj (x)"_s));
+            QVERIFY(written.Execute(u"PRAGMA user_version = 1"_s));
+        }
     }
     const QByteArray before = readAll(path);
 
@@ -172,6 +190,58 @@ void TestDatabase::unusableFileFailsAndStaysAsItWas() {
     QVERIFY(!db.isOpen());
     QCOMPARE(readAll(path), before);
     QVERIFY(!db.Execute(u"INSERT INTO tsk (tsid) VALUES ('x')"_s));
+}
+
+void TestDatabase::versionOneFileIsBroughtUpToDate() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zsx.db"_s);
+    {
+        // A shop written by version 1: the seven tables, no account trail, stamped 1.
+        Database old;
+        QVERIFY(old.OpenDatabase(path, u"7351"_s));
+        QVERIFY(old.Execute(u"INSERT INTO hyk (hyid, hyxm, zfje) VALUES ('A001', '张三', 12.5)"_s));
+        QVERIFY(old.Execute(u"INSERT INTO tsk (tsid, sm, cjh) VALUES ('B1', '围城', '出借')"_s));
+        QVERIFY(old.Execute(u"INSERT INTO zjk (hyid, tsid, jsrq) VALUES ('A001', 'B1', '2026-03-01')"_s));
+        QVERIFY(old.Execute(u"INSERT INTO tslx (bh, mc) VALUES ('1', '小说')"_s));
+        QVERIFY(old.Execute(u"UPDATE zsx SET ye = 88"_s));
+        QVERIFY(old.Execute(u"DROP TABLE zhmx"_s));
+        QVERIFY(old.Execute(u"PRAGMA user_version = 1"_s));
+    }
+    // A file of version 1 is still one of ours (a backup to restore, say).
+    QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
+
+    Database db;
+    QString error;
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
+    QCOMPARE(db.Query(u"SELECT hyxm, zfje FROM hyk WHERE hyid = 'A001'"_s).FieldText(2), u"12.5"_s);
+    QCOMPARE(db.Query(u"SELECT cjh FROM tsk WHERE tsid = 'B1'"_s).FieldText(1), u"出借"_s);
+    QCOMPARE(db.Query(u"SELECT count(*) FROM zjk WHERE hyid = 'A001' AND hf = '未还'"_s).Number(), 1.0);
+    QCOMPARE(db.Query(u"SELECT mc FROM tslx"_s).FieldText(1), u"小说"_s);
+    QCOMPARE(db.Query(u"SELECT ye FROM zsx"_s).Number(), 88.0);
+    QCOMPARE(db.Query(u"SELECT count(*) FROM yfk"_s).Number(), 2.0);
+    QCOMPARE(db.Query(u"SELECT count(*) FROM [窗口设置]"_s).Number(), 39.0);
+
+    // The trail and its index exactly as a new shop has them.
+    TestShop fresh;
+    const QString objects =
+        u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'zhmx' ORDER BY name"_s;
+    ResultSet migrated = db.Query(objects);
+    ResultSet created = fresh.db().Query(objects);
+    QCOMPARE(migrated.rowCount(), 2);
+    QCOMPARE(migrated.rowCount(), created.rowCount());
+    for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
+        for (int field = 1; field <= 3; ++field)
+            QCOMPARE(migrated.FieldText(field), created.FieldText(field));
+    }
+    QVERIFY(
+        db.Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) "
+                   "VALUES ('2026-03-10 10:00:00', 'A001', '书店老板', '充值', 5, 17.5)"_s));
+
+    // Opened again, the file is already up to date and keeps the new row.
+    db.CloseDatabase();
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QCOMPARE(db.Query(u"SELECT count(*) FROM zhmx WHERE hyid = 'a001'"_s).Number(), 1.0);
 }
 
 void TestDatabase::transactionsRollBack() {

@@ -559,6 +559,7 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, today, 1.0, 0, u"新"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B3"_s, today, 1.0, 0, u"新"_s) > 0);
 
+    shop.context().currentOperator = u"书店员工"_s;
     Counter counter(shop, QString(), u"M1"_s);
     const qint64 first = counter.row(0).at(0).trimmed().toLongLong();
     QCOMPARE(counter.text(u"帐户金额框"_s), u"1"_s);
@@ -570,6 +571,11 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     shop.messages().expect(QMessageBox::Information, u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 4.5);
+    QCOMPARE(Count(shop.db(),
+                   u"SELECT count(*) FROM zhmx WHERE hyid = 'M1' AND lb = '扣租' AND je = -1 AND ye = 4.5 "
+                   "AND czy = '书店员工' AND sj = ?"_s,
+                   {shop.clock().now().toString(u"yyyy-MM-dd HH:mm:ss"_s)}),
+             1.0);
     QCOMPARE(Rental(shop.db(), first), (QVariantList{u"已还"_s, u"已清"_s, QVariant(today), 1LL, 1.0, 0.0}));
 
     // The stored balance no longer covers the rent: nothing is written, and a top-up is asked for.

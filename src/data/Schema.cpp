@@ -69,8 +69,22 @@ const char* const kTables[] = {
         [类型] INTEGER))",
 };
 
+// Since version 2: one row for every change of a member's account (hyk.zfje), written in the
+// transaction of the change. sj is the time as ISO text (yyyy-MM-dd HH:mm:ss), lb the kind (开户,
+// 充值, 退钱, 扣租, 修改), je the amount added to the balance (negative when taken from it), ye the
+// balance after the change.
+const char* const kAccountTrailTable = R"(CREATE TABLE zhmx (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        sj TEXT NOT NULL,
+        hyid TEXT NOT NULL COLLATE NOCASE,
+        czy TEXT COLLATE NOCASE,
+        lb TEXT NOT NULL COLLATE NOCASE,
+        je REAL NOT NULL,
+        ye REAL NOT NULL))";
+
 // Every look-up the windows make: one copy or member by its number, a member's unpaid rentals,
-// rentals still out by date, a copy's rentals, the counts and filters of the lists, the rankings.
+// rentals still out by date, a copy's rentals, the counts and filters of the lists, the rankings, a
+// member's account trail.
 const char* const kIndexes[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS tsk_tsid ON tsk(tsid)",
     "CREATE UNIQUE INDEX IF NOT EXISTS hyk_hyid ON hyk(hyid)",
@@ -86,6 +100,7 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS hyk_hylx ON hyk(hylx)",
     "CREATE INDEX IF NOT EXISTS hyk_djrq ON hyk(djrq)",
     "CREATE INDEX IF NOT EXISTS window_columns ON [窗口设置]([类型], [位置])",
+    "CREATE INDEX IF NOT EXISTS zhmx_hyid_sj ON zhmx(hyid, sj)",
 };
 
 struct Column {
@@ -140,9 +155,12 @@ bool createIndexes(Database& db, QString* error) {
 
 }  // namespace
 
-QStringList TableNames() {
-    return {QStringLiteral("tsk"), QStringLiteral("hyk"), QStringLiteral("zjk"),     QStringLiteral("tslx"),
-            QStringLiteral("yfk"), QStringLiteral("zsx"), QStringLiteral("窗口设置")};
+QStringList TableNames(int version) {
+    QStringList names{QStringLiteral("tsk"),     QStringLiteral("hyk"), QStringLiteral("zjk"),
+                      QStringLiteral("tslx"),    QStringLiteral("yfk"), QStringLiteral("zsx"),
+                      QStringLiteral("窗口设置")};
+    if (version >= 2) names << QStringLiteral("zhmx");
+    return names;
 }
 
 bool Create(Database& db, QString* error) {
@@ -154,7 +172,7 @@ bool Create(Database& db, QString* error) {
     for (const char* sql : kTables) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
     }
-    if (!createIndexes(db, error)) return false;
+    if (!run(db, QString::fromUtf8(kAccountTrailTable), {}, error) || !createIndexes(db, error)) return false;
     if (!run(
             db,
             QStringLiteral("INSERT INTO yfk (id, yfm, yfmm) VALUES (1, '书店老板', ''), (2, '书店员工', '')"),
@@ -179,26 +197,42 @@ bool Check(Database& db, QString* error) {
         if (error) *error = db.lastError();
         return false;
     }
+    const ResultSet stamp = db.Query(QStringLiteral("PRAGMA user_version"));
+    if (!stamp.ok()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    const int version = stamp.ReadField(1).toInt();
+    if (version > kVersion) {
+        if (error) *error = QStringLiteral("the file was written by a newer version of the program");
+        return false;
+    }
     QStringList present;
     for (; !tables.AtEnd(); tables.MoveNext()) present << tables.ReadField(1).toString();
-    for (const QString& name : TableNames()) {
+    for (const QString& name : TableNames(version)) {
         if (!present.contains(name, Qt::CaseInsensitive)) {
             if (error) *error = QStringLiteral("the table %1 is missing").arg(name);
             return false;
         }
     }
-    const ResultSet version = db.Query(QStringLiteral("PRAGMA user_version"));
-    if (version.ReadField(1).toInt() > kVersion) {
-        if (error) *error = QStringLiteral("the file was written by a newer version of the program");
-        return false;
-    }
     return true;
 }
 
 bool Migrate(Database& db, QString* error) {
-    const int version = db.Query(QStringLiteral("PRAGMA user_version")).ReadField(1).toInt();
+    const ResultSet stamp = db.Query(QStringLiteral("PRAGMA user_version"));
+    if (!stamp.ok()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    const int version = stamp.ReadField(1).toInt();
     if (version >= kVersion) return true;
+    // Every step and the new stamp in one transaction: a step that fails leaves the file as it was.
     TransactionGuard transaction(db);
+    if (!transaction.started()) {
+        if (error) *error = db.lastError();
+        return false;
+    }
+    if (version < 2 && !run(db, QString::fromUtf8(kAccountTrailTable), {}, error)) return false;
     if (!createIndexes(db, error) ||
         !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
         return false;

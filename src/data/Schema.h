@@ -9,10 +9,12 @@ class Database;
 // (PRAGMA user_version) that lets a later program bring an older file up to date.
 namespace Schema {
 
-inline constexpr int kVersion = 1;
+// 1: the seven tables of the shop. 2: the account trail (zhmx).
+inline constexpr int kVersion = 2;
 
-// The seven tables every database of this program holds.
-QStringList TableNames();
+// The tables a database of this program holds at that version: the seven of version 1, and the
+// account trail from version 2.
+QStringList TableNames(int version = kVersion);
 
 // Builds the tables, indexes and delivered rows in an empty database.
 bool Create(Database& db, QString* error);
@@ -21,7 +23,8 @@ bool Create(Database& db, QString* error);
 // this program understands.
 bool Check(Database& db, QString* error);
 
-// Brings an older file up to the current version.
+// Brings an older file up to the current version in one transaction, keeping all its rows; when a
+// step fails the file stays as it was and the call fails with the reason.
 bool Migrate(Database& db, QString* error);
 
 }  // namespace Schema

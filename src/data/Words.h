@@ -29,6 +29,14 @@ inline constexpr QStringView SeniorMember = u"高级会员";
 inline constexpr QStringView VipMember = u"VIP会员";
 inline constexpr QStringView MemberLevels[] = {JuniorMember, MiddleMember, SeniorMember, VipMember};
 
+// The kinds of a change of a member's account (zhmx.lb): the opening amount of a new member, a top-up, a
+// refund, the rent taken at the counter, a balance set by hand when the member is changed.
+inline constexpr QStringView AccountOpened = u"开户";
+inline constexpr QStringView AccountToppedUp = u"充值";
+inline constexpr QStringView AccountRefunded = u"退钱";
+inline constexpr QStringView AccountRentTaken = u"扣租";
+inline constexpr QStringView AccountSetByHand = u"修改";
+
 // The two operator accounts (yfk.yfm).
 inline constexpr QStringView Owner = u"书店老板";
 inline constexpr QStringView Employee = u"书店员工";

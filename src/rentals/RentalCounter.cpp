@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Numbers.h"
 #include "data/Words.h"
+#include "members/Accounts.h"
 
 namespace RentalCounter {
 
@@ -93,7 +94,7 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
 
     if (request.payment == PaymentChoice::Account) {
         const ResultSet member =
-            db.Query(QStringLiteral("SELECT zfje FROM hyk WHERE hyid = ?"), {request.memberNumber});
+            db.Query(QStringLiteral("SELECT zfje, hyid FROM hyk WHERE hyid = ?"), {request.memberNumber});
         if (member.AtEnd()) return fail(QStringLiteral("the member no longer exists"));
         outcome.storedBalance = member.Number();
         const AccountDebitResult debit = AccountDebit(outcome.storedBalance, outcome.rentTotal);
@@ -107,6 +108,11 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         if (!ChangeOneRow(db, QStringLiteral("UPDATE hyk SET zfje = ? WHERE hyid = ?"),
                           {debit.newBalance, request.memberNumber}))
             return fail(QStringLiteral("the balance could not be written"));
+        QString trailError;
+        if (!Members::RecordAccountChange(db, member.ReadField(2).toString(), Words::AccountRentTaken,
+                                          -outcome.rentTotal, debit.newBalance, request.operatorName,
+                                          request.when, &trailError))
+            return fail(trailError);
     }
 
     for (const SettlementRow& row : request.returning) {

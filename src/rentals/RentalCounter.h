@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVector>
 
@@ -55,6 +56,8 @@ struct SettlementRequest {
     QVector<SettlementRow> returning;  // rentals still out, taken back now
     QVector<SettlementRow> debts;      // rentals returned earlier whose rent is settled now
     QDate today;
+    QString operatorName;  // for the account trail, with the account choice
+    QDateTime when;        // the time of the return, for the account trail
 };
 
 enum class SettlementResult {
@@ -75,7 +78,8 @@ struct SettlementOutcome {
 
 // Takes the returning copies back (returned today with their days and rent, deposit handed back, paid
 // unless owed, copy back in stock) and marks the debts paid. With the account choice the rent is taken
-// from the balance stored in the database, read inside the transaction.
+// from the balance stored in the database, read inside the transaction, and the member's account trail
+// gets its 扣租 row in the same transaction.
 SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request);
 
 }  // namespace RentalCounter

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -41,10 +42,19 @@ BookTypeWindow::BookTypeWindow(AppContext& context, QWidget* parent)
     m_ui->状态条1->addWidget(m_ui->操作员标签, 1);
     m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
 
-    // Wide enough for a record number of six digits and a number of five.
-    const QFontMetrics metrics = m_ui->超级列表框1->fontMetrics();
-    m_ui->超级列表框1->setColumnWidth(Record, metrics.horizontalAdvance(QStringLiteral("  000000")) + 12);
-    m_ui->超级列表框1->setColumnWidth(Number, metrics.horizontalAdvance(QStringLiteral("编号 00000")) + 12);
+    // Columns wide enough for a record number of four digits, a number of five and a name of ten
+    // characters; the list asks for room to show them all without scrolling.
+    QTreeWidget* list = m_ui->超级列表框1;
+    const QFontMetrics metrics = list->fontMetrics();
+    const int widths[] = {metrics.horizontalAdvance(QStringLiteral("  0000")) + 14,
+                          metrics.horizontalAdvance(QStringLiteral("00000")) + 20,
+                          metrics.horizontalAdvance(QString(10, QChar(0x9F98))) + 14};
+    int total = 0;
+    for (int c = 0; c < 3; ++c) {
+        list->setColumnWidth(c, widths[c]);
+        total += widths[c];
+    }
+    list->setMinimumWidth(total + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
     resize(width(), kClientHeight);
 
     connect(m_ui->超级列表框1, &QTreeWidget::currentItemChanged, this, &BookTypeWindow::showSelected);

@@ -490,6 +490,8 @@ void RentalWindow::returnAndSettle() {
     request.memberNumber = CleanRecordNumber(m_ui->会员编号->text());
     request.payment = paymentChoice();
     request.today = m_context.clock->today();
+    request.operatorName = m_context.currentOperator;
+    request.when = m_context.clock->now();
     for (int r : m_totals.returnSelection) request.returning << settlementRow(r);
     for (int r : m_totals.debtSelection) request.debts << settlementRow(r);
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+#include <QVector>
+#include <optional>
+
+class Database;
+
+// The members' prepaid accounts (hyk.zfje) and their trail (zhmx): every change of a balance writes one
+// trail row in the same transaction as the change. A top-up and a refund are whole operations and own
+// their transaction; the other changes (the opening amount, a balance set by hand, the rent taken at the
+// counter) are part of a larger operation, whose transaction the caller holds while it calls the
+// recording functions here.
+namespace Members {
+
+// The largest sum of money a box may hold, in 元 (exclusive).
+inline constexpr double kMoneyLimit = 1e9;
+
+// A sum of money as typed into a box: one decimal number (IsValidNumberText) in whole cents ("50",
+// "50.00", "-3.5", "7.250"), smaller than kMoneyLimit either way; the value rounded to the cent. "", "abc",
+// "1e400", "0.005" and "1" followed by 400 zeros are not sums of money.
+std::optional<double> MoneyFromText(const QString& text);
+
+enum class AccountResult {
+    Booked,        // the change and its trail row are written (or, set by hand, nothing changed)
+    BadAmount,     // the amount is no sum of money this booking takes; nothing written
+    NoSuchMember,  // no member has this number; nothing written
+    Failed,        // a statement failed; nothing written, `error` says why
+};
+
+struct AccountOutcome {
+    AccountResult result = AccountResult::Failed;
+    double amount = 0;      // what was added to the balance (negative when taken from it)
+    double newBalance = 0;  // the stored balance after the change, read inside the transaction
+    QString error;
+
+    bool booked() const { return result == AccountResult::Booked; }
+};
+
+// One row of a member's account trail.
+struct AccountChange {
+    qint64 id = 0;
+    QDateTime when;
+    QString memberNumber;
+    QString operatorName;
+    QString kind;       // one of Words::AccountOpened ... Words::AccountSetByHand
+    double amount = 0;  // added to the balance; negative for a refund, the rent taken, a lowered balance
+    double balanceAfter = 0;
+};
+
+// Writes the trail row of a change the caller has just made, inside the caller's transaction (refused
+// outside one, or without a valid time). The time is kept to the second.
+bool RecordAccountChange(Database& db, const QString& memberNumber, QStringView kind, double amount,
+                         double balanceAfter, const QString& operatorName, const QDateTime& when,
+                         QString* error = nullptr);
+
+// Adds the amount to the member's stored balance (TopUp) or takes it from it (Refund, which may leave the
+// balance below zero), with its trail row, in a transaction of its own. The amount is a positive sum of
+// money (MoneyFromText): zero, "-0" and negative amounts are refused as BadAmount, since a refund is its
+// own kind. The member number is the cleaned one; letter case is ignored as in every look-up. The shop's
+// own balance (zsx.ye) is never touched.
+AccountOutcome TopUp(Database& db, const QString& memberNumber, const QString& amountText,
+                     const QString& operatorName, const QDateTime& when);
+AccountOutcome Refund(Database& db, const QString& memberNumber, const QString& amountText,
+                      const QString& operatorName, const QDateTime& when);
+
+// The opening amount of a member just written by the caller's insert, inside its transaction: reads the
+// member's stored balance and records it as an 开户 row (amount and balance after both that balance; a
+// row even for 0, so that every trail starts with the opening).
+AccountOutcome RecordOpeningBalance(Database& db, const QString& memberNumber, const QString& operatorName,
+                                    const QDateTime& when);
+
+// A balance set by hand when the member is changed, inside the caller's update transaction: writes
+// newBalance to hyk.zfje and records a 修改 row with the difference from the balance stored until then.
+// When the stored balance already is newBalance, nothing is written (Booked, amount 0).
+AccountOutcome SetBalanceByHand(Database& db, const QString& memberNumber, double newBalance,
+                                const QString& operatorName, const QDateTime& when);
+
+struct AccountTrailRows {
+    bool ok = false;                 // false: the query failed (`error`), which is never "no rows"
+    QVector<AccountChange> changes;  // newest first
+    QString error;
+};
+
+// The member's trail, newest first (the later row first among rows of the same second).
+AccountTrailRows AccountTrail(Database& db, const QString& memberNumber);
+
+}  // namespace Members
