@@ -136,8 +136,13 @@ void TestRentalWindow::opensInItsTwoModes() {
     QVERIFY(!renting.find(u"提示标签"_s)->isVisibleTo(&w));
     QCOMPARE(renting.find<QPushButton>(u"租借按钮"_s)->text(), u"租借确认"_s);
     QCOMPARE(renting.find<QPushButton>(u"归还按钮"_s)->text(), u"转结帐操作"_s);
-    QVERIFY(!renting.find(u"查找会员"_s)->isEnabled());
-    QVERIFY(!renting.find(u"查找图书"_s)->isEnabled());
+    // The two 查找 buttons ask for the search window, which the main window opens.
+    QSignalSpy memberSearch(&w, &RentalWindow::memberSearchRequested);
+    QSignalSpy bookSearch(&w, &RentalWindow::bookSearchRequested);
+    renting.press(u"查找会员"_s);
+    renting.press(u"查找图书"_s);
+    QCOMPARE(memberSearch.count(), 1);
+    QCOMPARE(bookSearch.count(), 1);
     QCOMPARE(w.statusText(0), u"操作员：书店员工"_s);
     w.showClockText(u"2026年3月10日 10:00:01"_s);
     QCOMPARE(w.statusText(1), u"2026年3月10日 10:00:01"_s);

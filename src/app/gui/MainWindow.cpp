@@ -33,12 +33,30 @@
 #include "gui/WindowOpener.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
+#include "members/gui/SearchWindow.h"
 #include "rentals/gui/RentalWindow.h"
 
 namespace {
 
 constexpr int kClientHeight = 454;
 constexpr int kStatusBarHeight = 22;
+
+// The counter's two 查找 buttons open the search window modally over it; a number picked there is
+// looked up in the counter as if it had been typed.
+void ConnectCounterSearches(AppContext& ctx, RentalWindow* counter) {
+    auto search = [&ctx, counter](const QString& modeWord) {
+        SearchWindow window(ctx, modeWord, counter);
+        if (ctx.modals->run(&window) != QDialog::Accepted || window.pickedNumber().isEmpty()) return;
+        if (window.searchesBooks())
+            counter->LookUpPickedBook(window.pickedNumber());
+        else
+            counter->LookUpPickedMember(window.pickedNumber());
+    };
+    QObject::connect(counter, &RentalWindow::memberSearchRequested, counter,
+                     [search] { search(QStringLiteral("租借会员")); });
+    QObject::connect(counter, &RentalWindow::bookSearchRequested, counter,
+                     [search] { search(QStringLiteral("租借图书")); });
+}
 
 }  // namespace
 
@@ -247,6 +265,7 @@ void MainWindow::openRentalCounter() {
     RentalWindow window(m_ctx, QStringLiteral("租"), QString(), this);
     // While it is open, the rental window shows the clock too.
     connect(this, &MainWindow::clockTicked, &window, &RentalWindow::showClockText);
+    ConnectCounterSearches(m_ctx, &window);
     m_ctx.modals->run(&window);
 }
 
@@ -255,6 +274,7 @@ void MainWindow::openMemberRentals(const QString& memberNumber) {
         auto* window = new RentalWindow(m_ctx, QString(), memberNumber, this);
         // The window is the connection's context: the clock stops writing to it once it is gone.
         connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
+        ConnectCounterSearches(m_ctx, window);
         return window;
     });
 }

@@ -97,9 +97,6 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
     m_ui->租书日期框->setDate(m_context.clock->today());
     m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
     m_ui->时钟标签->setText(m_context.clock->now().toString(QStringLiteral("yyyy年M月d日 HH:mm:ss")));
-    // Searching is opened from here once the search window exists.
-    m_ui->查找会员->setEnabled(false);
-    m_ui->查找图书->setEnabled(false);
 
     SetRentalWindowMode(modeWord == QStringLiteral("租") ? Mode::Renting : Mode::Settling);
 
@@ -108,6 +105,8 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
     connect(m_ui->图书编号框, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalBook);
     m_ui->会员编号->installEventFilter(this);
     m_ui->图书编号框->installEventFilter(this);
+    connect(m_ui->查找会员, &QPushButton::clicked, this, &RentalWindow::memberSearchRequested);
+    connect(m_ui->查找图书, &QPushButton::clicked, this, &RentalWindow::bookSearchRequested);
     connect(m_ui->租借按钮, &QPushButton::clicked, this, &RentalWindow::rentOut);
     connect(m_ui->归还按钮, &QPushButton::clicked, this, &RentalWindow::returnAndSettle);
     connect(m_ui->退出按钮, &QPushButton::clicked, this, &QDialog::reject);
@@ -336,6 +335,22 @@ void RentalWindow::LookUpRentalBook() {
     FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_ui->入库日期框, m_ui->图书版本框, m_ui->租金框,
                    m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_ui->组合框1},
                   book);
+}
+
+void RentalWindow::LookUpPickedMember(const QString& number) {
+    m_ui->会员编号->setText(number);
+    LookUpRentalMember();
+    // As when the window opens for a member: next a book to lend, or the rows to tick.
+    if (m_mode == Mode::Renting)
+        m_ui->图书编号框->setFocus();
+    else
+        m_ui->超级列表框1->setFocus();
+}
+
+void RentalWindow::LookUpPickedBook(const QString& number) {
+    m_ui->图书编号框->setText(number);
+    LookUpRentalBook();
+    m_ui->图书编号框->setFocus();
 }
 
 void RentalWindow::ClearRentalBookPanel() {

@@ -38,6 +38,9 @@ public:
     // Shows the book typed into 图书编号框 with this member's daily rent and deposit for it.
     void LookUpRentalBook();
     void ClearRentalBookPanel();
+    // A number picked in the search window: put into 会员编号 or 图书编号框 and looked up as if typed.
+    void LookUpPickedMember(const QString& number);
+    void LookUpPickedBook(const QString& number);
 
     // The clock of the main window writes the date and time here every second.
     void showClockText(const QString& text);
@@ -56,6 +59,9 @@ protected:
 Q_SIGNALS:
     // The member's account does not cover the rent: the member window should open for a top-up.
     void topUpRequested(const QString& memberNumber);
+    // 查找会员 or 查找图书 was pressed: the search window should open for a member or a book in stock.
+    void memberSearchRequested();
+    void bookSearchRequested();
 
 private:
     void setUpList();

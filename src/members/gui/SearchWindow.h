@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+struct AppContext;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace Ui {
+class SearchWindow;
+}
+
+// The search window (查找窗口), always modal: finds members, or books in stock, by a part of their name
+// or of its pinyin initials, for an operator who does not have the number at hand. A double-click on a
+// result (or Enter on the chosen row) picks that row's number and closes the window accepted; the
+// window that opened it then looks the number up as if it had been typed. 退出 and the close box end it
+// rejected, with nothing picked.
+class SearchWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // `modeWord` names the opener's purpose: "租借会员" (the counter's member), "会员充值" (the member
+    // window's top-up), "租借图书" (the counter's book). A word containing "图书" searches books, any
+    // other members.
+    SearchWindow(AppContext& context, const QString& modeWord, QWidget* parent = nullptr);
+    ~SearchWindow() override;
+
+    const QString& modeWord() const { return m_modeWord; }
+    bool searchesBooks() const { return m_searchesBooks; }
+    // The number (member or book, column 1 of the row) picked; empty until a row is picked.
+    const QString& pickedNumber() const { return m_pickedNumber; }
+
+protected:
+    // Enter on the chosen row of the result list picks it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUpList(QTreeWidget* list, const QStringList& longestTexts);
+    QTreeWidget* resultList() const;
+    void search();
+    void pick(const QTreeWidgetItem* row);
+
+    AppContext& m_context;
+    const std::unique_ptr<Ui::SearchWindow> m_ui;
+    const QString m_modeWord;
+    const bool m_searchesBooks;
+    QString m_pickedNumber;
+};
