@@ -46,9 +46,7 @@ class BookForm {
 public:
     BookForm(TestShop& shop, const QString& modeWord, const QString& number = QString())
         : m_window(shop.context(), modeWord, number), m_driver(&m_window, &shop.messages()) {
-        m_window.show();
-        m_window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&m_window)) qFatal("the book window did not become active");
+        m_driver.showActive();
     }
 
     BookWindow& window() { return m_window; }

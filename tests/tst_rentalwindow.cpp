@@ -33,11 +33,7 @@ class Counter {
 public:
     Counter(TestShop& shop, const QString& modeWord, const QString& member = QString())
         : m_window(shop.context(), modeWord, member), m_driver(&m_window, &shop.messages()) {
-        // Shown and active as at the counter: laid out, so that clicks land on the controls, and with
-        // focus moving between the boxes as the operator's clicks move it.
-        m_window.show();
-        m_window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&m_window)) qFatal("the counter window did not become active");
+        m_driver.showActive();
     }
 
     RentalWindow& window() { return m_window; }

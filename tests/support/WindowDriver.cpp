@@ -26,6 +26,11 @@ QString WindowDriver::text(const QString& name) const {
     qFatal("%s shows no text of its own", qPrintable(name));
 }
 
+void WindowDriver::showActive() {
+    m_window->show();
+    activate();
+}
+
 void WindowDriver::activate() {
     if (m_window->window()->isActiveWindow()) return;
     m_window->window()->activateWindow();

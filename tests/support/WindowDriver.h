@@ -16,6 +16,10 @@ public:
 
     QWidget* window() const { return m_window; }
 
+    // Shows the window and makes it the active one, as at the counter: laid out, so that clicks land on
+    // the controls, and with the focus moving between boxes as the operator's clicks move it.
+    void showActive();
+
     // The control of this name and class; a missing one ends the test run at once.
     template <typename T = QWidget>
     T* find(const QString& name) const {
