@@ -44,6 +44,18 @@ QStringList Trail(Database& db, const QString& member) {
     return rows;
 }
 
+// Counts the windows that a modal window keeps from taking input (QEvent::WindowBlocked), by class.
+class BlockedWindows final : public QObject {
+public:
+    QStringList blocked;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowBlocked) blocked << watched->metaObject()->className();
+        return false;
+    }
+};
+
 // One member window, shown and active, driven by its controls.
 class Window {
 public:
@@ -212,6 +224,7 @@ void TestMemberWindow::looksUpInTheTopUpModes() {
     QCOMPARE(w.text(u"姓名框"_s), u"张三"_s);
     QCOMPARE(w.text(u"会员类型组合框"_s), u"VIP会员"_s);
     QCOMPARE(w.text(u"帐户金额框"_s), u"12.5"_s);
+    QCOMPARE(w.text(u"标签1"_s), u"注：VIP会员不管租什么书租金统一为0.5元"_s);
 
     // Not found, and a wildcard finds nothing: the number goes, the other fields stay.
     for (const QString& typed : {u"M9"_s, u"M%"_s}) {
@@ -385,7 +398,14 @@ void TestMemberWindow::shortAccountAtTheCounter() {
 
     // The counter from 租借管理, modal: the account cannot pay, the member window opens beside it (its
     // child, so that it takes input while the counter is modal), a top-up, back to the counter.
+    BlockedWindows blocked;
+    qApp->installEventFilter(&blocked);
     shop.modals().expect([&](QDialog* counter) {
+        // Modal as exec() makes it: every window outside it is blocked.
+        counter->hide();
+        counter->setWindowModality(Qt::ApplicationModal);
+        counter->show();
+        QVERIFY(blocked.blocked.contains(u"MainWindow"_s));
         WindowDriver rental(counter, &shop.messages());
         rental.typeAndEnter(u"会员编号"_s, u"M1"_s);
         rental.tickRow(u"超级列表框1"_s, 0);
@@ -424,6 +444,10 @@ void TestMemberWindow::shortAccountAtTheCounter() {
         counter->reject();
     });
     main.commands()->menuEntry(u"租借管理(&J)"_s)->trigger();
+    qApp->removeEventFilter(&blocked);
+    // The member window and the top-up window took input while the counter was modal.
+    QVERIFY2(!blocked.blocked.contains(u"MemberWindow"_s) && !blocked.blocked.contains(u"TopUpWindow"_s),
+             qPrintable(blocked.blocked.join(u' ')));
     QCOMPARE(Balance(shop.db(), u"M1"_s), 4.0);
     QCOMPARE(Trail(shop.db(), u"M1"_s), (QStringList{u"扣租 -2 4"_s, u"充值 5 6"_s}));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));

@@ -56,6 +56,11 @@ public:
     }
 };
 
+// Wide enough to show this text whole (the box's frame and margins added).
+void FitText(QLineEdit* box, const QString& longest) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(longest) + 14);
+}
+
 }  // namespace
 
 MemberWindow::MemberWindow(AppContext& context, const QString& modeWord, const QString& memberNumber,
@@ -70,6 +75,12 @@ MemberWindow::MemberWindow(AppContext& context, const QString& modeWord, const Q
     m_ui->帐户金额框->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), m_ui->帐户金额框));
     m_ui->姓名拼音框->setValidator(new Capitals(m_ui->姓名拼音框));
+    // The longest number, a name of six characters, a telephone number with its area code and an
+    // identity card number show whole.
+    FitText(m_ui->会员编号框, QString(10, QLatin1Char('0')));
+    FitText(m_ui->姓名框, QString(6, QChar(0x9F98)));
+    FitText(m_ui->联系号码框, QStringLiteral("0571-88886666"));
+    FitText(m_ui->有效证件框, QString(18, QLatin1Char('0')));
     m_ui->状态条1->addWidget(m_ui->操作员标签);
     m_ui->状态条1->addWidget(m_ui->横幅标签, 1);
     m_ui->操作员标签->setMinimumWidth(kOperatorWidth);
@@ -203,9 +214,9 @@ void MemberWindow::LookUpMember() {
     FillMemberPanel({m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框, m_ui->联系号码框,
                      m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框, m_ui->帐户金额框},
                     member.record);
-    // The number as the member's record holds it (letter case).
+    // The number as the member's record holds it (letter case), and the note for the member's level.
     m_ui->会员编号框->setText(member.record.FieldText(QStringLiteral("hyid")));
-    if (m_mode == Mode::Modify) ShowMemberLevelNote();
+    ShowMemberLevelNote();
 }
 
 void MemberWindow::addOrSave() {
