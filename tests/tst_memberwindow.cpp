@@ -18,6 +18,7 @@
 #include "members/LevelNote.h"
 #include "members/gui/AccountTrailWindow.h"
 #include "members/gui/MemberWindow.h"
+#include "members/gui/SearchWindow.h"
 #include "members/gui/TopUpWindow.h"
 #include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
@@ -236,6 +237,26 @@ void TestMemberWindow::looksUpInTheTopUpModes() {
         QCOMPARE(w.text(u"姓名框"_s), u"张三"_s);
     }
 
+    // 查找会员: the search window (会员充值) over this one; the member picked is looked up.
+    QVERIFY(shop.addMember(u"M2"_s, u"李四"_s, u"中级会员"_s, 3) > 0);
+    shop.modals().expect([&](QDialog* dialog) {
+        auto* search = qobject_cast<SearchWindow*>(dialog);
+        QVERIFY(search);
+        QCOMPARE(search->modeWord(), u"会员充值"_s);
+        QCOMPARE(search->parentWidget(), &w.window);
+        WindowDriver driver(search);
+        driver.typeAndEnter(u"编辑框1"_s, u"李"_s);
+        auto* list = driver.find<QTreeWidget>(u"会员列表框"_s);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        const QPoint at = list->visualItemRect(list->topLevelItem(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    });
+    w.driver.press(u"查找会员"_s);
+    QCOMPARE(w.text(u"会员编号框"_s), u"M2"_s);
+    QCOMPARE(w.text(u"姓名框"_s), u"李四"_s);
+    QCOMPARE(w.text(u"帐户金额框"_s), u"3"_s);
+
     // The add mode looks nothing up.
     Window add(shop, u"添加"_s);
     add.driver.typeAndLeave(u"会员编号框"_s, u"M1"_s);
@@ -385,6 +406,13 @@ void TestMemberWindow::topUpAndRefundThroughTheWindows() {
     main.commands()->menuEntry(u"会员充值(&C)"_s)->trigger();
     QVERIFY(!shop.windows().opened().last().made);
     QCOMPARE(shop.windows().last<MemberWindow>(), member.data());
+    // Closed while a top-up window is open: both go, nothing booked.
+    d.press(u"充值"_s);
+    QPointer<TopUpWindow> open = shop.windows().last<TopUpWindow>();
+    QVERIFY(open);
+    d.press(u"退出"_s);
+    QTRY_VERIFY(member.isNull() && open.isNull());
+    QCOMPARE(Balance(shop.db(), u"0008"_s), -10.0);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

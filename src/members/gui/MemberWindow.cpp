@@ -133,6 +133,8 @@ MemberWindow::~MemberWindow() {
     // Taking the window apart moves the focus out of its boxes: that must not look anything up.
     m_ui->会员编号框->removeEventFilter(this);
     m_ui->帐户金额框->removeEventFilter(this);
+    // A top-up window still open goes with this one: it must not ask this one to look anything up.
+    for (TopUpWindow* topUp : findChildren<TopUpWindow*>()) topUp->disconnect(this);
 }
 
 void MemberWindow::setUpModifyMode() {
