@@ -220,8 +220,9 @@ void TestMemberWindow::looksUpInTheTopUpModes() {
     QCOMPARE(w.text(u"退钱"_s), u"退 钱"_s);
 
     // Found (letter case and spaces aside): the fields show the member.
-    w.driver.typeAndLeave(u"会员编号框"_s, u" m1"_s);
+    w.driver.typeAndEnter(u"会员编号框"_s, u" m1"_s);
     QCOMPARE(w.text(u"会员编号框"_s), u"M1"_s);
+    QCOMPARE(QApplication::focusWidget(), w.driver.find(u"充值"_s));
     QCOMPARE(w.text(u"姓名框"_s), u"张三"_s);
     QCOMPARE(w.text(u"会员类型组合框"_s), u"VIP会员"_s);
     QCOMPARE(w.text(u"帐户金额框"_s), u"12.5"_s);

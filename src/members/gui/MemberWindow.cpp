@@ -111,7 +111,11 @@ MemberWindow::MemberWindow(AppContext& context, const QString& modeWord, const Q
     connect(m_ui->姓名框, &QLineEdit::textChanged, this,
             [this](const QString& name) { m_ui->姓名拼音框->setText(PinyinInitials(name)); });
     connect(m_ui->会员类型组合框, &QComboBox::textActivated, this, &MemberWindow::ShowMemberLevelNote);
-    connect(m_ui->会员编号框, &QLineEdit::returnPressed, this, &MemberWindow::LookUpMember);
+    connect(m_ui->会员编号框, &QLineEdit::returnPressed, this, [this] {
+        LookUpMember();
+        // A member found: next the top-up button (Space presses it).
+        if (m_mode != Mode::Add && !m_ui->会员编号框->text().isEmpty()) m_ui->充值->setFocus();
+    });
     m_ui->会员编号框->installEventFilter(this);
     m_ui->帐户金额框->installEventFilter(this);
     connect(m_ui->查找会员, &QPushButton::clicked, this, &MemberWindow::searchMember);
