@@ -33,6 +33,7 @@
 #include "gui/WindowOpener.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
+#include "members/gui/MemberWindow.h"
 #include "members/gui/SearchWindow.h"
 #include "rentals/gui/RentalWindow.h"
 
@@ -58,6 +59,20 @@ void ConnectCounterSearches(AppContext& ctx, RentalWindow* counter) {
                      [search] { search(QStringLiteral("租借图书")); });
 }
 
+// A member's account that cannot pay a return: the member window opens for a top-up of that member. It
+// is the counter's child, so that it takes input while the counter is modal; leaving it looks the
+// member up again in the counter, which then shows the new balance.
+void ConnectCounterTopUp(AppContext& ctx, RentalWindow* counter) {
+    QObject::connect(counter, &RentalWindow::topUpRequested, counter, [&ctx, counter](const QString& number) {
+        ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("租借to充值 ") + number, [&] {
+            auto* window = new MemberWindow(ctx, QStringLiteral("租借to充值"), number, counter);
+            QObject::connect(window, &MemberWindow::rentalLookUpRequested, counter,
+                             &RentalWindow::LookUpRentalMember);
+            return window;
+        });
+    });
+}
+
 }  // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
@@ -79,10 +94,10 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
     connect(m_lists, &ListModes::rentalMemberRequested, this, &MainWindow::openMemberRentals);
     connect(m_lists, &ListModes::bookRecordRequested, this, &MainWindow::openBookRecord);
+    connect(m_lists, &ListModes::memberRecordRequested, this, &MainWindow::openMemberRecord);
 
     // The functions whose windows are not part of the program yet.
-    for (Command c : {Command::RegisterMember, Command::TopUp, Command::Reminder, Command::Profit,
-                      Command::Settlement, Command::Settings})
+    for (Command c : {Command::Reminder, Command::Profit, Command::Settlement, Command::Settings})
         m_commands->setEnabled(c, false);
 
     m_clock = new QTimer(this);
@@ -218,6 +233,12 @@ void MainWindow::runCommand(Command command) {
         case Command::Rentals:
             openRentalCounter();
             break;
+        case Command::RegisterMember:
+            openMemberRegistration();
+            break;
+        case Command::TopUp:
+            openTopUp();
+            break;
         case Command::BookList:
             m_lists->ShowBookList();
             break;
@@ -266,6 +287,7 @@ void MainWindow::openRentalCounter() {
     // While it is open, the rental window shows the clock too.
     connect(this, &MainWindow::clockTicked, &window, &RentalWindow::showClockText);
     ConnectCounterSearches(m_ctx, &window);
+    ConnectCounterTopUp(m_ctx, &window);
     m_ctx.modals->run(&window);
 }
 
@@ -275,6 +297,7 @@ void MainWindow::openMemberRentals(const QString& memberNumber) {
         // The window is the connection's context: the clock stops writing to it once it is gone.
         connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
         ConnectCounterSearches(m_ctx, window);
+        ConnectCounterTopUp(m_ctx, window);
         return window;
     });
 }
@@ -295,6 +318,25 @@ void MainWindow::openBookRecord(const QString& bookNumber) {
         connect(window, &BookWindow::bookChanged, m_lists, &ListModes::ShowCurrentPage);
         return window;
     });
+}
+
+void MainWindow::openMemberRegistration() {
+    MemberWindow window(m_ctx, QStringLiteral("添加"), QString(), this);
+    m_ctx.modals->run(&window);
+}
+
+void MainWindow::openTopUp() {
+    m_ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("充值"),
+                        [this] { return new MemberWindow(m_ctx, QStringLiteral("充值"), QString(), this); });
+}
+
+void MainWindow::openMemberRecord(const QString& memberNumber) {
+    m_ctx.windows->open(
+        QStringLiteral("MemberWindow"), QStringLiteral("修改 ") + memberNumber, [this, memberNumber] {
+            auto* window = new MemberWindow(m_ctx, QStringLiteral("修改"), memberNumber, this);
+            connect(window, &MemberWindow::memberListChanged, m_lists, &ListModes::ShowCurrentPage);
+            return window;
+        });
 }
 
 void MainWindow::openLogin(const QString& mode) {

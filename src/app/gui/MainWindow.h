@@ -48,6 +48,12 @@ public:
     // The rental window to settle with this member, looked up at once; not modal, so it stays open
     // beside the list. Asked again for the same member, the open window comes forward.
     void openMemberRentals(const QString& memberNumber);
+    // The member window: to register members (modal, the 会员登记 entries), to top accounts up (not
+    // modal, the 会员充值 entries), to change or delete this member (not modal, a double-click on the
+    // member list).
+    void openMemberRegistration();
+    void openTopUp();
+    void openMemberRecord(const QString& memberNumber);
     void GoAway();
     void ShowFromTray();
     void ConfirmExit();

@@ -1,0 +1,357 @@
+#include "members/gui/MemberWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+#include <QStatusBar>
+
+#include "data/Clock.h"
+#include "data/Pinyin.h"
+#include "data/RecordNumbers.h"
+#include "data/SettingKeys.h"
+#include "data/Settings.h"
+#include "data/Words.h"
+#include "gui/AppContext.h"
+#include "gui/MessageBoxes.h"
+#include "gui/ModalRunner.h"
+#include "gui/RecordPanels.h"
+#include "gui/WindowOpener.h"
+#include "members/LevelNote.h"
+#include "members/MemberLookup.h"
+#include "members/MemberRecords.h"
+#include "members/gui/AccountTrailWindow.h"
+#include "members/gui/SearchWindow.h"
+#include "members/gui/TopUpWindow.h"
+#include "ui_MemberWindow.h"
+
+namespace {
+
+const QString kPromptTitle = QStringLiteral("提示信息：");
+const QString kErrorTitle = QStringLiteral("出错信息：");
+const QString kDatabaseTrouble =
+    QStringLiteral("数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！");
+constexpr int kClientHeight = 266;
+constexpr int kOperatorWidth = 130;
+
+MemberWindow::Mode ModeOf(const QString& word) {
+    if (word == QStringLiteral("修改")) return MemberWindow::Mode::Modify;
+    if (word == QStringLiteral("充值")) return MemberWindow::Mode::TopUp;
+    if (word == QStringLiteral("租借to充值")) return MemberWindow::Mode::RentalTopUp;
+    return MemberWindow::Mode::Add;
+}
+
+// Latin letters typed into the initials box become capitals, as initials are stored.
+class Capitals final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+// Wide enough to show this text whole (the box's frame and margins added).
+void FitText(QLineEdit* box, const QString& longest) {
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(longest) + 14);
+}
+
+}  // namespace
+
+MemberWindow::MemberWindow(AppContext& context, const QString& modeWord, const QString& memberNumber,
+                           QWidget* parent)
+    : QDialog(parent),
+      m_context(context),
+      m_ui(std::make_unique<Ui::MemberWindow>()),
+      m_mode(ModeOf(modeWord)) {
+    // The form holds the controls, their captions and the layout. Here: the validators, what the mode
+    // changes, and the wiring.
+    m_ui->setupUi(this);
+    m_ui->帐户金额框->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), m_ui->帐户金额框));
+    m_ui->姓名拼音框->setValidator(new Capitals(m_ui->姓名拼音框));
+    // The longest number, a name of six characters, a telephone number with its area code and an
+    // identity card number show whole.
+    FitText(m_ui->会员编号框, QString(10, QLatin1Char('0')));
+    FitText(m_ui->姓名框, QString(6, QChar(0x9F98)));
+    FitText(m_ui->联系号码框, QStringLiteral("0571-88886666"));
+    FitText(m_ui->有效证件框, QString(18, QLatin1Char('0')));
+    m_ui->状态条1->addWidget(m_ui->操作员标签);
+    m_ui->状态条1->addWidget(m_ui->横幅标签, 1);
+    m_ui->操作员标签->setMinimumWidth(kOperatorWidth);
+    m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
+    m_ui->标签1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 160);"));
+
+    m_ui->查找会员->hide();
+    m_ui->充值->hide();
+    m_ui->退钱->hide();
+    m_ui->帐户明细->hide();
+    switch (m_mode) {
+        case Mode::Add:
+            // A new member starts as the lowest level, registered today.
+            m_ui->会员编号框->setText(m_context.settings->ReadSetting(SettingKeys::NextMemberNumber));
+            m_ui->会员类型组合框->setCurrentIndex(0);
+            m_ui->登记日期框->setDate(m_context.clock->today());
+            break;
+        case Mode::Modify:
+            setUpModifyMode();
+            break;
+        case Mode::TopUp:
+        case Mode::RentalTopUp:
+            setUpTopUpMode();
+            break;
+    }
+    ShowMemberLevelNote();
+
+    connect(m_ui->姓名框, &QLineEdit::textChanged, this,
+            [this](const QString& name) { m_ui->姓名拼音框->setText(PinyinInitials(name)); });
+    connect(m_ui->会员类型组合框, &QComboBox::textActivated, this, &MemberWindow::ShowMemberLevelNote);
+    connect(m_ui->会员编号框, &QLineEdit::returnPressed, this, [this] {
+        LookUpMember();
+        // A member found: next the top-up button (Space presses it).
+        if (m_mode != Mode::Add && !m_ui->会员编号框->text().isEmpty()) m_ui->充值->setFocus();
+    });
+    m_ui->会员编号框->installEventFilter(this);
+    m_ui->帐户金额框->installEventFilter(this);
+    connect(m_ui->查找会员, &QPushButton::clicked, this, &MemberWindow::searchMember);
+    connect(m_ui->添加, &QPushButton::clicked, this, &MemberWindow::addOrSave);
+    connect(m_ui->退钱, &QPushButton::clicked, this, &MemberWindow::deleteOrRefund);
+    connect(m_ui->充值, &QPushButton::clicked, this, [this] { openTopUp(false); });
+    connect(m_ui->帐户明细, &QPushButton::clicked, this, &MemberWindow::showTrail);
+    connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::close);
+
+    resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
+
+    if (!memberNumber.isEmpty() && m_mode != Mode::Add) {
+        m_ui->会员编号框->setText(memberNumber);
+        LookUpMember();
+    }
+}
+
+MemberWindow::~MemberWindow() {
+    // Taking the window apart moves the focus out of its boxes: that must not look anything up.
+    m_ui->会员编号框->removeEventFilter(this);
+    m_ui->帐户金额框->removeEventFilter(this);
+    // A top-up window still open goes with this one: it must not ask this one to look anything up.
+    for (TopUpWindow* topUp : findChildren<TopUpWindow*>()) topUp->disconnect(this);
+}
+
+void MemberWindow::setUpModifyMode() {
+    setWindowTitle(QStringLiteral("修改会员信息"));
+    m_ui->添加->setText(QStringLiteral("修 改"));
+    m_ui->会员编号框->setEnabled(false);
+    // Any text the record holds can stand in the two drop-downs.
+    m_ui->会员类型组合框->setEditable(true);
+    m_ui->姓别组合框->setEditable(true);
+    m_ui->退钱->setText(QStringLiteral("删 除"));
+    m_ui->退钱->show();
+    m_ui->帐户明细->show();
+    m_ui->清除选择框->hide();
+}
+
+void MemberWindow::setUpTopUpMode() {
+    setWindowTitle(QStringLiteral("会员充值窗口"));
+    m_ui->查找会员->show();
+    m_ui->会员类型组合框->setEditable(true);
+    m_ui->添加->hide();
+    m_ui->清除选择框->hide();
+    m_ui->充值->show();
+    m_ui->退钱->show();
+    m_ui->帐户明细->show();
+    // The balance changes only through a top-up or a refund here.
+    m_ui->帐户金额框->setReadOnly(true);
+}
+
+bool MemberWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Another window (a message box, or closing this one) or the box's own menu taking the focus
+        // is not leaving the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            if (watched == m_ui->会员编号框) {
+                LookUpMember();
+            } else if (watched == m_ui->帐户金额框 && m_ui->帐户金额框->text().isEmpty()) {
+                m_ui->帐户金额框->setText(QStringLiteral("0"));
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void MemberWindow::done(int result) {
+    if (m_mode == Mode::Add)
+        m_context.settings->WriteSetting(SettingKeys::NextMemberNumber, m_ui->会员编号框->text());
+    if (m_mode == Mode::RentalTopUp) Q_EMIT rentalLookUpRequested();
+    QDialog::done(result);
+}
+
+QString MemberWindow::number() const {
+    return CleanRecordNumber(m_ui->会员编号框->text());
+}
+
+void MemberWindow::ShowMemberLevelNote() {
+    m_ui->标签1->setText(Members::MemberLevelNote(*m_context.settings, m_ui->会员类型组合框->currentText()));
+}
+
+void MemberWindow::LookUpMember() {
+    if (m_mode == Mode::Add || m_lookingUp) return;
+    QScopedValueRollback busy(m_lookingUp, true);
+    const QString number = this->number();
+    if (number != m_ui->会员编号框->text()) m_ui->会员编号框->setText(number);
+    if (number.isEmpty()) return;
+
+    const RecordLookup member = Members::FindMember(*m_context.db, number);
+    if (member.failed()) {
+        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        return;
+    }
+    if (member.notFound()) {
+        m_context.messages->information(
+            this, kPromptTitle,
+            QStringLiteral("没有编号为［") + number + QStringLiteral("］的会员！请重新填或按下后面的查找！"));
+        m_ui->会员编号框->clear();
+        return;
+    }
+    FillMemberPanel({m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框, m_ui->联系号码框,
+                     m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框, m_ui->帐户金额框},
+                    member.record);
+    // The number as the member's record holds it (letter case), and the note for the member's level.
+    m_ui->会员编号框->setText(member.record.FieldText(QStringLiteral("hyid")));
+    ShowMemberLevelNote();
+}
+
+void MemberWindow::addOrSave() {
+    if (m_mode == Mode::Modify)
+        saveMember();
+    else
+        addMember();
+}
+
+void MemberWindow::addMember() {
+    if (m_ui->会员编号框->text().trimmed().isEmpty() || m_ui->姓名框->text().isEmpty()) {
+        m_context.messages->warning(
+            this, kErrorTitle,
+            QStringLiteral("会员编号和姓名是必填的，编号可以是字母或数字但不可以重复！！"));
+        return;
+    }
+    Members::MemberFields fields{number(),
+                                 m_ui->登记日期框->date(),
+                                 m_ui->姓名框->text(),
+                                 m_ui->姓名拼音框->text(),
+                                 m_ui->姓别组合框->currentText(),
+                                 m_ui->联系号码框->text(),
+                                 m_ui->有效证件框->text(),
+                                 m_ui->联系地址框->text(),
+                                 m_ui->会员类型组合框->currentText(),
+                                 m_ui->帐户金额框->text()};
+    const Members::MemberChangeOutcome outcome =
+        Members::AddMember(*m_context.db, fields, m_context.currentOperator, m_context.clock->now());
+    if (outcome.result == Members::MemberChange::Taken) {
+        m_context.messages->warning(this, kPromptTitle, QStringLiteral("该会员编号已经被使用，请换个编号！"));
+        return;
+    }
+    if (!outcome.done()) {
+        m_context.messages->critical(this, kPromptTitle, QStringLiteral("添加会员出错！"));
+        return;
+    }
+    m_context.messages->information(this, kPromptTitle, QStringLiteral("会员添加成功"));
+    m_ui->会员编号框->setText(NextProposedNumber(fields.number));
+    if (m_ui->清除选择框->isChecked()) {
+        for (QLineEdit* box : {m_ui->姓名框, m_ui->联系地址框, m_ui->联系号码框, m_ui->有效证件框})
+            box->clear();
+        m_ui->帐户金额框->setText(QStringLiteral("0"));
+    }
+}
+
+void MemberWindow::saveMember() {
+    Members::MemberFields fields{number(),
+                                 m_ui->登记日期框->date(),
+                                 m_ui->姓名框->text(),
+                                 m_ui->姓名拼音框->text(),
+                                 m_ui->姓别组合框->currentText(),
+                                 m_ui->联系号码框->text(),
+                                 m_ui->有效证件框->text(),
+                                 m_ui->联系地址框->text(),
+                                 m_ui->会员类型组合框->currentText(),
+                                 m_ui->帐户金额框->text()};
+    const Members::MemberChangeOutcome outcome =
+        Members::SaveMember(*m_context.db, fields, m_context.currentOperator, m_context.clock->now());
+    if (!outcome.done()) {
+        m_context.messages->warning(this, kErrorTitle,
+                                    QStringLiteral("会员修改不成功！可能是数据库正在被其它程序占用！"));
+        return;
+    }
+    Q_EMIT memberListChanged();
+    QWidget* under = parentWidget();
+    close();
+    m_context.messages->information(under, QStringLiteral("提示信息"),
+                                    QStringLiteral("会员信息修改成功！恭喜！恭喜！"));
+}
+
+void MemberWindow::deleteOrRefund() {
+    if (m_mode == Mode::Modify)
+        deleteMember();
+    else
+        openTopUp(true);
+}
+
+void MemberWindow::deleteMember() {
+    if (!m_context.messages->askYesNo(this, QMessageBox::Warning, kPromptTitle,
+                                      QStringLiteral("删除会员后将不可恢复，是否真的要删除？"),
+                                      QMessageBox::No))
+        return;
+    const Members::MemberChangeOutcome outcome = Members::DeleteMember(*m_context.db, number());
+    if (outcome.result == Members::MemberChange::HasRentals) {
+        m_context.messages->warning(this, QStringLiteral("提示信息"),
+                                    QStringLiteral("该用户还有帐没结清，不可以删除！"));
+        return;
+    }
+    if (outcome.result == Members::MemberChange::Failed) {
+        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        return;
+    }
+    Q_EMIT memberListChanged();
+    close();
+}
+
+void MemberWindow::openTopUp(bool refund) {
+    const QString member = number();
+    if (member.isEmpty()) {
+        m_context.messages->information(
+            this, kPromptTitle,
+            refund ? QStringLiteral("请先指定要退钱给哪位会员！") : QStringLiteral("请先指定要充值的会员！"));
+        m_ui->会员编号框->setFocus();
+        return;
+    }
+    m_context.windows->open(QStringLiteral("TopUpWindow"),
+                            member + (refund ? QStringLiteral(" 退钱") : QStringLiteral(" 充值")),
+                            [this, member, refund]() -> QWidget* {
+                                auto* window = new TopUpWindow(m_context, member, refund, this);
+                                // Whether a sum was booked or not, the balance is read again.
+                                connect(window, &QDialog::finished, this, &MemberWindow::LookUpMember);
+                                return window;
+                            });
+}
+
+void MemberWindow::searchMember() {
+    SearchWindow search(m_context, QStringLiteral("会员充值"), this);
+    if (m_context.modals->run(&search) != QDialog::Accepted || search.pickedNumber().isEmpty()) return;
+    m_ui->会员编号框->setText(search.pickedNumber());
+    LookUpMember();
+}
+
+void MemberWindow::showTrail() {
+    const QString member = number();
+    if (member.isEmpty()) {
+        m_context.messages->information(this, kPromptTitle, QStringLiteral("请先指定要查看哪位会员的帐户！"));
+        m_ui->会员编号框->setFocus();
+        return;
+    }
+    AccountTrailWindow trail(m_context, member, this);
+    m_context.modals->run(&trail);
+}

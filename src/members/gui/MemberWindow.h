@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+struct AppContext;
+namespace Ui {
+class MemberWindow;
+}
+
+// The member window (会员登记窗口): registers members (add mode, modal, open for any number of
+// additions), changes or deletes one member (modify mode), and tops up or refunds a member's account
+// through TopUpWindow (the top-up modes: from the menu, or from the counter when an account cannot pay a
+// return). Modify and the top-up modes list the member's account trail.
+class MemberWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class Mode { Add, Modify, TopUp, RentalTopUp };
+
+    // `modeWord`: "添加", "修改", "充值" or "租借to充值" (any other word: 添加). A member number, when given,
+    // is looked up at once (modify mode and the counter's top-up open the window for a member).
+    MemberWindow(AppContext& context, const QString& modeWord, const QString& memberNumber = QString(),
+                 QWidget* parent = nullptr);
+    ~MemberWindow() override;
+
+    Mode mode() const { return m_mode; }
+
+    // Shows the member whose number is in 会员编号框 (nothing in add mode or for an empty box); a number
+    // that is not found is emptied after a message.
+    void LookUpMember();
+    // The note on what the chosen level means.
+    void ShowMemberLevelNote();
+
+    // Closing: in add mode the proposed number is kept for the next time; in 租借to充值 the counter
+    // is asked to look its member up again.
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+Q_SIGNALS:
+    // A member was changed or deleted: the main list should show its current page again.
+    void memberListChanged();
+    // Leaving 租借to充值: the counter that asked for the top-up should look its member up again.
+    void rentalLookUpRequested();
+
+private:
+    void setUpTopUpMode();
+    void setUpModifyMode();
+    void addOrSave();
+    void addMember();
+    void saveMember();
+    void deleteOrRefund();
+    void deleteMember();
+    void openTopUp(bool refund);
+    void searchMember();
+    void showTrail();
+    QString number() const;
+
+    AppContext& m_context;
+    const std::unique_ptr<Ui::MemberWindow> m_ui;
+    Mode m_mode = Mode::Add;
+    bool m_lookingUp = false;
+};

@@ -1,0 +1,62 @@
+#include "members/gui/TopUpWindow.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "data/Clock.h"
+#include "gui/AppContext.h"
+#include "gui/MessageBoxes.h"
+#include "members/Accounts.h"
+#include "ui_TopUpWindow.h"
+
+namespace {
+
+constexpr int kClientHeight = 127;
+
+}  // namespace
+
+TopUpWindow::TopUpWindow(AppContext& context, const QString& memberNumber, bool refund, QWidget* parent)
+    : QDialog(parent),
+      m_context(context),
+      m_ui(std::make_unique<Ui::TopUpWindow>()),
+      m_memberNumber(memberNumber),
+      m_refund(refund) {
+    m_ui->setupUi(this);
+    m_ui->编辑框1->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"([0-9]*\.?[0-9]*)")), m_ui->编辑框1));
+    const QString what = refund ? QStringLiteral("会员退钱") : QStringLiteral("会员充值");
+    setWindowTitle(what + QStringLiteral("［") + memberNumber + QStringLiteral("］"));
+    m_ui->充值->setText(what);
+    resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
+    m_ui->编辑框1->selectAll();
+    m_ui->编辑框1->setFocus();
+    connect(m_ui->充值, &QPushButton::clicked, this, &TopUpWindow::book);
+}
+
+TopUpWindow::~TopUpWindow() = default;
+
+void TopUpWindow::book() {
+    const QString amount = m_ui->编辑框1->text();
+    const Members::AccountOutcome outcome =
+        m_refund ? Members::Refund(*m_context.db, m_memberNumber, amount, m_context.currentOperator,
+                                   m_context.clock->now())
+                 : Members::TopUp(*m_context.db, m_memberNumber, amount, m_context.currentOperator,
+                                  m_context.clock->now());
+    if (!outcome.booked()) {
+        m_context.messages->warning(
+            this, QStringLiteral("出错信息"),
+            m_refund ? QStringLiteral("退款过程失败！") : QStringLiteral("充值失败！"));
+    } else if (m_refund) {
+        m_context.messages->information(this, QStringLiteral("提示信息"),
+                                        QStringLiteral("已经退还［") + m_memberNumber +
+                                            QStringLiteral("］号会员") + amount + QStringLiteral("元钱！"));
+    } else {
+        m_context.messages->information(this, QStringLiteral("提示信息"),
+                                        QStringLiteral("已经给［") + m_memberNumber +
+                                            QStringLiteral("］号会员充了") + amount +
+                                            QStringLiteral("元钱！"));
+    }
+    // One booking a window, whatever the outcome.
+    close();
+}
