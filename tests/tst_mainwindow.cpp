@@ -136,6 +136,7 @@ void TestMainWindow::ownerOnlyFunctions() {
 
     // The owner passes the rule; other functions are open to both.
     shop.context().currentOperator = u"书店老板"_s;
+    shop.modals().expect([](QDialog* settings) { settings->reject(); });
     window.runCommand(Command::Settings);
     window.runCommand(Command::Settlement);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));

@@ -1,5 +1,6 @@
 #include "app/gui/MainWindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -18,10 +19,12 @@
 #include <QVBoxLayout>
 
 #include "accounts/gui/BackupCommands.h"
+#include "accounts/gui/SettingsWindow.h"
 #include "app/SoundPlayer.h"
 #include "app/gui/AboutWindow.h"
 #include "app/gui/CommandEntries.h"
 #include "app/gui/LoginWindow.h"
+#include "app/gui/VisualStyle.h"
 #include "catalogue/gui/BookWindow.h"
 #include "data/Clock.h"
 #include "data/Database.h"
@@ -97,7 +100,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(m_lists, &ListModes::memberRecordRequested, this, &MainWindow::openMemberRecord);
 
     // The functions whose windows are not part of the program yet.
-    for (Command c : {Command::Reminder, Command::Profit, Command::Settlement, Command::Settings})
+    for (Command c : {Command::Reminder, Command::Profit, Command::Settlement})
         m_commands->setEnabled(c, false);
 
     m_clock = new QTimer(this);
@@ -272,6 +275,14 @@ void MainWindow::runCommand(Command command) {
         case Command::Help:
             openHelp();
             break;
+        case Command::Settings: {
+            SettingsWindow settings(m_ctx, this);
+            // A new visual style applies at once, as well as at the next start.
+            connect(&settings, &SettingsWindow::styleChanged, this,
+                    [](int index) { ApplyVisualStyle(*qApp, index); });
+            m_ctx.modals->run(&settings);
+            break;
+        }
         case Command::About: {
             AboutWindow about(this);
             m_ctx.modals->run(&about);

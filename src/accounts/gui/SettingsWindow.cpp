@@ -1,0 +1,183 @@
+#include "accounts/gui/SettingsWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "gui/AppContext.h"
+#include "gui/MessageBoxes.h"
+#include "ui_SettingsWindow.h"
+
+namespace {
+
+const QString kPromptTitle = QStringLiteral("提示信息：");
+constexpr int kWidth = 363;
+constexpr int kClientHeight = 231;
+
+// The hint of each payment list, by level.
+QString PaymentHint(const QString& level) {
+    return QStringLiteral("设置【") + level + QStringLiteral("】的默认收款方式，在还书的时候还可以改的！");
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::SettingsWindow>()) {
+    m_ui->setupUi(this);
+    m_ui->状态条1->addWidget(m_ui->状态条1部分0, 1);
+    // The window's height is that of its client area: the frame the style draws comes on top.
+    resize(kWidth, kClientHeight);
+
+    const QString levels[] = {QStringLiteral("初级会员"), QStringLiteral("中级会员"),
+                              QStringLiteral("高级会员")};
+    m_focusHints = {
+        {m_ui->界面组合框, QStringLiteral("请选择您要的风格，不推荐用无风格，嘻，因为很难看会！")},
+        {m_ui->新旧书框, QStringLiteral("入库时间在此天数以内的书为新书！")},
+        {m_ui->提醒时间框, QStringLiteral("出借超过此天数还未还的书将自动提醒！")},
+        {m_ui->新书计费本数, QStringLiteral("在此设置新书多少本以上（包括多少本）将按后面的天数计费！")},
+        {m_ui->新书计费天数, QStringLiteral("在此设置新书多少天计一次费（如果为1则每天都计费）")},
+        {m_ui->旧书计费本数, QStringLiteral("在此设置旧书多少本以上（包括多少本）将按后面的天数计费！")},
+        {m_ui->旧书计费天数, QStringLiteral("在此设置旧书多少天计一次费（如果为1则每天都计费）")},
+    };
+    QLineEdit* discounts[] = {m_ui->折扣1, m_ui->折扣2, m_ui->折扣3};
+    QLineEdit* deposits[] = {m_ui->押金1, m_ui->押金2, m_ui->押金3};
+    QComboBox* payments[] = {m_ui->组合框1, m_ui->组合框2, m_ui->组合框3};
+    for (int i = 0; i < 3; ++i) {
+        m_focusHints.insert(discounts[i], QStringLiteral("设置【") + levels[i] +
+                                              QStringLiteral("】的折扣率，请用‘0.X’表示！"));
+        m_focusHints.insert(deposits[i],
+                            QStringLiteral("设置【") + levels[i] + QStringLiteral("】借一本书所需的押金！"));
+        m_hoverHints.insert(payments[i], PaymentHint(levels[i]));
+    }
+    m_hoverHints.insert(m_ui->组合框4, PaymentHint(QStringLiteral("VIP会员")));
+    m_hoverHints.insert(m_ui->选择框1, QStringLiteral("选中它，每次关闭软件前都将自动为您备份数据！"));
+    m_hoverHints.insert(m_ui->选择框2, QStringLiteral("根据当天所借旧书本数自动计费！"));
+    for (QObject* control : m_focusHints.keys()) control->installEventFilter(this);
+    for (QObject* control : m_hoverHints.keys()) control->installEventFilter(this);
+
+    connect(m_ui->确定, &QPushButton::clicked, this, &SettingsWindow::store);
+    connect(m_ui->取消, &QPushButton::clicked, this, &QDialog::reject);
+
+    const ShopRules rules = LoadShopRules(*m_context.settings);
+    m_loadedStyle = rules.style;
+    showRules(rules);
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QHash<QObject*, QString>* hints = event->type() == QEvent::FocusIn ? &m_focusHints
+                                            : event->type() == QEvent::Enter ? &m_hoverHints
+                                                                             : nullptr;
+    if (hints) {
+        const auto hint = hints->constFind(watched);
+        if (hint != hints->constEnd()) m_ui->状态条1部分0->setText(*hint);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QLineEdit* SettingsWindow::box(ShopRuleField field) const {
+    switch (field) {
+        case ShopRuleField::NewBookDays:
+            return m_ui->新旧书框;
+        case ShopRuleField::ReminderDays:
+            return m_ui->提醒时间框;
+        case ShopRuleField::NewBookCount:
+            return m_ui->新书计费本数;
+        case ShopRuleField::NewBookPeriod:
+            return m_ui->新书计费天数;
+        case ShopRuleField::OldBookCount:
+            return m_ui->旧书计费本数;
+        case ShopRuleField::OldBookPeriod:
+            return m_ui->旧书计费天数;
+        case ShopRuleField::Discount1:
+            return m_ui->折扣1;
+        case ShopRuleField::Deposit1:
+            return m_ui->押金1;
+        case ShopRuleField::Discount2:
+            return m_ui->折扣2;
+        case ShopRuleField::Deposit2:
+            return m_ui->押金2;
+        case ShopRuleField::Discount3:
+            return m_ui->折扣3;
+        case ShopRuleField::Deposit3:
+            return m_ui->押金3;
+        case ShopRuleField::VipRent:
+            break;
+    }
+    return m_ui->VIP租金;
+}
+
+void SettingsWindow::showRules(const ShopRules& rules) {
+    // A stored index outside a list selects nothing (and is stored back as -1).
+    auto select = [](QComboBox* list, long long index) {
+        list->setCurrentIndex(index >= 0 && index < list->count() ? int(index) : -1);
+    };
+    select(m_ui->界面组合框, rules.style);
+    m_ui->选择框1->setChecked(rules.autoBackup);
+    m_ui->新旧书框->setText(rules.newBookDays);
+    m_ui->提醒时间框->setText(rules.reminderDays);
+    m_ui->选择框2->setChecked(rules.automaticBilling);
+    m_ui->新书计费本数->setText(rules.newBookCount);
+    m_ui->旧书计费本数->setText(rules.oldBookCount);
+    m_ui->新书计费天数->setText(rules.newBookPeriod);
+    m_ui->旧书计费天数->setText(rules.oldBookPeriod);
+    m_ui->折扣1->setText(rules.levels[0].discount);
+    m_ui->折扣2->setText(rules.levels[1].discount);
+    m_ui->折扣3->setText(rules.levels[2].discount);
+    m_ui->VIP租金->setText(rules.levels[3].discount);
+    m_ui->押金1->setText(rules.levels[0].deposit);
+    m_ui->押金2->setText(rules.levels[1].deposit);
+    m_ui->押金3->setText(rules.levels[2].deposit);
+    QComboBox* payments[] = {m_ui->组合框1, m_ui->组合框2, m_ui->组合框3, m_ui->组合框4};
+    for (int i = 0; i < 4; ++i) select(payments[i], rules.levels[i].payment);
+}
+
+ShopRules SettingsWindow::rulesFromForm() const {
+    ShopRules rules;
+    rules.style = m_ui->界面组合框->currentIndex();
+    rules.autoBackup = m_ui->选择框1->isChecked();
+    rules.newBookDays = m_ui->新旧书框->text();
+    rules.reminderDays = m_ui->提醒时间框->text();
+    rules.automaticBilling = m_ui->选择框2->isChecked();
+    rules.newBookCount = m_ui->新书计费本数->text();
+    rules.newBookPeriod = m_ui->新书计费天数->text();
+    rules.oldBookCount = m_ui->旧书计费本数->text();
+    rules.oldBookPeriod = m_ui->旧书计费天数->text();
+    const QLineEdit* discounts[] = {m_ui->折扣1, m_ui->折扣2, m_ui->折扣3, m_ui->VIP租金};
+    const QLineEdit* deposits[] = {m_ui->押金1, m_ui->押金2, m_ui->押金3};
+    const QComboBox* payments[] = {m_ui->组合框1, m_ui->组合框2, m_ui->组合框3, m_ui->组合框4};
+    for (int i = 0; i < 4; ++i) {
+        rules.levels[i].discount = discounts[i]->text();
+        if (i < 3) rules.levels[i].deposit = deposits[i]->text();
+        rules.levels[i].payment = payments[i]->currentIndex();
+    }
+    return rules;
+}
+
+void SettingsWindow::store() {
+    const ShopRules rules = rulesFromForm();
+    ShopRuleField wrong{};
+    if (FirstNonNumber(rules, &wrong)) {
+        // A text the rules cannot read as a number would make every rental it touches fail or free.
+        m_context.messages->warning(
+            this, kPromptTitle,
+            QStringLiteral("「") + ShopRuleFieldName(wrong) + QStringLiteral("」必须是数字！"));
+        QLineEdit* field = box(wrong);
+        for (int page = 0; page < m_ui->高级选择夹1->count(); ++page) {
+            if (m_ui->高级选择夹1->widget(page)->isAncestorOf(field))
+                m_ui->高级选择夹1->setCurrentIndex(page);
+        }
+        field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    StoreShopRules(*m_context.settings, rules);
+    accept();
+    if (rules.style != m_loadedStyle) Q_EMIT styleChanged(int(rules.style));
+    m_context.messages->information(parentWidget(), kPromptTitle,
+                                    QStringLiteral("恭喜！恭喜！系统设置成功！！"));
+}
