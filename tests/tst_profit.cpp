@@ -143,7 +143,9 @@ void TestProfit::figuresToTheCent() {
 
     const Shown shown = showProfit(shop);
     QCOMPARE(shown.amounts, QStringList({u"100.10"_s, u"0.30"_s, u"50.05"_s, u"-32.11"_s, u"118.34"_s}));
-    QCOMPARE(shown.labels.at(3), u"客户帐户 -32.11元"_s);
+    // The legend gives the share of each part drawn; a part of 0 or less is not drawn and says what it holds.
+    QCOMPARE(shown.labels, QStringList({u"以前收入 66.5%"_s, u"本期收入 0.2%"_s, u"图书押金 33.3%"_s,
+                                        u"客户帐户 -32.11元"_s}));
     QCOMPARE(shown.values, QList<double>({100.1, 0.3, 50.05, 0.0}));
 
     const ProfitFigures figures = ReadProfitFigures(shop.db());

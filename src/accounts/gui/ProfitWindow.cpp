@@ -2,7 +2,9 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLegend>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -19,7 +21,7 @@
 namespace {
 
 constexpr int kClientHeight = 313;
-constexpr int kChartHeight = 230;
+constexpr int kChartHeight = 200;
 
 const char* const kRowCaptions[] = {"    以 前 收 入：", "    本 期 收 入：", "    图 书 押 金：",
                                     "    客 户 帐 户：", "    合       计："};
@@ -47,12 +49,13 @@ ProfitWindow::ProfitWindow(AppContext& ctx, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         QPieSlice* part = m_series->append(QString::fromUtf8(kPartLabels[i]), 0);
         part->setColor(kPartColours[i]);
-        part->setBorderColor(Qt::darkGray);
     }
     auto* chart = new QChart();
     chart->addSeries(m_series);
     chart->setTitle(QStringLiteral("书 店 利 润 统 计 图"));
-    chart->legend()->setAlignment(Qt::AlignRight);
+    // The legend is drawn below the chart by the window, two parts a row: the chart's own would cut the
+    // longer labels short in a window this narrow.
+    chart->legend()->hide();
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->setBackgroundRoundness(0);
     m_chartView = new QChartView(chart, m_ui->利润页);
@@ -60,12 +63,34 @@ ProfitWindow::ProfitWindow(AppContext& ctx, QWidget* parent)
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumHeight(kChartHeight);
     m_ui->利润页布局->addWidget(m_chartView, 1);
+    auto* legend = new QWidget(m_ui->利润页);
+    legend->setObjectName(QStringLiteral("饼形图图例"));
+    auto* legendLayout = new QGridLayout(legend);
+    legendLayout->setContentsMargins(4, 0, 4, 0);
+    legendLayout->setHorizontalSpacing(4);
+    legendLayout->setVerticalSpacing(2);
+    for (int i = 0; i < 4; ++i) {
+        auto* swatch = new QLabel(legend);
+        swatch->setFixedSize(10, 10);
+        swatch->setStyleSheet(
+            QStringLiteral("background-color: %1; border: 1px solid gray;").arg(kPartColours[i].name()));
+        auto* text = new QLabel(legend);
+        text->setObjectName(QStringLiteral("图例%1").arg(i + 1));
+        m_legendTexts[i] = text;
+        legendLayout->addWidget(swatch, i / 2, (i % 2) * 2);
+        legendLayout->addWidget(text, i / 2, (i % 2) * 2 + 1);
+    }
+    legendLayout->setColumnStretch(1, 1);
+    legendLayout->setColumnStretch(3, 1);
+    m_ui->利润页布局->addWidget(legend);
 
     QTreeWidget* history = m_ui->清算列表框;
     history->header()->setSectionsMovable(false);
-    history->setColumnWidth(0, 130);
-    history->setColumnWidth(1, 70);
-    history->setColumnWidth(2, 70);
+    history->setColumnWidth(0, 122);
+    history->setColumnWidth(1, 62);
+    history->setColumnWidth(2, 80);
+    history->setColumnWidth(3, 40);
+    history->header()->setMinimumSectionSize(30);
 
     connect(m_ui->确定, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -86,15 +111,25 @@ ProfitWindow::~ProfitWindow() = default;
 
 void ProfitWindow::showFigures(const ProfitFigures& figures) {
     const double parts[] = {figures.earlier, figures.current, figures.deposits, figures.memberAccounts};
+    double drawn = 0;
+    for (double part : parts) drawn += std::max(0.0, part);
     QTreeWidget* table = m_ui->超级列表框;
     for (int i = 0; i < 4; ++i) {
         table->topLevelItem(i)->setText(1, GroupedMoneyText(parts[i]));
-        // A part of 0 or less has no share of the pie: it is drawn as nothing, and its label still tells
-        // what it holds.
+        // The legend tells each part's share of the pie, the table beside it the amounts. A part of 0 or
+        // less has no share: it is drawn as nothing, and its legend entry tells what it holds.
         QPieSlice* part = m_series->slices().at(i);
-        part->setValue(std::max(0.0, parts[i]));
-        part->setLabel(QString::fromUtf8(kPartLabels[i]) + QLatin1Char(' ') + GroupedMoneyText(parts[i]) +
-                       QStringLiteral("元"));
+        const QString name = QString::fromUtf8(kPartLabels[i]);
+        if (parts[i] > 0 && drawn > 0) {
+            part->setValue(parts[i]);
+            part->setLabel(name + QLatin1Char(' ') + QString::number(100 * parts[i] / drawn, 'f', 1) +
+                           QLatin1Char('%'));
+        } else {
+            part->setValue(0);
+            part->setLabel(name + QLatin1Char(' ') + GroupedMoneyText(parts[i]) + QStringLiteral("元"));
+        }
+        part->setBorderColor(part->value() > 0 ? QColor(Qt::darkGray) : QColor(Qt::transparent));
+        m_legendTexts[i]->setText(part->label());
     }
     table->topLevelItem(4)->setText(1, GroupedMoneyText(figures.total()));
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QChartView;
+class QLabel;
 class QPieSeries;
 struct AppContext;
 struct ProfitFigures;
@@ -32,4 +33,5 @@ private:
     const std::unique_ptr<Ui::ProfitWindow> m_ui;
     QChartView* m_chartView = nullptr;
     QPieSeries* m_series = nullptr;
+    QLabel* m_legendTexts[4] = {};
 };
