@@ -44,6 +44,7 @@ private Q_SLOTS:
     void unusableFileFailsAndStaysAsItWas_data();
     void unusableFileFailsAndStaysAsItWas();
     void versionOneFileIsBroughtUpToDate();
+    void versionTwoFileIsBroughtUpToDate();
     void transactionsRollBack();
     void valuesAreBoundNotSpliced();
     void lookUpsIgnoreLetterCase();
@@ -177,6 +178,8 @@ void TestDatabase::unusableFileFailsAndStaysAsItWas() {
             // A version-1 file holding a table of the name of the trail's index: the upgrade creates the
             // trail, then cannot create its index.
             QVERIFY(written.Execute(u"DROP TABLE zhmx"_s));
+            QVERIFY(written.Execute(u"DROP TABLE zjkls"_s));
+            QVERIFY(written.Execute(u"DROP TABLE zbqs"_s));
             QVERIFY(written.Execute(u"CREATE TABLE zhmx_hyid_sj (x)"_s));
             QVERIFY(written.Execute(u"PRAGMA user_version = 1"_s));
         }
@@ -196,7 +199,7 @@ void TestDatabase::versionOneFileIsBroughtUpToDate() {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"zsx.db"_s);
     {
-        // A shop written by version 1: the seven tables, no account trail, stamped 1.
+        // A shop written by version 1: the seven tables, no account trail, no settlements, stamped 1.
         Database old;
         QVERIFY(old.OpenDatabase(path, u"7351"_s));
         QVERIFY(old.Execute(u"INSERT INTO hyk (hyid, hyxm, zfje) VALUES ('A001', '张三', 12.5)"_s));
@@ -205,6 +208,8 @@ void TestDatabase::versionOneFileIsBroughtUpToDate() {
         QVERIFY(old.Execute(u"INSERT INTO tslx (bh, mc) VALUES ('1', '小说')"_s));
         QVERIFY(old.Execute(u"UPDATE zsx SET ye = 88"_s));
         QVERIFY(old.Execute(u"DROP TABLE zhmx"_s));
+        QVERIFY(old.Execute(u"DROP TABLE zjkls"_s));
+        QVERIFY(old.Execute(u"DROP TABLE zbqs"_s));
         QVERIFY(old.Execute(u"PRAGMA user_version = 1"_s));
     }
     // A file of version 1 is still one of ours (a backup to restore, say).
@@ -222,13 +227,14 @@ void TestDatabase::versionOneFileIsBroughtUpToDate() {
     QCOMPARE(db.Query(u"SELECT count(*) FROM yfk"_s).Number(), 2.0);
     QCOMPARE(db.Query(u"SELECT count(*) FROM [窗口设置]"_s).Number(), 39.0);
 
-    // The trail and its index exactly as a new shop has them.
+    // The trail, the settlements, the archive and their indexes exactly as a new shop has them.
     TestShop fresh;
     const QString objects =
-        u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'zhmx' ORDER BY name"_s;
+        u"SELECT type, name, sql FROM sqlite_master "
+        "WHERE tbl_name IN ('zhmx', 'zbqs', 'zjkls') ORDER BY name"_s;
     ResultSet migrated = db.Query(objects);
     ResultSet created = fresh.db().Query(objects);
-    QCOMPARE(migrated.rowCount(), 2);
+    QCOMPARE(migrated.rowCount(), 5);
     QCOMPARE(migrated.rowCount(), created.rowCount());
     for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
         for (int field = 1; field <= 3; ++field)
@@ -242,6 +248,46 @@ void TestDatabase::versionOneFileIsBroughtUpToDate() {
     db.CloseDatabase();
     QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
     QCOMPARE(db.Query(u"SELECT count(*) FROM zhmx WHERE hyid = 'a001'"_s).Number(), 1.0);
+}
+
+void TestDatabase::versionTwoFileIsBroughtUpToDate() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zsx.db"_s);
+    {
+        // A shop written by version 2: the account trail, no settlements, stamped 2.
+        Database old;
+        QVERIFY(old.OpenDatabase(path, u"7351"_s));
+        QVERIFY(old.Execute(
+            u"INSERT INTO zjk (hyid, tsid, hjzj, hf, qf) VALUES ('A001', 'B1', 3.5, '已还', '已清')"_s));
+        QVERIFY(
+            old.Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) "
+                        "VALUES ('2026-03-10 10:00:00', 'A001', '书店老板', '充值', 5, 17.5)"_s));
+        QVERIFY(old.Execute(u"UPDATE zsx SET ye = 42"_s));
+        QVERIFY(old.Execute(u"DROP TABLE zjkls"_s));
+        QVERIFY(old.Execute(u"DROP TABLE zbqs"_s));
+        QVERIFY(old.Execute(u"PRAGMA user_version = 2"_s));
+    }
+    QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
+
+    Database db;
+    QString error;
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
+    QCOMPARE(db.Query(u"SELECT hjzj FROM zjk WHERE qf = '已清'"_s).Number(), 3.5);
+    QCOMPARE(db.Query(u"SELECT ye FROM zhmx WHERE hyid = 'A001'"_s).Number(), 17.5);
+    QCOMPARE(db.Query(u"SELECT ye FROM zsx"_s).Number(), 42.0);
+
+    TestShop fresh;
+    const QString objects =
+        u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('zbqs', 'zjkls') ORDER BY name"_s;
+    ResultSet migrated = db.Query(objects);
+    ResultSet created = fresh.db().Query(objects);
+    QCOMPARE(migrated.rowCount(), 3);
+    QCOMPARE(migrated.rowCount(), created.rowCount());
+    for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
+        for (int field = 1; field <= 3; ++field)
+            QCOMPARE(migrated.FieldText(field), created.FieldText(field));
+    }
 }
 
 void TestDatabase::transactionsRollBack() {

@@ -138,6 +138,9 @@ void TestMainWindow::ownerOnlyFunctions() {
     shop.context().currentOperator = u"书店老板"_s;
     shop.modals().expect([](QDialog* settings) { settings->reject(); });
     window.runCommand(Command::Settings);
+    shop.messages().expect(QMessageBox::Warning,
+                           u"帐簿结算将清除所有今天以前帐已结清的租借记录？是否继续？"_s, QMessageBox::No,
+                           u"提示信息："_s);
     window.runCommand(Command::Settlement);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }

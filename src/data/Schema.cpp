@@ -82,6 +82,33 @@ const char* const kAccountTrailTable = R"(CREATE TABLE zhmx (
         je REAL NOT NULL,
         ye REAL NOT NULL))";
 
+// Since version 3: one row for every settlement of the books (帐簿清算) and, in the same transaction, the
+// paid-up rentals it took out of zjk, kept with its id. sj is the time as ISO text, czy the operator, je the
+// settled amount (the sum of the rents), bs the number of rentals; zjkls holds the columns of zjk, the
+// rental's own id included, and qsid, the settlement's id.
+const char* const kSettlementTables[] = {
+    R"(CREATE TABLE zbqs (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        sj TEXT NOT NULL,
+        czy TEXT COLLATE NOCASE,
+        je REAL NOT NULL,
+        bs INTEGER NOT NULL))",
+    R"(CREATE TABLE zjkls (
+        id INTEGER PRIMARY KEY,
+        hyid TEXT NOT NULL COLLATE NOCASE,
+        tsid TEXT NOT NULL COLLATE NOCASE,
+        rzj REAL,
+        jsrq DATE,
+        hsrq DATE,
+        zjts INTEGER,
+        hjzj REAL,
+        bsyj REAL,
+        hf TEXT NOT NULL DEFAULT '未还' COLLATE NOCASE,
+        qf TEXT NOT NULL DEFAULT '未清' COLLATE NOCASE,
+        xjs TEXT COLLATE NOCASE,
+        qsid INTEGER NOT NULL REFERENCES zbqs(id)))",
+};
+
 // Every look-up the windows make: one copy or member by its number, a member's unpaid rentals,
 // rentals still out by date, a copy's rentals, the counts and filters of the lists, the rankings, a
 // member's account trail.
@@ -101,6 +128,7 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS hyk_djrq ON hyk(djrq)",
     "CREATE INDEX IF NOT EXISTS window_columns ON [窗口设置]([类型], [位置])",
     "CREATE INDEX IF NOT EXISTS zhmx_hyid_sj ON zhmx(hyid, sj)",
+    "CREATE INDEX IF NOT EXISTS zjkls_qsid ON zjkls(qsid)",
 };
 
 struct Column {
@@ -146,6 +174,13 @@ bool insertColumns(Database& db, const Column (&columns)[N], int kind, QString* 
     return true;
 }
 
+bool createSettlementTables(Database& db, QString* error) {
+    for (const char* sql : kSettlementTables) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    return true;
+}
+
 bool createIndexes(Database& db, QString* error) {
     for (const char* sql : kIndexes) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
@@ -160,6 +195,7 @@ QStringList TableNames(int version) {
                       QStringLiteral("tslx"),    QStringLiteral("yfk"), QStringLiteral("zsx"),
                       QStringLiteral("窗口设置")};
     if (version >= 2) names << QStringLiteral("zhmx");
+    if (version >= 3) names << QStringLiteral("zbqs") << QStringLiteral("zjkls");
     return names;
 }
 
@@ -172,7 +208,9 @@ bool Create(Database& db, QString* error) {
     for (const char* sql : kTables) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
     }
-    if (!run(db, QString::fromUtf8(kAccountTrailTable), {}, error) || !createIndexes(db, error)) return false;
+    if (!run(db, QString::fromUtf8(kAccountTrailTable), {}, error) || !createSettlementTables(db, error) ||
+        !createIndexes(db, error))
+        return false;
     if (!run(
             db,
             QStringLiteral("INSERT INTO yfk (id, yfm, yfmm) VALUES (1, '书店老板', ''), (2, '书店员工', '')"),
@@ -233,6 +271,7 @@ bool Migrate(Database& db, QString* error) {
         return false;
     }
     if (version < 2 && !run(db, QString::fromUtf8(kAccountTrailTable), {}, error)) return false;
+    if (version < 3 && !createSettlementTables(db, error)) return false;
     if (!createIndexes(db, error) ||
         !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
         return false;

@@ -9,11 +9,12 @@ class Database;
 // (PRAGMA user_version) that lets a later program bring an older file up to date.
 namespace Schema {
 
-// 1: the seven tables of the shop. 2: the account trail (zhmx).
-inline constexpr int kVersion = 2;
+// 1: the seven tables of the shop. 2: the account trail (zhmx). 3: the settlements of the books (zbqs) and
+// the rentals they archived (zjkls).
+inline constexpr int kVersion = 3;
 
-// The tables a database of this program holds at that version: the seven of version 1, and the
-// account trail from version 2.
+// The tables a database of this program holds at that version: the seven of version 1, the account trail
+// from version 2, the settlements and their archive from version 3.
 QStringList TableNames(int version = kVersion);
 
 // Builds the tables, indexes and delivered rows in an empty database.

@@ -19,7 +19,9 @@
 #include <QVBoxLayout>
 
 #include "accounts/gui/BackupCommands.h"
+#include "accounts/gui/ProfitWindow.h"
 #include "accounts/gui/SettingsWindow.h"
+#include "accounts/gui/SettlementCommand.h"
 #include "app/SoundPlayer.h"
 #include "app/gui/AboutWindow.h"
 #include "app/gui/CommandEntries.h"
@@ -100,8 +102,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(m_lists, &ListModes::memberRecordRequested, this, &MainWindow::openMemberRecord);
 
     // The functions whose windows are not part of the program yet.
-    for (Command c : {Command::Reminder, Command::Profit, Command::Settlement})
-        m_commands->setEnabled(c, false);
+    for (Command c : {Command::Reminder}) m_commands->setEnabled(c, false);
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("时钟1"));
@@ -265,6 +266,14 @@ void MainWindow::runCommand(Command command) {
             break;
         case Command::ChangePassword:
             openLogin(QStringLiteral("修改"));
+            break;
+        case Command::Profit: {
+            ProfitWindow profit(m_ctx, this);
+            m_ctx.modals->run(&profit);
+            break;
+        }
+        case Command::Settlement:
+            RunAccountSettlement(m_ctx, this);
             break;
         case Command::Backup:
             m_backups->backupFromMenu(this);
