@@ -35,6 +35,8 @@
 #include "lists/gui/MainList.h"
 #include "members/gui/MemberWindow.h"
 #include "members/gui/SearchWindow.h"
+#include "rentals/Overdue.h"
+#include "rentals/gui/ReminderWindow.h"
 #include "rentals/gui/RentalWindow.h"
 
 namespace {
@@ -73,6 +75,18 @@ void ConnectCounterTopUp(AppContext& ctx, RentalWindow* counter) {
     });
 }
 
+// A window beside a modal window takes input only as that window's child: gives the window (shown, where
+// it was) to `owner`.
+void GiveWindowTo(QWidget* window, QWidget* owner) {
+    if (!window || window->parentWidget() == owner) return;
+    const QPoint at = window->pos();
+    window->setParent(owner, window->windowFlags());
+    window->move(at);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
@@ -97,7 +111,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(m_lists, &ListModes::memberRecordRequested, this, &MainWindow::openMemberRecord);
 
     // The functions whose windows are not part of the program yet.
-    for (Command c : {Command::Reminder, Command::Profit, Command::Settlement, Command::Settings})
+    for (Command c : {Command::Profit, Command::Settlement, Command::Settings})
         m_commands->setEnabled(c, false);
 
     m_clock = new QTimer(this);
@@ -215,6 +229,8 @@ bool MainWindow::openDatabase() {
 }
 
 void MainWindow::afterLogin() {
+    // The main window is still hidden at start-up: the reminder comes first, then the login sound.
+    openReminder(true);
     if (m_ctx.sounds) m_ctx.sounds->play(QStringLiteral(":/login.wav"));
     m_operatorPart->setText(QStringLiteral("操作员：") + m_ctx.currentOperator);
     showMaximized();
@@ -247,6 +263,9 @@ void MainWindow::runCommand(Command command) {
             break;
         case Command::RentalList:
             m_lists->ShowRentalList();
+            break;
+        case Command::Reminder:
+            openReminder();
             break;
         case Command::Away:
             GoAway();
@@ -292,14 +311,39 @@ void MainWindow::openRentalCounter() {
 }
 
 void MainWindow::openMemberRentals(const QString& memberNumber) {
-    m_ctx.windows->open(QStringLiteral("RentalWindow"), memberNumber, [this, memberNumber] {
-        auto* window = new RentalWindow(m_ctx, QString(), memberNumber, this);
-        // The window is the connection's context: the clock stops writing to it once it is gone.
-        connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
-        ConnectCounterSearches(m_ctx, window);
-        ConnectCounterTopUp(m_ctx, window);
-        return window;
-    });
+    // While the modal reminder is open, the window is its child (one already open comes over to it).
+    QWidget* owner = m_reminder ? static_cast<QWidget*>(m_reminder) : this;
+    QWidget* opened =
+        m_ctx.windows->open(QStringLiteral("RentalWindow"), memberNumber, [this, owner, memberNumber] {
+            auto* window = new RentalWindow(m_ctx, QString(), memberNumber, owner);
+            // The window is the connection's context: the clock stops writing to it once it is gone.
+            connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
+            ConnectCounterSearches(m_ctx, window);
+            ConnectCounterTopUp(m_ctx, window);
+            return window;
+        });
+    GiveWindowTo(opened, owner);
+}
+
+void MainWindow::openReminder(bool onlyWhenOverdue) {
+    QString error;
+    ResultSet overdue = Rentals::OverdueRentals(
+        *m_ctx.db, Rentals::OverdueCutoff(*m_ctx.settings, m_ctx.clock->today()), &error);
+    if (!overdue.ok()) {
+        m_ctx.messages->warning(this, QStringLiteral("提示信息："),
+                                QStringLiteral("超期未还的图书查不出来：数据库被其它程序所占用或是已损坏！"));
+        return;
+    }
+    if (onlyWhenOverdue && overdue.rowCount() == 0) return;
+    ReminderWindow reminder(m_ctx, overdue, this);
+    connect(&reminder, &ReminderWindow::memberRentalsRequested, this, &MainWindow::openMemberRentals);
+    m_reminder = &reminder;
+    m_ctx.modals->run(&reminder);
+    m_reminder = nullptr;
+    // The rental windows opened from it and still open stay open beside the main window.
+    for (RentalWindow* window : reminder.findChildren<RentalWindow*>(Qt::FindDirectChildrenOnly)) {
+        if (window->isVisible()) GiveWindowTo(window, this);
+    }
 }
 
 void MainWindow::openNewBook() {
