@@ -7,6 +7,7 @@
 
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/VisualStyle.h"
 #include "data/Words.h"
 #include "rentals/Overdue.h"
 #include "rentals/gui/ReminderWindow.h"
@@ -104,6 +105,7 @@ private Q_SLOTS:
     void failedQueryIsNotNothingOverdue();
     void menuShowsTheOverdueBooks();
     void menuOpensAnEmptyReminder();
+    void textsShowWholeUnderEveryStyle();
     void loginOpensItOnlyWhenSomethingIsOverdue();
     void doubleClickOpensTheMemberToSettle();
 };
@@ -233,6 +235,38 @@ void TestReminder::menuOpensAnEmptyReminder() {
     });
     window.commands()->menuEntry(kMenuEntry)->trigger();
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestReminder::textsShowWholeUnderEveryStyle() {
+    TestShop shop;
+    FillShop(shop);
+    // A long period text, and a title longer than its column; the rows are those lent before today.
+    shop.settings().WriteSetting(SettingKeys::ReminderDays, u"9999"_s);
+    QVERIFY(shop.db().Execute(u"UPDATE tsk SET sm = ? WHERE tsid = 'B1'"_s, {QString(30, QChar(0x9F98))}));
+    const auto plainAgain = qScopeGuard([] { ApplyVisualStyle(*qApp, 0); });
+    const QStringList styles = VisualStyleNames();
+    for (int style = 0; style < styles.size(); ++style) {
+        ApplyVisualStyle(*qApp, style);
+        ResultSet overdue = Rentals::OverdueRentals(shop.db(), kToday);
+        ReminderWindow reminder(shop.context(), overdue);
+        WindowDriver d(&reminder);
+        d.showActive();
+        QCoreApplication::processEvents();
+        QCOMPARE(reminder.height(), 355);
+        QVERIFY2(reminder.minimumSizeHint().height() <= 355, qPrintable(styles[style]));
+        for (QLabel* label : reminder.findChildren<QLabel*>()) {
+            QVERIFY2(label->width() >= label->sizeHint().width(),
+                     qPrintable(styles[style] + u' ' + label->objectName()));
+        }
+        QTreeWidget* list = reminder.list();
+        for (int c = 0; c < list->columnCount(); ++c) {
+            if (c == 3) continue;  // the title takes what is left; a long one shows whole in its tooltip
+            QVERIFY2(list->columnWidth(c) >= static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c),
+                     qPrintable(styles[style] + u' ' + QString::number(c)));
+        }
+        QVERIFY(list->header()->length() <= list->viewport()->width());
+        QCOMPARE(list->topLevelItem(0)->toolTip(3), QString(30, QChar(0x9F98)));
+    }
 }
 
 void TestReminder::loginOpensItOnlyWhenSomethingIsOverdue() {
