@@ -326,9 +326,8 @@ void MainWindow::openMemberRentals(const QString& memberNumber) {
 }
 
 void MainWindow::openReminder(bool onlyWhenOverdue) {
-    QString error;
-    ResultSet overdue = Rentals::OverdueRentals(
-        *m_ctx.db, Rentals::OverdueCutoff(*m_ctx.settings, m_ctx.clock->today()), &error);
+    ResultSet overdue =
+        Rentals::OverdueRentals(*m_ctx.db, Rentals::OverdueCutoff(*m_ctx.settings, m_ctx.clock->today()));
     if (!overdue.ok()) {
         m_ctx.messages->warning(this, QStringLiteral("提示信息："),
                                 QStringLiteral("超期未还的图书查不出来：数据库被其它程序所占用或是已损坏！"));
