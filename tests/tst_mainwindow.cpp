@@ -105,6 +105,9 @@ void TestMainWindow::menusToolBarAndRollUpMenu() {
             QCOMPARE(button->toolTip(), buttons[number]);
         }
     }
+    // Every function of the shop is there to be used.
+    for (int c = int(Command::NewBook); c <= int(Command::About); ++c)
+        QVERIFY2(window.commands()->isEnabled(Command(c)), qPrintable(QString::number(c)));
     RollUpMenu* rollUp = window.rollUpMenu();
     QCOMPARE(rollUp->count(), 3);
     QCOMPARE(rollUp->itemText(2), u"统计信息"_s);

@@ -40,6 +40,8 @@
 #include "lists/gui/MainList.h"
 #include "members/gui/MemberWindow.h"
 #include "members/gui/SearchWindow.h"
+#include "rentals/Overdue.h"
+#include "rentals/gui/ReminderWindow.h"
 #include "rentals/gui/RentalWindow.h"
 
 namespace {
@@ -78,6 +80,18 @@ void ConnectCounterTopUp(AppContext& ctx, RentalWindow* counter) {
     });
 }
 
+// A window beside a modal window takes input only as that window's child: gives the window (shown, where
+// it was) to `owner`.
+void GiveWindowTo(QWidget* window, QWidget* owner) {
+    if (!window || window->parentWidget() == owner) return;
+    const QPoint at = window->pos();
+    window->setParent(owner, window->windowFlags());
+    window->move(at);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }  // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
@@ -100,9 +114,6 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     connect(m_lists, &ListModes::rentalMemberRequested, this, &MainWindow::openMemberRentals);
     connect(m_lists, &ListModes::bookRecordRequested, this, &MainWindow::openBookRecord);
     connect(m_lists, &ListModes::memberRecordRequested, this, &MainWindow::openMemberRecord);
-
-    // The functions whose windows are not part of the program yet.
-    for (Command c : {Command::Reminder}) m_commands->setEnabled(c, false);
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("时钟1"));
@@ -219,6 +230,8 @@ bool MainWindow::openDatabase() {
 }
 
 void MainWindow::afterLogin() {
+    // The main window is still hidden at start-up: the reminder comes first, then the login sound.
+    openReminder(true);
     if (m_ctx.sounds) m_ctx.sounds->play(QStringLiteral(":/login.wav"));
     m_operatorPart->setText(QStringLiteral("操作员：") + m_ctx.currentOperator);
     showMaximized();
@@ -251,6 +264,9 @@ void MainWindow::runCommand(Command command) {
             break;
         case Command::RentalList:
             m_lists->ShowRentalList();
+            break;
+        case Command::Reminder:
+            openReminder();
             break;
         case Command::Away:
             GoAway();
@@ -312,14 +328,38 @@ void MainWindow::openRentalCounter() {
 }
 
 void MainWindow::openMemberRentals(const QString& memberNumber) {
-    m_ctx.windows->open(QStringLiteral("RentalWindow"), memberNumber, [this, memberNumber] {
-        auto* window = new RentalWindow(m_ctx, QString(), memberNumber, this);
-        // The window is the connection's context: the clock stops writing to it once it is gone.
-        connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
-        ConnectCounterSearches(m_ctx, window);
-        ConnectCounterTopUp(m_ctx, window);
-        return window;
-    });
+    // While the modal reminder is open, the window is its child (one already open comes over to it).
+    QWidget* owner = m_reminder ? static_cast<QWidget*>(m_reminder) : this;
+    QWidget* opened =
+        m_ctx.windows->open(QStringLiteral("RentalWindow"), memberNumber, [this, owner, memberNumber] {
+            auto* window = new RentalWindow(m_ctx, QString(), memberNumber, owner);
+            // The window is the connection's context: the clock stops writing to it once it is gone.
+            connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
+            ConnectCounterSearches(m_ctx, window);
+            ConnectCounterTopUp(m_ctx, window);
+            return window;
+        });
+    GiveWindowTo(opened, owner);
+}
+
+void MainWindow::openReminder(bool onlyWhenOverdue) {
+    ResultSet overdue =
+        Rentals::OverdueRentals(*m_ctx.db, Rentals::OverdueCutoff(*m_ctx.settings, m_ctx.clock->today()));
+    if (!overdue.ok()) {
+        m_ctx.messages->warning(this, QStringLiteral("提示信息："),
+                                QStringLiteral("超期未还的图书查不出来：数据库被其它程序所占用或是已损坏！"));
+        return;
+    }
+    if (onlyWhenOverdue && overdue.rowCount() == 0) return;
+    ReminderWindow reminder(m_ctx, overdue, this);
+    connect(&reminder, &ReminderWindow::memberRentalsRequested, this, &MainWindow::openMemberRentals);
+    m_reminder = &reminder;
+    m_ctx.modals->run(&reminder);
+    m_reminder = nullptr;
+    // The rental windows opened from it and still open stay open beside the main window.
+    for (RentalWindow* window : reminder.findChildren<RentalWindow*>(Qt::FindDirectChildrenOnly)) {
+        if (window->isVisible()) GiveWindowTo(window, this);
+    }
 }
 
 void MainWindow::openNewBook() {

@@ -18,6 +18,7 @@ class QScrollBar;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
+class ReminderWindow;
 class RollUpMenu;
 
 // The shop's main window: menu, tool bar, roll-up menu, the main list with its scroll bar and cover
@@ -48,6 +49,9 @@ public:
     // The rental window to settle with this member, looked up at once; not modal, so it stays open
     // beside the list. Asked again for the same member, the open window comes forward.
     void openMemberRentals(const QString& memberNumber);
+    // The overdue reminder, modal: from the menu always, an empty list when nothing is overdue; after a
+    // login only when a book is overdue. A query that fails is reported and opens nothing.
+    void openReminder(bool onlyWhenOverdue = false);
     // The member window: to register members (modal, the 会员登记 entries), to top accounts up (not
     // modal, the 会员充值 entries), to change or delete this member (not modal, a double-click on the
     // member list).
@@ -115,5 +119,6 @@ private:
     CommandEntries* m_commands = nullptr;
     BackupCommands* m_backups = nullptr;
     QPointer<LoginWindow> m_login;
+    QPointer<ReminderWindow> m_reminder;  // while it is open
     bool m_ended = false;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Database;
+class ResultSet;
+class Settings;
+
+// The overdue reminder's rules: which rentals have been out too long.
+namespace Rentals {
+
+// The first day on which a book lent then is not yet overdue: `today` less the days of 系统/提醒天数,
+// cut toward zero (15 while the key is missing; a text that is not a number counts as 0, so that every
+// book lent before today is overdue). A book lent 15 days ago is not overdue with 15, one lent 16 days
+// ago is.
+QDate OverdueCutoff(const Settings& settings, const QDate& today);
+
+// The rentals still out (未还) that were lent before `cutoff`, longest out first, with their member and
+// book: the fields id, hyid, hyxm, sm, jsrq, bsyj in that order, as the reminder's list shows them.
+// Rentals returned but still owed are never among them. A query that could not run returns a result
+// that is not ok() (no rows), with the reason in *error: never to be taken for "nothing overdue".
+ResultSet OverdueRentals(Database& db, const QDate& cutoff, QString* error = nullptr);
+
+}  // namespace Rentals

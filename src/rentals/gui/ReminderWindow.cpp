@@ -1,0 +1,130 @@
+#include "rentals/gui/ReminderWindow.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyleOptionViewItem>
+#include <QTreeWidget>
+#include <algorithm>
+#include <numeric>
+
+#include "app/SoundPlayer.h"
+#include "data/Clock.h"
+#include "data/Database.h"
+#include "data/Dates.h"
+#include "data/Settings.h"
+#include "gui/AppContext.h"
+#include "gui/RecordList.h"
+#include "ui_ReminderWindow.h"
+
+namespace {
+
+constexpr int kClientHeight = 355;
+// The column of a row that holds the member's number.
+constexpr int kMemberColumn = 1;
+// The column that takes the width the others leave.
+constexpr int kTitleColumn = 3;
+
+// The width a cell of the list needs to show this text whole, with the row's icon when it has one.
+int CellWidth(const QTreeWidget* list, const QString& text, bool withIcon = false) {
+    QStyleOptionViewItem cell;
+    cell.initFrom(list);
+    cell.font = list->font();
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.text = text;
+    cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    if (withIcon) {
+        const int side = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
+        cell.features |= QStyleOptionViewItem::HasDecoration;
+        cell.decorationSize = QSize(side, side);
+    }
+    return list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), list).width();
+}
+
+}  // namespace
+
+ReminderWindow::ReminderWindow(AppContext& context, ResultSet& overdue, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::ReminderWindow>()) {
+    // The form holds the controls, their captions and the layout. Here: the column widths that follow
+    // the font and the style, what the settings and the rows say, the sound and the wiring.
+    m_ui->setupUi(this);
+    ensurePolished();
+    setUpList();
+
+    if (m_context.sounds) m_context.sounds->play(QStringLiteral(":/alert.wav"));
+
+    // The period as the settings file holds it, number or not.
+    const QString days = m_context.settings->ReadSetting(SettingKeys::ReminderDays);
+    m_ui->标签1->setText(QStringLiteral("出借时间超过") + days + QStringLiteral("天的图书"));
+    FillRecordList(m_ui->超级列表框1, overdue, QIcon(QStringLiteral(":/rows/6.png")));
+    // A title longer than its column shows whole when the pointer rests on it.
+    for (int r = 0; r < m_ui->超级列表框1->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* row = m_ui->超级列表框1->topLevelItem(r);
+        row->setToolTip(kTitleColumn, row->text(kTitleColumn));
+    }
+
+    m_ui->状态条1->addWidget(m_ui->状态条1部分0);
+    m_ui->状态条1->addWidget(m_ui->状态条1部分1, 1);
+    m_ui->状态条1部分0->setText(DisplayDateText(m_context.clock->today()));
+    // Wide enough for any date, so that the count does not move from one day to the next.
+    m_ui->状态条1部分0->setMinimumWidth(
+        m_ui->状态条1部分0->fontMetrics().horizontalAdvance(QStringLiteral("2088年12月28日")) + 8);
+    m_ui->状态条1部分1->setText(
+        QStringLiteral("总共有 ") + QString::number(m_ui->超级列表框1->topLevelItemCount()) +
+        QStringLiteral(" 本超过 ") + days + QStringLiteral(" 天没还的图书！双击可看到相应信息！！"));
+
+    // The design width, or what the columns and the status bar need when that is more; the client area
+    // is always 355 high.
+    resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
+
+    connect(m_ui->按钮1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->超级列表框1, &QTreeWidget::itemDoubleClicked, this, &ReminderWindow::askForMember);
+    m_ui->超级列表框1->installEventFilter(this);
+}
+
+ReminderWindow::~ReminderWindow() = default;
+
+QTreeWidget* ReminderWindow::list() const {
+    return m_ui->超级列表框1;
+}
+
+void ReminderWindow::setUpList() {
+    QTreeWidget* list = m_ui->超级列表框1;
+    // Each column is as wide as its design width, its title, or the longest text it is made for,
+    // whichever is most: a record id of six digits with the row's icon, a ten-digit member number, a
+    // name of five characters, a date with a two-digit month and day and a deposit of 999.99. The title
+    // takes its design width and whatever the window leaves over.
+    const QVector<int> design{25, 50, 70, 200, 100, 60};
+    const QStringList longest{QStringLiteral("  999999"),       QString(10, QLatin1Char('0')),
+                              QString(5, QChar(0x9F98)),        QString(),
+                              QStringLiteral("2088年12月28日"), QStringLiteral("999.99")};
+    QVector<int> widths;
+    for (int c = 0; c < list->columnCount(); ++c)
+        widths << std::max(
+            {design.value(c), list->header()->sectionSizeHint(c), CellWidth(list, longest.value(c), c == 0)});
+    for (int c = 0; c < widths.size(); ++c) list->setColumnWidth(c, widths[c]);
+    list->setMinimumWidth(std::accumulate(widths.begin(), widths.end(), 0) + 2 * list->frameWidth() +
+                          list->verticalScrollBar()->sizeHint().width());
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(kTitleColumn, QHeaderView::Stretch);
+}
+
+void ReminderWindow::askForMember(const QTreeWidgetItem* row) {
+    if (!row) return;
+    Q_EMIT memberRentalsRequested(row->text(kMemberColumn));
+}
+
+bool ReminderWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == m_ui->超级列表框1) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row && row->isSelected()) {
+            askForMember(row);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
