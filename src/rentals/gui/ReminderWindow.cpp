@@ -65,6 +65,8 @@ ReminderWindow::ReminderWindow(AppContext& context, ResultSet& overdue, QWidget*
         QTreeWidgetItem* row = m_ui->超级列表框1->topLevelItem(r);
         row->setToolTip(kTitleColumn, row->text(kTitleColumn));
     }
+    // The keyboard starts on the longest-out rental.
+    if (QTreeWidgetItem* first = m_ui->超级列表框1->topLevelItem(0)) m_ui->超级列表框1->setCurrentItem(first);
 
     m_ui->状态条1->addWidget(m_ui->状态条1部分0);
     m_ui->状态条1->addWidget(m_ui->状态条1部分1, 1);
