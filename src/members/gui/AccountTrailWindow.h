@@ -2,9 +2,14 @@
 
 #include <QDialog>
 #include <QString>
+#include <memory>
 
 struct AppContext;
 class QTreeWidget;
+
+namespace Ui {
+class AccountTrailWindow;
+}
 
 // 帐户明细: every change of one member's account, newest first (time, kind, amount, balance after,
 // operator), modal over the member window.
@@ -13,9 +18,10 @@ class AccountTrailWindow : public QDialog {
 
 public:
     AccountTrailWindow(AppContext& context, const QString& memberNumber, QWidget* parent = nullptr);
+    ~AccountTrailWindow() override;
 
-    QTreeWidget* list() const { return m_list; }
+    QTreeWidget* list() const;
 
 private:
-    QTreeWidget* m_list = nullptr;
+    std::unique_ptr<Ui::AccountTrailWindow> m_ui;
 };

@@ -239,16 +239,7 @@ void MemberWindow::addMember() {
             QStringLiteral("会员编号和姓名是必填的，编号可以是字母或数字但不可以重复！！"));
         return;
     }
-    Members::MemberFields fields{number(),
-                                 m_ui->登记日期框->date(),
-                                 m_ui->姓名框->text(),
-                                 m_ui->姓名拼音框->text(),
-                                 m_ui->姓别组合框->currentText(),
-                                 m_ui->联系号码框->text(),
-                                 m_ui->有效证件框->text(),
-                                 m_ui->联系地址框->text(),
-                                 m_ui->会员类型组合框->currentText(),
-                                 m_ui->帐户金额框->text()};
+    const Members::MemberFields fields = formFields();
     const Members::MemberChangeOutcome outcome =
         Members::AddMember(*m_context.db, fields, m_context.currentOperator, m_context.clock->now());
     if (outcome.result == Members::MemberChange::Taken) {
@@ -268,17 +259,21 @@ void MemberWindow::addMember() {
     }
 }
 
+Members::MemberFields MemberWindow::formFields() const {
+    return {number(),
+            m_ui->登记日期框->date(),
+            m_ui->姓名框->text(),
+            m_ui->姓名拼音框->text(),
+            m_ui->姓别组合框->currentText(),
+            m_ui->联系号码框->text(),
+            m_ui->有效证件框->text(),
+            m_ui->联系地址框->text(),
+            m_ui->会员类型组合框->currentText(),
+            m_ui->帐户金额框->text()};
+}
+
 void MemberWindow::saveMember() {
-    Members::MemberFields fields{number(),
-                                 m_ui->登记日期框->date(),
-                                 m_ui->姓名框->text(),
-                                 m_ui->姓名拼音框->text(),
-                                 m_ui->姓别组合框->currentText(),
-                                 m_ui->联系号码框->text(),
-                                 m_ui->有效证件框->text(),
-                                 m_ui->联系地址框->text(),
-                                 m_ui->会员类型组合框->currentText(),
-                                 m_ui->帐户金额框->text()};
+    const Members::MemberFields fields = formFields();
     const Members::MemberChangeOutcome outcome =
         Members::SaveMember(*m_context.db, fields, m_context.currentOperator, m_context.clock->now());
     if (!outcome.done()) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <memory>
 
+#include "members/MemberRecords.h"
+
 struct AppContext;
 namespace Ui {
 class MemberWindow;
@@ -58,6 +60,8 @@ private:
     void searchMember();
     void showTrail();
     QString number() const;
+    // The member as the form holds it, for adding or saving.
+    Members::MemberFields formFields() const;
 
     AppContext& m_context;
     const std::unique_ptr<Ui::MemberWindow> m_ui;
