@@ -119,15 +119,20 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         const qint64 id = RecordId(row.record);
         if (id == 0 || !IsValidNumberText(row.days) || !IsValidNumberText(row.rent))
             return fail(QStringLiteral("a returned row holds no rental, days or rent"));
-        // Only a rental still out is taken back: the same copy is never returned twice.
+        // Only a rental of this member that is still out is taken back: the same copy is never returned
+        // twice, and a row of another member's list changes nothing.
         if (!ChangeOneRow(
                 db,
                 QStringLiteral("UPDATE zjk SET hf = '已还', hsrq = ?, hjzj = ?, zjts = ?, qf = ?, bsyj = 0 "
-                               "WHERE id = ? AND hf = '未还'"),
+                               "WHERE id = ? AND hyid = ? AND hf = '未还'"),
                 {request.today, NumberFromText(row.rent), TruncateTowardZero(NumberFromText(row.days)), paid,
-                 id}))
-            return fail(QStringLiteral("rental %1 is no longer out").arg(id));
-        if (!db.Execute(QStringLiteral("UPDATE tsk SET cjh = '在库' WHERE tsid = ?"), {row.bookNumber}))
+                 id, request.memberNumber}))
+            return fail(QStringLiteral("rental %1 is not out to this member").arg(id));
+        // The copy that goes back in stock is the rental's own, whatever number the row showed.
+        const ResultSet rental = db.Query(QStringLiteral("SELECT tsid FROM zjk WHERE id = ?"), {id});
+        if (!rental.ok() || rental.AtEnd())
+            return fail(QStringLiteral("rental %1 could not be read").arg(id));
+        if (!db.Execute(QStringLiteral("UPDATE tsk SET cjh = '在库' WHERE tsid = ?"), {rental.ReadField(1)}))
             return fail(QStringLiteral("the copy could not be put back in stock"));
     }
 
@@ -135,10 +140,10 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         const qint64 id = RecordId(row.record);
         if (id == 0) return fail(QStringLiteral("a settled row holds no rental"));
         if (!ChangeOneRow(db,
-                          QStringLiteral(
-                              "UPDATE zjk SET qf = ?, bsyj = 0 WHERE id = ? AND hf = '已还' AND qf = '未清'"),
-                          {paid, id}))
-            return fail(QStringLiteral("rental %1 is no longer owed").arg(id));
+                          QStringLiteral("UPDATE zjk SET qf = ?, bsyj = 0 "
+                                         "WHERE id = ? AND hyid = ? AND hf = '已还' AND qf = '未清'"),
+                          {paid, id, request.memberNumber}))
+            return fail(QStringLiteral("rental %1 is not owed by this member").arg(id));
     }
 
     if (!transaction.commit()) return fail(QStringLiteral("the return could not be committed"));

@@ -45,7 +45,7 @@ RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequ
 // A ticked row of the list, as its cells show it.
 struct SettlementRow {
     QString record;      // two spaces and the rental's id
-    QString bookNumber;  // tsid
+    QString bookNumber;  // tsid as the list shows it; a return puts back the copy of the rental record
     QString days;        // days charged
     QString rent;        // rent charged
 };
@@ -77,7 +77,9 @@ struct SettlementOutcome {
 };
 
 // Takes the returning copies back (returned today with their days and rent, deposit handed back, paid
-// unless owed, copy back in stock) and marks the debts paid. With the account choice the rent is taken
+// unless owed, the rental's own copy back in stock) and marks the debts paid. Every row must be a rental
+// of the request's member in the state its list showed (still out, or returned and owed); any other row
+// fails the whole settlement and nothing is written. With the account choice the rent is taken
 // from the balance stored in the database, read inside the transaction, and the member's account trail
 // gets its 扣租 row in the same transaction.
 SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request);
