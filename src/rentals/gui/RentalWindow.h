@@ -35,7 +35,7 @@ public:
 
     // Shows the member typed into 会员编号 with the member's unpaid rentals, then looks the book up again
     // so that its terms follow the member's level. A member number that is not found clears the panel
-    // and the list. True when the member was found.
+    // and the list. The totals are recomputed for the list on show. True when the member was found.
     bool LookUpRentalMember();
     // Shows the book typed into 图书编号框 with this member's daily rent and deposit for it. True when
     // the book was found in stock.
@@ -75,8 +75,8 @@ private:
     void setUpKeys();
     // Enter in 会员编号: a member found moves the focus on to 图书编号框.
     void onMemberEntered();
-    // Enter in 图书编号框: renting, a book in stock moves the focus on to 租借确认; settling, the book
-    // is taken back (takeBackScannedBook).
+    // Enter in 图书编号框: renting, a book in stock moves the focus on to 租借确认; settling, the book's
+    // rental is ticked for the return (takeBackScannedBook).
     void onBookEntered();
     // Settling: finds the open rental of the book in 图书编号框, shows its member when another one is
     // shown, and ticks its row. The box is emptied for the next book.
