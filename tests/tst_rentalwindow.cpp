@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -62,6 +63,36 @@ public:
     void tick(int row, bool on = true) { m_driver.tickRow(u"超级列表框1"_s, row, on); }
     // Puts the focus into a box and leaves it again without typing.
     void passThrough(const QString& boxName) { m_driver.leave(boxName); }
+    // A barcode scanner: types the number into whatever has the focus and presses Enter.
+    void scan(const QString& number) {
+        QWidget* at = focus();
+        QTest::keyClicks(at, number);
+        QTest::keyClick(at, Qt::Key_Return);
+    }
+    void key(Qt::Key key) { QTest::keyClick(focus(), key); }
+    QWidget* focus() {
+        QWidget* at = QApplication::focusWidget();
+        if (!at || at->window() != &m_window) qFatal("the counter has no keyboard focus");
+        return at;
+    }
+    QString focusName() { return focus()->objectName(); }
+    // The objectNames that Tab visits from the focus on, once round.
+    QStringList tabOrder() {
+        QStringList names;
+        QWidget* start = focus();
+        do {
+            names << focusName();
+            QTest::keyClick(focus(), Qt::Key_Tab);
+        } while (focus() != start && names.size() < 50);
+        return names;
+    }
+    // The book numbers of the ticked rows, in list order.
+    QStringList tickedBooks() {
+        QStringList books;
+        for (const RentalListRow& row : m_window.listRows())
+            if (row.ticked) books << row.bookNumber;
+        return books;
+    }
     QStringList row(int r) {
         QStringList cells;
         for (int c = 0; c < list()->columnCount(); ++c) cells << list()->topLevelItem(r)->text(c);
@@ -117,6 +148,11 @@ private Q_SLOTS:
     void failingStatementRollsBackTheWholeReturn();
     void accountDebitUsesTheStoredBalance();
     void textsShowWholeUnderEveryStyle();
+    void scannerRentsAndTakesBackWithKeysAlone();
+    void scannedBookTicksItsRental_data();
+    void scannedBookTicksItsRental();
+    void totalsFollowEveryLookUp();
+    void keyboardVisitsOnlyWhatTheOperatorUses();
 };
 
 void TestRentalWindow::opensInItsTwoModes() {
@@ -506,12 +542,14 @@ void TestRentalWindow::failedLookUpsAreNotMissingRecords() {
     QCOMPARE(counter.text(u"书名框"_s), QString());
     QCOMPARE(counter.text(u"日租金框"_s), QString());
 
-    // Leaving the book box tries the book again, and then the member.
-    shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    // Leaving the box right after Enter does not say it twice; passing through it again tries again.
     shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
     counter.lookUpMember(u"M1"_s);
     QCOMPARE(counter.text(u"会员编号"_s), u"M1"_s);
     QCOMPARE(counter.text(u"姓名框"_s), QString());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    counter.passThrough(u"图书编号框"_s);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
@@ -672,6 +710,202 @@ void TestRentalWindow::textsShowWholeUnderEveryStyle() {
             }
         }
     }
+}
+
+// A member and three books by scanner alone: the member card and each book label with its Enter, and
+// Enter on 租借确认; days later the three labels and F6.
+void TestRentalWindow::scannerRentsAndTakesBackWithKeysAlone() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"HY00001"_s, u"张三"_s, u"初级会员"_s, 10) > 0);
+    const QStringList books{u"TS00001"_s, u"TS00002"_s, u"TS00003"_s};
+    for (const QString& book : books) QVERIFY(shop.addBook(book, u"书"_s + book, 0.5) > 0);
+    {
+        Counter counter(shop, u"租"_s);
+        QCOMPARE(counter.focusName(), u"会员编号"_s);
+        counter.scan(u"HY00001"_s);
+        QCOMPARE(counter.text(u"姓名框"_s), u"张三"_s);
+        QCOMPARE(counter.focusName(), u"图书编号框"_s);
+        for (int i = 0; i < books.size(); ++i) {
+            counter.scan(books[i]);
+            QCOMPARE(counter.text(u"书名框"_s), u"书"_s + books[i]);
+            QCOMPARE(counter.focusName(), u"租借按钮"_s);
+            counter.key(Qt::Key_Return);
+            QCOMPARE(counter.focusName(), u"图书编号框"_s);
+            QCOMPARE(counter.text(u"图书编号框"_s), QString());
+            QCOMPARE(counter.list()->topLevelItemCount(), i + 1);
+            QCOMPARE(counter.text(u"共未还书标签"_s), QString::number(i + 1));
+        }
+        // No book label ran on into the member number.
+        QCOMPARE(counter.text(u"会员编号"_s), u"HY00001"_s);
+    }
+    QCOMPARE(
+        Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hyid = 'HY00001' AND hf = '未还' AND bsyj = 5"_s),
+        3.0);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM tsk WHERE cjh = '出借'"_s), 3.0);
+
+    // Three days later (two periods of 0.5 each) the counter opens for returns with the keyboard in the
+    // book box; each label finds its member and ticks its row.
+    shop.clock().advanceDays(3);
+    Counter counter(shop, QString());
+    QCOMPARE(counter.focusName(), u"图书编号框"_s);
+    for (int i = 0; i < books.size(); ++i) {
+        counter.scan(books[i]);
+        QCOMPARE(counter.focusName(), u"图书编号框"_s);
+        QCOMPARE(counter.text(u"图书编号框"_s), QString());
+        QCOMPARE(counter.text(u"归还数标签"_s), QString::number(i + 1));
+    }
+    QCOMPARE(counter.text(u"会员编号"_s), u"HY00001"_s);
+    QCOMPARE(counter.tickedBooks(), books);
+    QCOMPARE(counter.text(u"共未还书标签"_s), u"3"_s);
+    QCOMPARE(counter.text(u"押金标签"_s), u"15.00"_s);
+    QCOMPARE(counter.text(u"租金标签"_s), u"3.00"_s);
+    QVERIFY(counter.radio(u"现金单选框"_s)->isChecked());
+    shop.messages().expect(QMessageBox::Information, u"退您15.00 元押金，请付3.00 元租金！欢迎下次再来！"_s,
+                           QMessageBox::Ok, kPrompt);
+    counter.key(Qt::Key_F6);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '已还' AND qf = '已清' AND hjzj = 1"_s),
+             3.0);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM tsk WHERE cjh = '在库'"_s), 3.0);
+    QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QCOMPARE(counter.text(u"共未还书标签"_s), u"0"_s);
+    QCOMPARE(counter.focusName(), u"图书编号框"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::scannedBookTicksItsRental_data() {
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<QString>("message");  // the information shown; empty for none
+    QTest::addColumn<QString>("member");   // shown afterwards
+    QTest::addColumn<QStringList>("ticked");
+
+    QTest::newRow("同一会员的书") << u"B2"_s << QString() << u"M1"_s << QStringList{u"B1"_s, u"B2"_s};
+    QTest::newRow("小写也认得") << u"b2"_s << QString() << u"M1"_s << QStringList{u"B1"_s, u"B2"_s};
+    QTest::newRow("又扫一次") << u"B1"_s << QString() << u"M1"_s << QStringList{u"B1"_s};
+    QTest::newRow("别的会员的书") << u"B3"_s << QString() << u"M2"_s << QStringList{u"B3"_s};
+    QTest::newRow("在库的书") << u"B4"_s << u"此书没有借出！"_s << u"M1"_s << QStringList{u"B1"_s};
+    QTest::newRow("已还的书") << u"B5"_s << u"此书没有借出！"_s << u"M1"_s << QStringList{u"B1"_s};
+    QTest::newRow("没有的书") << u"B9"_s << u"库里没有编号为［B9］的图书！请重新填或按下后面的查找！"_s
+                              << u"M1"_s << QStringList{u"B1"_s};
+}
+
+// Settling: a scanned book number ticks its open rental, showing its member first when another one is
+// shown; a book that is not out changes nothing.
+void TestRentalWindow::scannedBookTicksItsRental() {
+    QFETCH(QString, scanned);
+    QFETCH(QString, message);
+    QFETCH(QString, member);
+    QFETCH(QStringList, ticked);
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(shop.addMember(u"M2"_s, u"乙"_s) > 0);
+    for (const QString& book : {u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s, u"B5"_s})
+        QVERIFY(shop.addBook(book, book) > 0);
+    const QDate lent = shop.clock().today().addDays(-2);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, lent) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, lent) > 0);
+    QVERIFY(shop.addRental(u"M2"_s, u"B3"_s, lent) > 0);
+    // B5 went out to M1 once and came back; the rent is still owed.
+    const qint64 owed = shop.addRental(u"M1"_s, u"B5"_s, lent.addDays(-5));
+    QVERIFY(shop.db().Execute(u"UPDATE zjk SET hf = '已还', zjts = 5, hjzj = 2.5 WHERE id = ?"_s, {owed}));
+    QVERIFY(shop.db().Execute(u"UPDATE tsk SET cjh = '在库' WHERE tsid = 'B5'"_s));
+
+    Counter counter(shop, QString(), u"M1"_s);
+    QCOMPARE(counter.focusName(), u"图书编号框"_s);
+    counter.scan(u"B1"_s);
+    QCOMPARE(counter.tickedBooks(), QStringList{u"B1"_s});
+    if (!message.isEmpty())
+        shop.messages().expect(QMessageBox::Information, message, QMessageBox::Ok, kPrompt);
+    counter.scan(scanned);
+    QCOMPARE(counter.text(u"会员编号"_s), member);
+    QCOMPARE(counter.tickedBooks(), ticked);
+    QCOMPARE(counter.text(u"归还数标签"_s), QString::number(ticked.size()));
+    QCOMPARE(counter.window().totals().returnSelection.size(), ticked.size());
+    QCOMPARE(counter.focusName(), u"图书编号框"_s);
+    QCOMPARE(counter.text(u"图书编号框"_s), QString());
+    QCOMPARE(counter.window().mode(), RentalWindow::Mode::Settling);
+    // Scanning only ticks: nothing is taken back before the settle key.
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '未还'"_s), 3.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// The six totals always describe the ticked rows of the list on show, whatever was ticked before.
+void TestRentalWindow::totalsFollowEveryLookUp() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(shop.addMember(u"M2"_s, u"乙"_s) > 0);
+    for (const QString& book : {u"B1"_s, u"B2"_s, u"B3"_s}) QVERIFY(shop.addBook(book, book) > 0);
+    const QDate lent = shop.clock().today().addDays(-1);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, lent, 0.5, 5) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, lent, 0.5, 5) > 0);
+    QVERIFY(shop.addRental(u"M2"_s, u"B3"_s, lent, 0.5, 5) > 0);
+
+    Counter counter(shop, QString(), u"M1"_s);
+    QCOMPARE(counter.text(u"共未还书标签"_s), u"2"_s);
+    counter.key(Qt::Key_F7);  // 全选
+    QCOMPARE(counter.text(u"归还数标签"_s), u"2"_s);
+    QCOMPARE(counter.text(u"押金标签"_s), u"10.00"_s);
+    QCOMPARE(counter.text(u"租金标签"_s), u"1.00"_s);
+
+    counter.lookUpMember(u"M2"_s);
+    QCOMPARE(counter.tickedBooks(), QStringList());
+    QCOMPARE(counter.text(u"共未还书标签"_s), u"1"_s);
+    QCOMPARE(counter.text(u"归还数标签"_s), u"0"_s);
+    QCOMPARE(counter.text(u"押金标签"_s), u"0.00"_s);
+    QCOMPARE(counter.text(u"租金标签"_s), u"0.00"_s);
+
+    shop.messages().expect(QMessageBox::Information, u"没有编号为［M9］的会员！请重新填或按下后面的查找！"_s);
+    counter.lookUpMember(u"M9"_s);
+    QCOMPARE(counter.text(u"共未还书标签"_s), u"0"_s);
+    QCOMPARE(counter.focusName(), u"会员编号"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// Tab stops only at what an operator types into or presses; the buttons have function keys, shown in
+// their tooltips and in the status bar.
+void TestRentalWindow::keyboardVisitsOnlyWhatTheOperatorUses() {
+    TestShop shop;
+    shop.context().currentOperator = u"书店员工"_s;
+    Counter counter(shop, u"租"_s);
+    RentalWindow& w = counter.window();
+    // A group of radio buttons is one stop; the arrow keys move within it.
+    const QStringList ends{u"超级列表框1"_s, u"全选"_s, u"租借按钮"_s, u"归还按钮"_s, u"退出按钮"_s};
+    QCOMPARE(counter.tabOrder(), QStringList({u"会员编号"_s, u"查找会员"_s, u"图书编号框"_s, u"查找图书"_s,
+                                              u"押金框"_s, u"日租金框"_s}) +
+                                     ends);
+
+    counter.key(Qt::Key_F6);  // 转结帐操作
+    QCOMPARE(w.mode(), RentalWindow::Mode::Settling);
+    QCOMPARE(counter.focusName(), u"图书编号框"_s);
+    counter.box(u"会员编号"_s)->setText(u"HY1"_s);
+    counter.key(Qt::Key_F2);
+    QCOMPARE(counter.focusName(), u"会员编号"_s);
+    QCOMPARE(counter.box(u"会员编号"_s)->selectedText(), u"HY1"_s);
+    counter.box(u"会员编号"_s)->clear();
+    QCOMPARE(
+        counter.tabOrder(),
+        QStringList({u"会员编号"_s, u"查找会员"_s, u"图书编号框"_s, u"查找图书"_s, u"帐户单选框"_s}) + ends);
+
+    QSignalSpy memberSearch(&w, &RentalWindow::memberSearchRequested);
+    QSignalSpy bookSearch(&w, &RentalWindow::bookSearchRequested);
+    counter.key(Qt::Key_F3);
+    counter.key(Qt::Key_F4);
+    QCOMPARE(memberSearch.count(), 1);
+    QCOMPARE(bookSearch.count(), 1);
+    counter.key(Qt::Key_F5);  // 转租借操作
+    QCOMPARE(w.mode(), RentalWindow::Mode::Renting);
+
+    const QString banner = counter.text(u"快捷键标签"_s);
+    const QList<std::pair<QString, QString>> keys{{u"查找会员"_s, u"F3"_s}, {u"查找图书"_s, u"F4"_s},
+                                                  {u"租借按钮"_s, u"F5"_s}, {u"归还按钮"_s, u"F6"_s},
+                                                  {u"全选"_s, u"F7"_s},     {u"全清"_s, u"F8"_s}};
+    for (const auto& [button, key] : keys) {
+        QVERIFY2(counter.find(button)->toolTip().contains(key), qPrintable(button));
+        QVERIFY2(banner.contains(key + u' '), qPrintable(key));
+    }
+    QVERIFY(banner.contains(u"F2 "_s));
+    QVERIFY(!banner.contains(u"F1 "_s));
+    QCOMPARE(w.statusText(0), u"操作员：书店员工"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
 QTEST_MAIN(TestRentalWindow)

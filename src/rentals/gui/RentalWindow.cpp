@@ -5,12 +5,16 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -31,6 +35,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/RecordPanels.h"
 #include "members/MemberLookup.h"
+#include "rentals/OpenRental.h"
 #include "rentals/RentalCounter.h"
 #include "rentals/gui/BookIcon.h"
 #include "ui_RentalWindow.h"
@@ -91,8 +96,10 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
     // Two captions share the place before the balance; the program shows the first.
     m_ui->可变标签1->hide();
     m_ui->状态条1->addWidget(m_ui->操作员标签, 1);
+    m_ui->状态条1->addWidget(m_ui->快捷键标签);
     m_ui->状态条1->addPermanentWidget(m_ui->时钟标签);
     setUpList();
+    setUpKeys();
 
     m_ui->租书日期框->setDate(m_context.clock->today());
     m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
@@ -100,9 +107,12 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
 
     SetRentalWindowMode(modeWord == QStringLiteral("租") ? Mode::Renting : Mode::Settling);
 
-    // A number is looked up when its box is left (see eventFilter) and when Enter is pressed in it.
-    connect(m_ui->会员编号, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalMember);
-    connect(m_ui->图书编号框, &QLineEdit::returnPressed, this, &RentalWindow::LookUpRentalBook);
+    // A number is looked up when Enter is pressed in its box, and when the box is left (see
+    // eventFilter). Typing makes the number one to look up again.
+    connect(m_ui->会员编号, &QLineEdit::returnPressed, this, &RentalWindow::onMemberEntered);
+    connect(m_ui->图书编号框, &QLineEdit::returnPressed, this, &RentalWindow::onBookEntered);
+    connect(m_ui->会员编号, &QLineEdit::textEdited, this, [this] { m_memberLookedUp = false; });
+    connect(m_ui->图书编号框, &QLineEdit::textEdited, this, [this] { m_bookLookedUp = false; });
     m_ui->会员编号->installEventFilter(this);
     m_ui->图书编号框->installEventFilter(this);
     connect(m_ui->查找会员, &QPushButton::clicked, this, &RentalWindow::memberSearchRequested);
@@ -117,12 +127,10 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
     if (!memberNumber.isEmpty()) {
         m_ui->会员编号->setText(memberNumber);
         LookUpRentalMember();
-        // Opened for this member: the next step is a book to lend, or the rows to tick.
-        if (m_mode == Mode::Renting)
-            m_ui->图书编号框->setFocus();
-        else
-            m_ui->超级列表框1->setFocus();
     }
+    // The keyboard starts where the scanner reads next: the member card when renting, a book otherwise
+    // (renting to the member shown, or taking it back).
+    focusNextNumberBox();
 }
 
 RentalWindow::~RentalWindow() {
@@ -135,18 +143,115 @@ RentalWindow::~RentalWindow() {
 }
 
 bool RentalWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         // Another window (a message box, or closing this one) or the box's own menu taking the focus
-        // is not leaving the box.
+        // and giving it back is neither leaving nor entering the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == m_ui->会员编号)
-                LookUpRentalMember();
-            else if (watched == m_ui->图书编号框)
-                LookUpRentalBook();
+            const bool leaving = event->type() == QEvent::FocusOut;
+            if (watched == m_ui->会员编号) {
+                if (!leaving)
+                    m_memberLookedUp = false;
+                else if (!m_memberLookedUp)
+                    LookUpRentalMember();
+            } else if (watched == m_ui->图书编号框) {
+                if (!leaving)
+                    m_bookLookedUp = false;
+                else if (!m_bookLookedUp && m_mode == Mode::Renting)
+                    LookUpRentalBook();
+            }
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // The buttons are no dialog defaults (Enter in a number box must not press one): Enter on the
+        // button that has the focus presses it.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            if (!key->isAutoRepeat()) button->click();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void RentalWindow::setUpKeys() {
+    // Enter on a focused button presses it (see eventFilter).
+    for (QPushButton* button : std::initializer_list<QPushButton*>{
+             m_ui->查找会员, m_ui->查找图书, m_ui->租借按钮, m_ui->归还按钮, m_ui->退出按钮})
+        button->installEventFilter(this);
+
+    // F1 is left to the help. The buttons' captions change with the mode; their keys do not.
+    struct Key {
+        Qt::Key key;
+        QAbstractButton* button;  // null: the member box
+        QString word;
+    };
+    const Key keys[] = {
+        {Qt::Key_F2, nullptr, QStringLiteral("会员编号")},
+        {Qt::Key_F3, m_ui->查找会员, QStringLiteral("查找会员")},
+        {Qt::Key_F4, m_ui->查找图书, QStringLiteral("查找图书")},
+        {Qt::Key_F5, m_ui->租借按钮, QStringLiteral("租借")},
+        {Qt::Key_F6, m_ui->归还按钮, QStringLiteral("结帐")},
+        {Qt::Key_F7, m_ui->全选, QStringLiteral("全选")},
+        {Qt::Key_F8, m_ui->全清, QStringLiteral("全清")},
+    };
+    QStringList banner;
+    for (const Key& key : keys) {
+        const QString name = QKeySequence(key.key).toString(QKeySequence::NativeText);
+        banner << name + QLatin1Char(' ') + key.word;
+        auto* shortcut = new QShortcut(QKeySequence(key.key), this);
+        shortcut->setAutoRepeat(false);
+        const QString tip = key.word + QStringLiteral("（") + name + QStringLiteral("）");
+        if (key.button) {
+            key.button->setToolTip(tip);
+            QAbstractButton* button = key.button;
+            connect(shortcut, &QShortcut::activated, this, [this, button] { pressByKey(button); });
+        } else {
+            m_ui->会员编号->setToolTip(tip);
+            connect(shortcut, &QShortcut::activated, this, [this] { focusNumberBox(m_ui->会员编号); });
+        }
+    }
+    m_ui->快捷键标签->setText(banner.join(QStringLiteral("  ")));
+}
+
+void RentalWindow::pressByKey(QAbstractButton* button) {
+    lookUpTypedNumber();
+    button->click();
+}
+
+void RentalWindow::lookUpTypedNumber() {
+    QWidget* focus = focusWidget();
+    if (focus == m_ui->会员编号 && !m_memberLookedUp)
+        LookUpRentalMember();
+    else if (focus == m_ui->图书编号框 && !m_bookLookedUp && m_mode == Mode::Renting)
+        LookUpRentalBook();
+}
+
+void RentalWindow::focusNumberBox(QLineEdit* box) {
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
+}
+
+void RentalWindow::focusNextNumberBox() {
+    focusNumberBox(m_mode == Mode::Renting && m_shownMember.isEmpty() ? m_ui->会员编号 : m_ui->图书编号框);
+}
+
+void RentalWindow::onMemberEntered() {
+    if (LookUpRentalMember())
+        focusNumberBox(m_ui->图书编号框);
+    else
+        focusNumberBox(m_ui->会员编号);  // the next scan replaces what is left of this one
+}
+
+void RentalWindow::onBookEntered() {
+    if (m_mode == Mode::Settling) {
+        takeBackScannedBook();
+        return;
+    }
+    if (LookUpRentalBook())
+        m_ui->租借按钮->setFocus(Qt::OtherFocusReason);
+    else
+        focusNumberBox(m_ui->图书编号框);
 }
 
 void RentalWindow::setUpList() {
@@ -202,9 +307,10 @@ QString RentalWindow::statusText(int part) const {
     return part == 0 ? m_ui->操作员标签->text() : m_ui->时钟标签->text();
 }
 
-void RentalWindow::LookUpRentalMember() {
-    if (m_lookingUpMember) return;  // a message box taking the focus must not start a second look-up
+bool RentalWindow::LookUpRentalMember() {
+    if (m_lookingUpMember) return false;  // a message box taking the focus must not start a second look-up
     QScopedValueRollback busy(m_lookingUpMember, true);
+    const auto lookedUp = qScopeGuard([this] { m_memberLookedUp = true; });
 
     m_totals.returnSelection.clear();
     m_totals.debtSelection.clear();
@@ -212,14 +318,17 @@ void RentalWindow::LookUpRentalMember() {
 
     const QString number = CleanRecordNumber(m_ui->会员编号->text());
     if (number != m_ui->会员编号->text()) m_ui->会员编号->setText(number);
-    if (number.isEmpty()) return;
+    if (number.isEmpty()) {
+        recomputeTotals();
+        return false;
+    }
 
     const RecordLookup member = Members::FindMember(*m_context.db, number);
     if (member.failed()) {
         // The number stays for another try; nothing of an earlier member may be settled meanwhile.
         clearMemberPanel();
         m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
-        return;
+        return false;
     }
     if (member.notFound()) {
         m_context.messages->information(
@@ -229,13 +338,20 @@ void RentalWindow::LookUpRentalMember() {
         // Nothing may be returned or debited for a member who is no longer shown.
         clearMemberPanel();
         LookUpRentalBook();
-        return;
+        return false;
     }
     FillMemberPanel({m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框, m_ui->联系号码框,
                      m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框, m_ui->帐户金额框},
                     member.record);
+    m_shownMember = member.record.FieldText(QStringLiteral("hyid"));
+    // Thousands of rows are laid out and painted once, when the list is full and its totals are shown.
+    QTreeWidget* list = m_ui->超级列表框1;
+    list->setUpdatesEnabled(false);
     loadRentals(number);
+    recomputeTotals();
+    list->setUpdatesEnabled(true);
     LookUpRentalBook();
+    return true;
 }
 
 void RentalWindow::loadRentals(const QString& memberNumber) {
@@ -291,17 +407,22 @@ void RentalWindow::clearMemberPanel() {
         box->clear();
     m_ui->姓别组合框->setCurrentIndex(-1);
     m_ui->会员类型组合框->setEditText(QString());
-    const QSignalBlocker quiet(m_ui->超级列表框1);
-    m_ui->超级列表框1->clear();
+    m_shownMember.clear();
+    {
+        const QSignalBlocker quiet(m_ui->超级列表框1);
+        m_ui->超级列表框1->clear();
+    }
+    recomputeTotals();
 }
 
-void RentalWindow::LookUpRentalBook() {
-    if (m_lookingUpBook) return;
+bool RentalWindow::LookUpRentalBook() {
+    if (m_lookingUpBook) return false;
     QScopedValueRollback busy(m_lookingUpBook, true);
+    const auto lookedUp = qScopeGuard([this] { m_bookLookedUp = true; });
 
     const QString number = CleanRecordNumber(m_ui->图书编号框->text());
     if (number != m_ui->图书编号框->text()) m_ui->图书编号框->setText(number);
-    if (number.isEmpty()) return;
+    if (number.isEmpty()) return false;
 
     const RecordLookup lookup = Catalogue::FindBook(*m_context.db, number);
     if (lookup.failed()) {
@@ -310,7 +431,7 @@ void RentalWindow::LookUpRentalBook() {
         m_ui->图书编号框->setText(number);
         m_ui->日租金框->clear();
         m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
-        return;
+        return false;
     }
     const ResultSet& book = lookup.record;
     if (lookup.found() && book.FieldText(QStringLiteral("cjh")) == Words::Lent) {
@@ -319,14 +440,14 @@ void RentalWindow::LookUpRentalBook() {
         ClearRentalBookPanel();
         m_ui->图书编号框->clear();
         m_ui->图书编号框->setFocus();
-        return;
+        return false;
     }
     if (lookup.notFound()) {
         m_context.messages->information(this, kPromptTitle,
                                         QStringLiteral("库里没有编号为［") + number +
                                             QStringLiteral("］的图书！请重新填或按下后面的查找！"));
         m_ui->图书编号框->clear();
-        return;
+        return false;
     }
     const RentTerms terms = MemberRentTerms(*m_context.settings, m_ui->会员类型组合框->currentText(),
                                             book.ReadField(QStringLiteral("zj")).toDouble());
@@ -335,22 +456,89 @@ void RentalWindow::LookUpRentalBook() {
     FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_ui->入库日期框, m_ui->图书版本框, m_ui->租金框,
                    m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_ui->组合框1},
                   book);
+    return true;
+}
+
+void RentalWindow::takeBackScannedBook() {
+    const QString number = CleanRecordNumber(m_ui->图书编号框->text());
+    m_ui->图书编号框->clear();
+    m_bookLookedUp = true;
+    if (number.isEmpty()) return;
+
+    auto keepNumber = [this, &number] {
+        // The number stays for another try.
+        m_ui->图书编号框->setText(number);
+        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        m_ui->图书编号框->selectAll();
+    };
+    const RecordLookup rental = RentalCounter::FindOpenRental(*m_context.db, number);
+    if (rental.failed()) {
+        keepNumber();
+        return;
+    }
+    if (rental.notFound()) {
+        const RecordLookup book = Catalogue::FindBook(*m_context.db, number);
+        if (book.failed()) {
+            keepNumber();
+            return;
+        }
+        m_context.messages->information(this, kPromptTitle,
+                                        book.found()
+                                            ? QStringLiteral("此书没有借出！")
+                                            : QStringLiteral("库里没有编号为［") + number +
+                                                  QStringLiteral("］的图书！请重新填或按下后面的查找！"));
+        return;
+    }
+
+    const qint64 rentalId = rental.record.ReadField(1).toLongLong();
+    const QString member = rental.record.FieldText(2);
+    if (m_shownMember.compare(member, Qt::CaseInsensitive) != 0) {
+        // Another member's book: that member's rentals replace the list.
+        m_ui->会员编号->setText(member);
+        if (!LookUpRentalMember()) return;
+    }
+    if (!tickRental(rentalId)) {
+        // Lent after the list was filled: the list is filled again, the rows ticked so far still ticked.
+        QList<qint64> ticked;
+        const QVector<RentalListRow> rows = listRows();
+        for (const RentalListRow& row : rows)
+            if (row.ticked) ticked << row.record.trimmed().toLongLong();
+        if (!LookUpRentalMember()) return;
+        for (qint64 id : ticked) tickRental(id);
+        tickRental(rentalId);
+    }
+    recomputeTotals();
+}
+
+bool RentalWindow::tickRental(qint64 rentalId) {
+    QTreeWidget* list = m_ui->超级列表框1;
+    const QString id = QString::number(rentalId);
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = list->topLevelItem(r);
+        if (item->text(Record).trimmed() != id) continue;
+        {
+            const QSignalBlocker quiet(list);  // the caller recomputes the totals once
+            item->setCheckState(Record, Qt::Checked);
+        }
+        list->setCurrentItem(item);
+        list->scrollToItem(item);
+        return true;
+    }
+    return false;
 }
 
 void RentalWindow::LookUpPickedMember(const QString& number) {
     m_ui->会员编号->setText(number);
     LookUpRentalMember();
-    // As when the window opens for a member: next a book to lend, or the rows to tick.
-    if (m_mode == Mode::Renting)
-        m_ui->图书编号框->setFocus();
-    else
-        m_ui->超级列表框1->setFocus();
+    // As when the window opens for a member: next a book to lend or to take back.
+    focusNextNumberBox();
 }
 
 void RentalWindow::LookUpPickedBook(const QString& number) {
     m_ui->图书编号框->setText(number);
     LookUpRentalBook();
     m_ui->图书编号框->setFocus();
+    m_bookLookedUp = true;
 }
 
 void RentalWindow::ClearRentalBookPanel() {
@@ -451,6 +639,7 @@ void RentalWindow::clearCommandChoices() {
 void RentalWindow::rentOut() {
     if (m_ui->租借按钮->text() != QStringLiteral("租借确认")) {
         SetRentalWindowMode(Mode::Renting);
+        focusNextNumberBox();
         return;
     }
     const QString book = CleanRecordNumber(m_ui->图书编号框->text());
@@ -483,12 +672,13 @@ void RentalWindow::rentOut() {
     }
     ClearRentalBookPanel();
     LookUpRentalMember();
-    m_ui->图书编号框->setFocus();
+    focusNumberBox(m_ui->图书编号框);
 }
 
 void RentalWindow::returnAndSettle() {
     if (m_ui->归还按钮->text() != QStringLiteral("结帐归还")) {
         SetRentalWindowMode(Mode::Settling);
+        focusNextNumberBox();
         return;
     }
     if (m_totals.returnSelection.isEmpty() && m_totals.debtSelection.isEmpty()) {
@@ -534,4 +724,5 @@ void RentalWindow::returnAndSettle() {
                                         QStringLiteral(" 元押金，请付") + m_ui->租金标签->text() +
                                         QStringLiteral(" 元租金！欢迎下次再来！"));
     LookUpRentalMember();
+    focusNextNumberBox();  // the next book to take back
 }

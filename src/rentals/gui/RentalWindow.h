@@ -8,6 +8,8 @@
 #include "rentals/RentRules.h"
 
 struct AppContext;
+class QAbstractButton;
+class QLineEdit;
 class QTreeWidgetItem;
 namespace Ui {
 class RentalWindow;
@@ -33,10 +35,11 @@ public:
 
     // Shows the member typed into 会员编号 with the member's unpaid rentals, then looks the book up again
     // so that its terms follow the member's level. A member number that is not found clears the panel
-    // and the list.
-    void LookUpRentalMember();
-    // Shows the book typed into 图书编号框 with this member's daily rent and deposit for it.
-    void LookUpRentalBook();
+    // and the list. The totals are recomputed for the list on show. True when the member was found.
+    bool LookUpRentalMember();
+    // Shows the book typed into 图书编号框 with this member's daily rent and deposit for it. True when
+    // the book was found in stock.
+    bool LookUpRentalBook();
     void ClearRentalBookPanel();
     // A number picked in the search window: put into 会员编号 or 图书编号框 and looked up as if typed.
     void LookUpPickedMember(const QString& number);
@@ -53,7 +56,10 @@ public:
     QVector<RentalListRow> listRows() const;
 
 protected:
-    // Leaving 会员编号 or 图书编号框 looks the number up again, changed or not.
+    // Leaving 会员编号 or 图书编号框 looks the number up again, changed or not, unless it was looked up
+    // since the box was entered and nothing was typed since (Enter, then leaving, looks up once). In
+    // settling mode leaving 图书编号框 looks nothing up: there a book number is taken back on Enter.
+    // Enter on a push button presses it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
@@ -65,6 +71,28 @@ Q_SIGNALS:
 
 private:
     void setUpList();
+    // The function keys of the buttons, in their tooltips and the status bar.
+    void setUpKeys();
+    // Enter in 会员编号: a member found moves the focus on to 图书编号框.
+    void onMemberEntered();
+    // Enter in 图书编号框: renting, a book in stock moves the focus on to 租借确认; settling, the book's
+    // rental is ticked for the return (takeBackScannedBook).
+    void onBookEntered();
+    // Settling: finds the open rental of the book in 图书编号框, shows its member when another one is
+    // shown, and ticks its row. The box is emptied for the next book.
+    void takeBackScannedBook();
+    // Ticks the row of this rental; false when the list has no such row.
+    bool tickRental(qint64 rentalId);
+    // A function key: the number typed into the box the focus is in is looked up first, as leaving the
+    // box to press the button would, then the button is pressed.
+    void pressByKey(QAbstractButton* button);
+    // Looks the number in the box the focus is in up, when it has not been since it was typed.
+    void lookUpTypedNumber();
+    // Puts the focus into a number box with its text selected, so that the next scan replaces it.
+    void focusNumberBox(QLineEdit* box);
+    // Where the keyboard goes when the mode changes or a member is shown: the book box, or the member
+    // box when there is no member to lend to.
+    void focusNextNumberBox();
     // Puts the book-number row into the panel that is on show, so that it stays visible in both modes.
     void placeBookNumberRow(bool renting);
     void recomputeTotals();
@@ -88,4 +116,9 @@ private:
     RentalTotals m_totals;
     bool m_lookingUpMember = false;
     bool m_lookingUpBook = false;
+    // The box's text has been looked up since the focus entered the box and nothing was typed since.
+    bool m_memberLookedUp = false;
+    bool m_bookLookedUp = false;
+    // The member whose panel and rentals are shown, as stored; empty when none is.
+    QString m_shownMember;
 };
