@@ -246,8 +246,13 @@ QPushButton:hover {{
 QPushButton:pressed, QPushButton:checked {{
     background: {pressed};
 }}
-QPushButton:default, QPushButton:focus {{
+QPushButton:default {{
     border-color: {highlight};
+}}
+/* The button that Enter presses must be plain to see at the counter: a thicker frame, the same size. */
+QPushButton:focus {{
+    border: 2px solid {highlight};
+    padding: 2px 9px;
 }}
 QPushButton:disabled {{
     background: {window};
