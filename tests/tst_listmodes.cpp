@@ -13,7 +13,9 @@
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
 #include "gui/RollUpMenu.h"
+#include "lists/gui/CountCaptionBox.h"
 #include "lists/gui/ListModes.h"
+#include "lists/gui/ListSidePanel.h"
 #include "lists/gui/MainList.h"
 #include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
@@ -162,6 +164,9 @@ private Q_SLOTS:
     void rentalDoubleClickOpensTheCounter();
     void bookAndMemberDoubleClickAskForTheirWindows();
     void sidePanelFitsTheRollUpMenu();
+    void countsAreShownWhole_data();
+    void countsAreShownWhole();
+    void rankingRowsStandApartAndAllTenAreReachable();
     void rentalFiltersShowTheBooksOwnNumber();
 
 private:
@@ -407,14 +412,25 @@ void TestListModes::search() {
 
 void TestListModes::searchListsEveryBookButOnePageOfMembers() {
     TestShop shop;
-    for (int n = 1; n <= 25; ++n) {
-        shop.addBook(u"B%1"_s.arg(n, 2, 10, QLatin1Char('0')), u"书"_s);
-        shop.addMember(u"M%1"_s.arg(n, 2, 10, QLatin1Char('0')), u"张三"_s);
-    }
+    for (int n = 1; n <= 111; ++n) shop.addBook(u"B%1"_s.arg(n, 3, 10, QLatin1Char('0')), u"书"_s);
+    for (int n = 1; n <= 25; ++n) shop.addMember(u"M%1"_s.arg(n, 2, 10, QLatin1Char('0')), u"张三"_s);
     Counter counter(shop, 380);
     counter.lists()->ShowBookList();
+    QVERIFY(!counter.list()->verticalScrollBar()->isVisible());
     counter.search(0, u"B"_s);
-    QCOMPARE(counter.rows().size(), 25);
+    QCOMPARE(counter.rows().size(), 111);
+    // Far more than a page, and the page scroll bar is gone: the list scrolls them itself, to the last.
+    QScrollBar* own = counter.list()->verticalScrollBar();
+    QTRY_VERIFY(own->isVisible());
+    own->setValue(own->maximum());
+    QTreeWidgetItem* last = counter.list()->topLevelItem(110);
+    const QRect lastRow = counter.list()->visualItemRect(last);
+    QVERIFY(lastRow.top() >= 0 && lastRow.bottom() <= counter.list()->viewport()->rect().bottom());
+    // The paged list takes its page scroll bar back.
+    counter.lists()->ShowBookList();
+    QTRY_VERIFY(!own->isVisible());
+    QVERIFY(!counter.bar()->isHidden());
+    QCOMPARE(counter.rows().first(), u"B001"_s);
     counter.lists()->ShowMemberList();
     counter.search(1, u"zs"_s);
     QCOMPARE(counter.rows().size(), 21);
@@ -512,27 +528,119 @@ void TestListModes::sidePanelFitsTheRollUpMenu() {
     // smallest window and maximized alike.
     TestShop shop;
     FillShop(shop);
-    for (const QSize size : {QSize(1280, 800)}) {
+    // 1000×600 is the smallest window the shop is meant to use; 800×600 still shows the whole panel.
+    for (const QSize size : {QSize(1000, 600), QSize(800, 600), QSize(1280, 800)}) {
         Counter counter(shop);
         counter.window.resize(size);
-        counter.lists()->ShowBookList();
-        QCoreApplication::processEvents();
-        QWidget* page = counter.window.sidePanel();
-        QScrollArea* area = nullptr;
-        for (QWidget* up = page->parentWidget(); up && !area; up = up->parentWidget())
-            area = qobject_cast<QScrollArea*>(up);
-        QVERIFY(area);
-        QVERIFY(page->isVisible());
-        QVERIFY2(!area->horizontalScrollBar()->isVisible(),
-                 qPrintable(u"page %1 wide in %2"_s.arg(page->width()).arg(area->viewport()->width())));
-        // Every control of the panel is inside what the group shows.
-        const QRect shown = area->viewport()->rect();
-        for (const QString& name : {u"组合框1"_s, u"查找会员"_s, u"分组框3"_s, u"分组框2"_s}) {
-            QWidget* control = counter.find(name);
-            const QRect at(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
-            QVERIFY2(shown.contains(at), qPrintable(name));
+        for (const ListKind kind : {ListKind::Books, ListKind::Members, ListKind::Rentals}) {
+            counter.show(kind);
+            QCoreApplication::processEvents();
+            const QString where =
+                u"%1×%2 %3"_s.arg(size.width()).arg(size.height()).arg(counter.lists()->ListMode());
+            QWidget* page = counter.window.sidePanel();
+            QScrollArea* area = nullptr;
+            for (QWidget* up = page->parentWidget(); up && !area; up = up->parentWidget())
+                area = qobject_cast<QScrollArea*>(up);
+            QVERIFY(area);
+            QVERIFY(page->isVisible());
+            QVERIFY2(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible(),
+                     qPrintable(where + u": page %1×%2 in %3×%4"_s.arg(page->width())
+                                            .arg(page->height())
+                                            .arg(area->viewport()->width())
+                                            .arg(area->viewport()->height())));
+            // Every control of the panel is inside what the group shows, down to the count boxes' units.
+            const QRect shown = area->viewport()->rect();
+            QStringList names = {u"组合框1"_s, u"查找内容框"_s, u"查找会员"_s,
+                                 u"分组框3"_s, u"分组框2"_s,    u"超级列表框2"_s};
+            for (int box = 1; box <= 5; ++box) names << u"提示框%1"_s.arg(box);
+            for (const QString& name : names) {
+                QWidget* control = counter.find(name);
+                const QRect at(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+                QVERIFY2(control->isVisible() && shown.contains(at), qPrintable(where + u' ' + name));
+            }
+            // The list starts beside the roll-up menu, not under it.
+            const QWidget* menu = counter.window.rollUpMenu();
+            QVERIFY(counter.list()->geometry().left() > menu->geometry().right());
+            // The caption of the search button is whole.
+            auto* search = counter.find<QPushButton>(u"查找会员"_s);
+            QVERIFY(search->width() >= search->fontMetrics().horizontalAdvance(search->text()) + 4);
         }
     }
+}
+
+void TestListModes::countsAreShownWhole_data() {
+    QTest::addColumn<QString>("count");
+    QTest::newRow("五位") << u"99880"_s;
+    QTest::newRow("六位") << u"998805"_s;
+    QTest::newRow("六位的8") << u"856119"_s;
+    QTest::newRow("七位") << u"9988051"_s;
+    QTest::newRow("八位") << u"99880512"_s;
+}
+
+void TestListModes::countsAreShownWhole() {
+    // Every count is drawn whole in its box's type, between the word and the unit, and the box
+    // inside what the roll-up group shows: wider counts widen the panel.
+    QFETCH(QString, count);
+    Counter counter(*m_shop);
+    counter.window.resize(1000, 600);
+    counter.lists()->ShowBookList();
+    counter.lists()->panel()->setCounts({count, u"1"_s, count, u"0"_s, count});
+    counter.window.resize(1000, 600);  // the main window places the wider panel (a signal does that too)
+    QCoreApplication::processEvents();
+    const QWidget* page = counter.window.sidePanel()->parentWidget();
+    for (const int box : {1, 3, 5}) {
+        auto* caption = qobject_cast<CountCaptionBox*>(counter.lists()->panel()->countBox(box));
+        QVERIFY(caption);
+        auto* label = counter.find<QLabel>(u"标签%1"_s.arg(box));
+        QCOMPARE(label->text(), count);
+        QCOMPARE(label->font().pointSizeF(), counter.lists()->panel()->font().pointSizeF());
+        QVERIFY(label->isVisible());
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(label->width() >= metrics.horizontalAdvance(count),
+                 qPrintable(u"%1 px for %2 px"_s.arg(label->width()).arg(metrics.horizontalAdvance(count))));
+        QVERIFY(label->height() >= metrics.height());
+        // Between the word and the unit, over neither.
+        QVERIFY(label->parentWidget() == caption);
+        QVERIFY(caption->gap().contains(label->geometry()));
+        QVERIFY(caption->sizeHint().width() <= caption->width());
+        const QRect shown(caption->mapTo(page, QPoint(0, 0)), caption->size());
+        QVERIFY2(
+            page->rect().contains(shown),
+            qPrintable(
+                u"box %1 at %2+%3 in %4"_s.arg(box).arg(shown.left()).arg(shown.width()).arg(page->width())));
+    }
+    const QWidget* menu = counter.window.rollUpMenu();
+    QVERIFY(counter.list()->geometry().left() > menu->geometry().right());
+}
+
+void TestListModes::rankingRowsStandApartAndAllTenAreReachable() {
+    TestShop shop;
+    for (int n = 1; n <= 12; ++n) {
+        const QString book = u"B%1"_s.arg(n, 2, 10, QLatin1Char('0'));
+        shop.addBook(book, u"书名第%1本"_s.arg(n));
+        for (int times = 0; times < n; ++times) shop.addRental(u"M1"_s, book, QDate(2026, 2, 1 + times));
+    }
+    Counter counter(shop);
+    counter.window.resize(1000, 600);
+    counter.lists()->ShowBookList();
+    QCoreApplication::processEvents();
+    auto* ranking = counter.find<QTreeWidget>(u"超级列表框2"_s);
+    QCOMPARE(ranking->topLevelItemCount(), 10);
+    const int lineHeight = ranking->fontMetrics().height();
+    QVERIFY(ranking->font().pixelSize() < 0 || ranking->font().pixelSize() >= 12);
+    for (int row = 0; row < 10; ++row) {
+        QTreeWidgetItem* item = ranking->topLevelItem(row);
+        ranking->scrollToItem(item);
+        const QRect at = ranking->visualItemRect(item);
+        QVERIFY2(at.height() >= lineHeight + 4,
+                 qPrintable(u"row %1 px for %2 px type"_s.arg(at.height()).arg(lineHeight)));
+        QVERIFY2(ranking->viewport()->rect().contains(at), qPrintable(u"row %1"_s.arg(row + 1)));
+    }
+    // Where fewer than ten fit, the ranking scrolls; a larger window shows all ten at once.
+    counter.window.resize(1280, 800);
+    QCoreApplication::processEvents();
+    ranking->scrollToTop();
+    QVERIFY(ranking->viewport()->rect().contains(ranking->visualItemRect(ranking->topLevelItem(9))));
 }
 
 void TestListModes::rentalFiltersShowTheBooksOwnNumber() {

@@ -15,6 +15,7 @@
 #include "app/gui/LoginWindow.h"
 #include "app/gui/MainWindow.h"
 #include "gui/RollUpMenu.h"
+#include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
@@ -71,7 +72,12 @@ void TestMainWindow::layoutFollowsTheWindowSize() {
     window.resize(1000, 700);
     QCOMPARE(window.pageScrollBar()->x(), 966);
     QCOMPARE(window.pageScrollBar()->width(), 18);
-    QCOMPARE(window.mainList()->width(), 846);
+    // The list starts beside the roll-up menu, which is as wide as the lists' side panel needs.
+    const int side = window.rollUpMenu()->width();
+    QVERIFY(side >= 127);
+    QCOMPARE(side, qMax(127, window.lists()->sidePanelWidth()));
+    QCOMPARE(window.mainList()->x(), side + 6);
+    QCOMPARE(window.mainList()->width(), 1000 - 18 - side - 9);
     const int h = 700 - window.menuBar()->sizeHint().height() - 57;
     QCOMPARE(window.mainList()->height(), h - 12);
     QCOMPARE(window.pageScrollBar()->height(), h - 28);
@@ -80,7 +86,7 @@ void TestMainWindow::layoutFollowsTheWindowSize() {
     QSignalSpy resized(&window, &MainWindow::listAreaResized);
     window.resize(800, 600);
     QVERIFY(resized.count() >= 1);
-    QCOMPARE(window.mainList()->width(), 800 - 18 - 136);
+    QCOMPARE(window.mainList()->width(), 800 - 18 - side - 9);
 }
 
 void TestMainWindow::menusToolBarAndRollUpMenu() {

@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,9 +20,101 @@ QByteArray Gbk(const QString& text) {
     return encoder.encode(text);
 }
 
+QByteArray Encoded(const QString& text, bool utf8) {
+    return utf8 ? text.toUtf8() : Gbk(text);
+}
+
+// A settings file made up from a random source: sections and keys of small pools (in other ASCII case
+// or with blanks around, some more than once), values, comments, blank and odd lines, in GBK or in
+// UTF-8 with or without a byte order mark, with "\r\n", "\n" or both, the last line with or without
+// its break. Every file holds Chinese text, so that its encoding is known from its bytes.
+struct GeneratedFile {
+    QByteArray bytes;
+    bool utf8 = false;
+    bool bom = false;
+};
+
+const QStringList kSections = {u"系统"_s, u"打折"_s, u"Compat"_s, u"押金"_s, u"x y"_s};
+const QStringList kKeys = {u"界面"_s, u"Style"_s, u"提醒天数"_s, u"k1"_s, u"VIP会员"_s, u"a b"_s};
+
+QString Pick(QRandomGenerator& random, const QStringList& from) {
+    return from[random.bounded(int(from.size()))];
+}
+
+QString Varied(QRandomGenerator& random, const QString& name) {
+    switch (random.bounded(4)) {
+        case 0:
+            return name.toUpper();
+        case 1:
+            return u' ' + name + u"  "_s;
+        default:
+            return name;
+    }
+}
+
+QString Value(QRandomGenerator& random, bool utf8) {
+    static const QStringList pieces = {u"0"_s, u"7"_s,  u"a"_s, u"X"_s, u"="_s,  u";"_s,    u"#"_s,  u"["_s,
+                                       u"]"_s, u"\""_s, u"'"_s, u" "_s, u"书"_s, u"会员"_s, u"．"_s, u"　"_s};
+    static const QStringList beyondGbk = {u"𠀀"_s, u"😀"_s, u"한"_s};
+    QString value;
+    for (int n = random.bounded(9); n > 0; --n)
+        value += utf8 && random.bounded(4) == 0 ? Pick(random, beyondGbk) : Pick(random, pieces);
+    return value;
+}
+
+// A value that reads back as written: no blanks around it, no pair of quotes around it.
+QString WritableValue(QRandomGenerator& random, bool utf8) {
+    for (;;) {
+        const QString value = Value(random, utf8);
+        const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+                            value.back() == value.front();
+        if (value == value.trimmed() && !quoted) return value;
+    }
+}
+
+GeneratedFile Generate(QRandomGenerator& random) {
+    GeneratedFile file;
+    const int kind = random.bounded(3);
+    file.utf8 = kind > 0;
+    file.bom = kind == 2;
+    const int endings = random.bounded(3);  // "\r\n", "\n", either
+    QList<QByteArray> lines;
+    for (int n = random.bounded(25); n > 0; --n) {
+        const int what = random.bounded(14);
+        QString text;
+        if (what < 3) {
+            text =
+                (random.bounded(3) == 0 ? u"  ["_s : u"["_s) + Varied(random, Pick(random, kSections)) + u']';
+        } else if (what < 10) {
+            text = Varied(random, Pick(random, kKeys)) + (random.bounded(2) ? u"="_s : u" = "_s) +
+                   Value(random, file.utf8);
+        } else if (what == 10) {
+            text = (random.bounded(2) ? u";"_s : u"#"_s) + Value(random, file.utf8);
+        } else if (what == 11) {
+            text = QStringList{QString(), u"  "_s, u"\t"_s}[random.bounded(3)];
+        } else if (what == 12) {
+            text = QStringList{u"这一行什么也不是"_s, u"[没有右括号"_s, u"=只有值"_s, u"　界面=全角空格"_s,
+                               u"a]"_s}[random.bounded(5)];
+        } else if (!file.utf8) {
+            lines << QByteArray("\x81\xFFz\x00\xA1", 5);  // bytes that are no text at all
+            continue;
+        }
+        lines << Encoded(text, file.utf8);
+    }
+    lines.insert(random.bounded(int(lines.size()) + 1), Encoded(u"; 青岚阁的设置"_s, file.utf8));
+    if (file.bom) file.bytes = "\xEF\xBB\xBF";
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        file.bytes += lines[i];
+        if (i + 1 < lines.size() || random.bounded(2))
+            file.bytes += endings == 0 || (endings == 2 && random.bounded(2)) ? "\r\n" : "\n";
+    }
+    return file;
+}
+
 }  // namespace
 
-// The settings file 配置.ini: GBK text in the Windows profile format, read and written whole each time.
+// The settings file 配置.ini: text in the Windows profile format (GBK, or UTF-8 when it was written so),
+// read and written whole each time.
 class TestSettings : public QObject {
     Q_OBJECT
 
@@ -37,8 +132,11 @@ private Q_SLOTS:
     void writeKeepsEverythingElse();
     void singleWrites_data();
     void singleWrites();
-    void utf8FileIsReadAndRewrittenAsGbk_data();
-    void utf8FileIsReadAndRewrittenAsGbk();
+    void utf8FileStaysUtf8_data();
+    void utf8FileStaysUtf8();
+    void fileKeepsItsEncoding_data();
+    void fileKeepsItsEncoding();
+    void generatedFiles();
     void garbageGivesDefaults_data();
     void garbageGivesDefaults();
     void failedWritesAreSilent();
@@ -244,23 +342,122 @@ void TestSettings::singleWrites() {
     QCOMPARE(settings.ReadSetting(u"系统"_s, key, u"缺省"_s), value);
 }
 
-void TestSettings::utf8FileIsReadAndRewrittenAsGbk_data() {
+void TestSettings::utf8FileStaysUtf8_data() {
     QTest::addColumn<QByteArray>("bom");
     QTest::newRow("无 BOM") << QByteArray();
     QTest::newRow("有 BOM") << QByteArray("\xEF\xBB\xBF");
 }
 
-void TestSettings::utf8FileIsReadAndRewrittenAsGbk() {
+void TestSettings::utf8FileStaysUtf8() {
     QFETCH(QByteArray, bom);
-    writeFile(bom + u"[系统]\r\n界面=2\r\n; 手写的设置\r\n[编号]\r\n图书编号=书001\r\n"_s.toUtf8());
+    // U+20000 has no GBK form: rewriting this file as GBK would turn it into "?".
+    const QString beyondGbk = u"𠀀"_s;
+    QStringEncoder gbk("GBK");
+    const QByteArray asGbk = gbk.encode(beyondGbk);
+    QVERIFY(gbk.hasError());
+
+    const QString before = u"[系统]\r\n界面=2\r\n; 手写的设置𠀀\r\n[编号]\r\n图书编号=𠀀书001\r\n"_s;
+    writeFile(bom + before.toUtf8());
 
     Settings settings(m_path);
     QCOMPARE(settings.ReadSetting(u"系统"_s, u"界面"_s, u"1"_s), u"2"_s);
-    QCOMPARE(settings.ReadSetting(u"编号"_s, u"图书编号"_s), u"书001"_s);
+    QCOMPARE(settings.ReadSetting(u"编号"_s, u"图书编号"_s), u"𠀀书001"_s);
 
     settings.WriteSetting(u"系统"_s, u"界面"_s, u"3"_s);
-    QCOMPARE(fileBytes(), Gbk(u"[系统]\r\n界面=3\r\n; 手写的设置\r\n[编号]\r\n图书编号=书001\r\n"_s));
-    QCOMPARE(settings.ReadSetting(u"编号"_s, u"图书编号"_s), u"书001"_s);
+    settings.WriteSetting(u"编号"_s, u"会员编号"_s, u"会𠀀"_s);
+    settings.WriteSetting(u"打折"_s, u"高级会员"_s, u"0.8"_s);
+    const QString after =
+        u"[系统]\r\n界面=3\r\n; 手写的设置𠀀\r\n[编号]\r\n图书编号=𠀀书001\r\n会员编号=会𠀀\r\n[打折]\r\n高级会员=0.8\r\n"_s;
+    QCOMPARE(fileBytes(), bom + after.toUtf8());
+    QCOMPARE(settings.ReadSetting(u"编号"_s, u"图书编号"_s), u"𠀀书001"_s);
+    QCOMPARE(settings.ReadSetting(u"编号"_s, u"会员编号"_s), u"会𠀀"_s);
+}
+
+void TestSettings::fileKeepsItsEncoding_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    // Plain ASCII reads the same in both; the file then takes the settings file's own encoding.
+    QTest::newRow("纯 ASCII 写成 GBK")
+        << QByteArray("; shop\n[Compat]\nStyle=blue\n")
+        << QByteArray("; shop\n[Compat]\nStyle=blue\n") + Gbk(u"[系统]\n界面=二\n"_s);
+    QTest::newRow("GBK 仍是 GBK") << Gbk(u"; 青岚阁\r\n[系统]\r\n提醒天数=20\r\n"_s)
+                                  << Gbk(u"; 青岚阁\r\n[系统]\r\n提醒天数=20\r\n界面=二\r\n"_s);
+    QTest::newRow("UTF-8 仍是 UTF-8") << u"; 青岚阁\n[系统]\n提醒天数=20\n"_s.toUtf8()
+                                      << u"; 青岚阁\n[系统]\n提醒天数=20\n界面=二\n"_s.toUtf8();
+    // The byte order mark alone marks the file as UTF-8, however the rest reads.
+    QTest::newRow("只有 BOM") << QByteArray("\xEF\xBB\xBF")
+                              << QByteArray("\xEF\xBB\xBF") + u"[系统]\r\n界面=二\r\n"_s.toUtf8();
+    QTest::newRow("BOM 后的乱码原样保留")
+        << QByteArray("\xEF\xBB\xBF\x81\xFF\n")
+        << QByteArray("\xEF\xBB\xBF\x81\xFF\n") + u"[系统]\n界面=二\n"_s.toUtf8();
+}
+
+void TestSettings::fileKeepsItsEncoding() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    writeFile(before);
+    Settings settings(m_path);
+    settings.WriteSetting(u"系统"_s, u"界面"_s, u"二"_s);
+    QCOMPARE(fileBytes(), after);
+    QCOMPARE(settings.ReadSetting(u"系统"_s, u"界面"_s), u"二"_s);
+}
+
+void TestSettings::generatedFiles() {
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 300; ++round) {
+        const GeneratedFile generated = Generate(random);
+        writeFile(generated.bytes);
+        Settings settings(m_path);
+        QStringList before;
+        for (const QString& section : kSections) {
+            for (const QString& key : kKeys) before << settings.ReadSetting(section, key, u"缺"_s);
+        }
+        const qsizetype section = random.bounded(int(kSections.size()));
+        const qsizetype key = random.bounded(int(kKeys.size()));
+        const QString value = WritableValue(random, generated.utf8);
+        auto context = qScopeGuard([&] {
+            if (QTest::currentTestFailed())
+                qWarning() << "round" << round << "wrote" << kSections[section] << kKeys[key] << value
+                           << "into" << generated.bytes;
+        });
+
+        settings.WriteSetting(Varied(random, kSections[section]), Varied(random, kKeys[key]), value);
+        const QByteArray after = fileBytes();
+        QCOMPARE(settings.ReadSetting(kSections[section], kKeys[key], u"缺"_s), value);
+        for (qsizetype s = 0; s < kSections.size(); ++s) {
+            for (qsizetype k = 0; k < kKeys.size(); ++k) {
+                if (s != section || k != key)
+                    QCOMPARE(settings.ReadSetting(kSections[s], kKeys[k], u"缺"_s),
+                             before[s * kKeys.size() + k]);
+            }
+        }
+
+        // Every byte outside the written line is kept: what differs lies within one line of the old file.
+        const QByteArray& old = generated.bytes;
+        qsizetype prefix = 0;
+        while (prefix < old.size() && prefix < after.size() && old[prefix] == after[prefix]) ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < old.size() - prefix && suffix < after.size() - prefix &&
+               old[old.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+            ++suffix;
+        QVERIFY(!old.sliced(prefix, old.size() - prefix - suffix).contains('\n'));
+        // ... and the lines around what differs hold the value.
+        const qsizetype changedFrom = prefix > 0 ? after.lastIndexOf('\n', prefix - 1) + 1 : 0;
+        qsizetype changedTo = after.indexOf('\n', after.size() - suffix);
+        if (changedTo < 0) changedTo = after.size();
+        QVERIFY(after.sliced(changedFrom, changedTo - changedFrom).contains(Encoded(value, generated.utf8)));
+        QCOMPARE(after.startsWith("\xEF\xBB\xBF"), generated.bom);
+        if (generated.utf8) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8.decode(after);
+            QVERIFY(!utf8.hasError());
+        }
+
+        // Writing the same value again changes nothing.
+        settings.WriteSetting(kSections[section], kKeys[key], value);
+        QCOMPARE(fileBytes(), after);
+    }
 }
 
 void TestSettings::garbageGivesDefaults_data() {

@@ -5,8 +5,10 @@
 #include "data/SettingKeys.h"
 
 // The shop's settings file (配置.ini beside the program): sections of keys in the Windows profile format,
-// in GBK. Nothing is cached: every read opens and parses the whole file and every write rewrites it, so
-// a value written by one window is seen by the next reader at once. Readers pass their own defaults.
+// in GBK by tradition; a file written in UTF-8 (with or without a byte order mark) is read as such and
+// stays UTF-8. Nothing is cached: every read opens and scans the file and every write replaces it
+// whole (a new file beside it, renamed into place), so a value written by one window is seen by the
+// next reader at once. Both take time in proportion to the file's size. Readers pass their own defaults.
 class Settings {
 public:
     // `path` is the full path of the settings file, built by the caller from the program directory.
@@ -22,7 +24,8 @@ public:
 
     // Stores the value: in place when the key exists, else after the last key of its section, else in a
     // new section at the end of the file, which is created when missing. Every other line is kept as it
-    // was. A write that cannot be made is logged and otherwise lost.
+    // was, byte for byte, and the file keeps its encoding. A write that cannot be made is logged and
+    // otherwise lost.
     void WriteSetting(const QString& section, const QString& key, const QString& value);
 
     // The value read as a number (its leading decimal number; 0 when it has none).

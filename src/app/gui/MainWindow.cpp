@@ -111,6 +111,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     // The main list's modes, its side panel and paging; a resize reads the page again for the new height.
     m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp, m_sidePanel, this);
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
+    connect(m_lists, &ListModes::sidePanelWidthChanged, this, &MainWindow::placeControls);
     connect(m_lists, &ListModes::rentalMemberRequested, this, &MainWindow::openMemberRentals);
     connect(m_lists, &ListModes::bookRecordRequested, this, &MainWindow::openBookRecord);
     connect(m_lists, &ListModes::memberRecordRequested, this, &MainWindow::openMemberRecord);
@@ -207,9 +208,11 @@ void MainWindow::placeControls() {
     const int w = width() - 18;
     m_toolBar->setGeometry(0, 0, width(), 33);
     m_group->setGeometry(5, 35, w, h);
-    m_rollUp->setGeometry(3, 9, 127, h - 12);
-    m_list->setGeometry(133, 9, w - 136, h - 12);
-    m_cover->setGeometry(138, 44, w - 136, h - 12);
+    // The roll-up menu is wide enough for the lists' side panel, and the list starts beside it.
+    const int side = qMax(127, m_lists ? m_lists->sidePanelWidth() : 0);
+    m_rollUp->setGeometry(3, 9, side, h - 12);
+    m_list->setGeometry(side + 6, 9, w - side - 9, h - 12);
+    m_cover->setGeometry(side + 11, 44, w - side - 9, h - 12);
     m_scrollBar->setGeometry(w - 16, 43, 18, h - 28);
     m_scrollBar->raise();
 }

@@ -1,17 +1,43 @@
 #include "lists/gui/CountCaptionBox.h"
 
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
 
 namespace {
 
-constexpr int kMargin = 2;
+constexpr int kMargin = 2;  // between the box's edges and the word or unit
+constexpr int kSpace = 4;   // between the count and the word or unit
+constexpr int kLeastDigits = 7;
 
 }  // namespace
 
 CountCaptionBox::CountCaptionBox(QWidget* parent) : QLabel(parent) {
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+}
+
+void CountCaptionBox::setCountLabel(QLabel* count) {
+    m_count = count;
+    count->setParent(this);
+    count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    count->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeCount();
+    count->show();
+}
+
+void CountCaptionBox::setCaption(const QString& caption) {
+    setText(caption);
+    updateGeometry();
+    placeCount();
+}
+
+void CountCaptionBox::setCount(const QString& count) {
+    if (!m_count) return;
+    m_count->setText(count);
+    updateGeometry();
+    placeCount();
 }
 
 QPair<QString, QString> CountCaptionBox::parts() const {
@@ -26,9 +52,36 @@ QPair<QString, QString> CountCaptionBox::parts() const {
 QRect CountCaptionBox::gap() const {
     const auto [word, unit] = parts();
     const QFontMetrics metrics(font());
-    const int left = kMargin + metrics.horizontalAdvance(word);
-    const int right = width() - kMargin - metrics.horizontalAdvance(unit) - 1;
+    const int left = kMargin + metrics.horizontalAdvance(word) + kSpace;
+    const int right = width() - kMargin - metrics.horizontalAdvance(unit) - kSpace;
     return QRect(left, 0, qMax(0, right - left), height());
+}
+
+QSize CountCaptionBox::sizeHint() const {
+    const auto [word, unit] = parts();
+    const QFontMetrics metrics(font());
+    int count = 0;
+    int height = metrics.height();
+    if (m_count) {
+        const QFontMetrics countMetrics(m_count->font());
+        count = qMax(countMetrics.horizontalAdvance(m_count->text()),
+                     countMetrics.horizontalAdvance(QString(kLeastDigits, u'0')));
+        height = qMax(height, countMetrics.height());
+    }
+    // Room for a caption of the usual length before there is one, so that the panel keeps its width.
+    const int wordWidth =
+        qMax(metrics.horizontalAdvance(word), metrics.horizontalAdvance(QStringLiteral("共有图书：")));
+    const int unitWidth =
+        qMax(metrics.horizontalAdvance(unit), metrics.horizontalAdvance(QStringLiteral("本")));
+    return QSize(2 * kMargin + wordWidth + kSpace + count + kSpace + unitWidth, height + 6);
+}
+
+QSize CountCaptionBox::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void CountCaptionBox::placeCount() {
+    if (m_count) m_count->setGeometry(gap());
 }
 
 void CountCaptionBox::paintEvent(QPaintEvent*) {
@@ -38,6 +91,19 @@ void CountCaptionBox::paintEvent(QPaintEvent*) {
     const QRect area = rect().adjusted(kMargin, 0, -kMargin, 0);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, word);
     painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, unit);
+}
+
+void CountCaptionBox::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    placeCount();
+}
+
+void CountCaptionBox::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        placeCount();
+    }
 }
 
 void CountCaptionBox::mouseReleaseEvent(QMouseEvent* event) {

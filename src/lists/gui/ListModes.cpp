@@ -1,6 +1,7 @@
 #include "lists/gui/ListModes.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -28,8 +29,10 @@ ListModes::ListModes(AppContext& context, MainList* list, QScrollBar* scrollBar,
       m_rollUp(rollUp),
       m_sideFrame(sidePanel) {
     m_panel = new ListSidePanel(sidePanel);
-    if (auto* layout = qobject_cast<QBoxLayout*>(sidePanel->layout()))
-        layout->insertWidget(0, m_panel, 0, Qt::AlignHCenter);
+    if (auto* layout = qobject_cast<QBoxLayout*>(sidePanel->layout())) layout->insertWidget(0, m_panel);
+    m_sidePanelWidth = sidePanelWidth();
+    // The frame is the page of a roll-up group: its height is the page's.
+    if (QWidget* page = sidePanel->parentWidget()) page->installEventFilter(this);
 
     // The scroll bar's first row is 1. A page is read when the operator lets go of the thumb, not
     // while it is dragged, and at once for the arrows, clicks beside the thumb and the wheel.
@@ -79,6 +82,36 @@ void ListModes::showMode(ListKind kind) {
     m_panel->setCountCaptions(ListStatements::CountGroupCaption(kind), ListStatements::CountCaptions(kind));
     m_panel->setCounts(ListCounts::Read(*m_ctx.db, kind, newBookBound()));
     m_panel->setRanking(ListRanking::Read(*m_ctx.db, kind));
+    if (sidePanelWidth() != m_sidePanelWidth) {
+        m_sidePanelWidth = sidePanelWidth();
+        Q_EMIT sidePanelWidthChanged();
+    }
+    fitSideFrame();
+}
+
+int ListModes::sidePanelWidth() const {
+    // The frame's own margins, and a pixel on each side.
+    const QMargins margins = m_sideFrame->contentsMargins() + m_sideFrame->layout()->contentsMargins();
+    return m_panel->minimumSizeHint().width() + margins.left() + margins.right() + 2;
+}
+
+bool ListModes::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_sideFrame->parentWidget() && event->type() == QEvent::Resize) fitSideFrame();
+    return QObject::eventFilter(watched, event);
+}
+
+void ListModes::fitSideFrame() {
+    const QWidget* page = m_sideFrame->parentWidget();
+    QLayout* layout = m_sideFrame->layout();
+    if (!page || !layout) return;
+    const QMargins margins = m_sideFrame->contentsMargins() + layout->contentsMargins();
+    int used = margins.top() + margins.bottom() + m_panel->sizeHint().height();
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* other = layout->itemAt(i)->widget();
+        if (!other || other == m_panel) continue;
+        used += layout->spacing() + other->sizeHint().height();
+        other->setVisible(used <= page->height());
+    }
 }
 
 void ListModes::SetUpPaging(const ListSource& source) {
@@ -108,6 +141,7 @@ void ListModes::recountIfChanged() {
 }
 
 void ListModes::loadFirstPage() {
+    m_list->setScrollsItself(false);
     m_list->showRows(ListPageReader::Read(*m_ctx.db, m_current, 1, rowsPerPage(), m_total));
 }
 
@@ -116,6 +150,7 @@ void ListModes::ShowCurrentPage() {
     // The page follows the list's height: clicks beside the thumb move by a page.
     m_scrollBar->setPageStep(rowsPerPage());
     recountIfChanged();
+    m_list->setScrollsItself(false);
     m_list->showRows(
         ListPageReader::Read(*m_ctx.db, m_current, m_scrollBar->value(), rowsPerPage(), m_total));
 }
@@ -136,8 +171,9 @@ void ListModes::Search() {
     if (m_kind == ListKind::None) return;
     const ListSource source = ListStatements::SearchSource(m_panel->searchItemNumber(), text);
     if (source.isEmpty()) return;
-    // Every matching book; of members and rentals, the first page.
+    // Every matching book, scrolled in the list itself; of members and rentals, the first page.
     const int rows = m_kind == ListKind::Books ? 0 : rowsPerPage();
+    m_list->setScrollsItself(true);
     m_list->showRows(ListPageReader::Read(*m_ctx.db, source, 1, rows));
 }
 

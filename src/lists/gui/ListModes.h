@@ -45,6 +45,8 @@ public:
     // What the list pages through: the mode's rows or the last filter's.
     const ListSource& CurrentListQuery() const { return m_current; }
     ListSidePanel* panel() const { return m_panel; }
+    // The width the roll-up menu needs to show the side panel whole.
+    int sidePanelWidth() const;
 
 Q_SIGNALS:
     // A double-click on a book or member row; the windows of books and members open them.
@@ -52,6 +54,11 @@ Q_SIGNALS:
     void memberRecordRequested(const QString& memberNumber);
     // A double-click on a rental row: the rental window should open for this member, settling.
     void rentalMemberRequested(const QString& memberNumber);
+    // The side panel needs another width (a count with more digits, another mode's captions).
+    void sidePanelWidthChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showMode(ListKind kind);
@@ -61,6 +68,9 @@ private:
     void recountIfChanged();
     int rowsPerPage() const;
     QDate newBookBound() const;
+    // Shows the side frame's other contents (the shop's picture) only where they fit under the whole
+    // panel: the panel comes first, and its group never scrolls.
+    void fitSideFrame();
 
     AppContext& m_ctx;
     MainList* m_list;
@@ -69,6 +79,7 @@ private:
     RollUpMenu* m_rollUp;
     QFrame* m_sideFrame;
     ListSidePanel* m_panel = nullptr;
+    int m_sidePanelWidth = 0;
     ListKind m_kind = ListKind::None;
     ListSource m_current;
     qint64 m_total = -1;  // rows of m_current, when known

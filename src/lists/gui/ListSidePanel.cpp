@@ -1,5 +1,6 @@
 #include "lists/gui/ListSidePanel.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -12,74 +13,98 @@
 
 namespace {
 
-constexpr int kBoxTops[] = {22, 46, 70, 94, 119};
+constexpr int kRanks = 10;
+constexpr int kFewestRanksShown = 3;
+
+// The ranking asks for the height that shows all its ranks (its maximum height).
+class RankingList : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+    QSize sizeHint() const override { return QSize(QTreeWidget::sizeHint().width(), maximumHeight()); }
+};
 
 }  // namespace
 
 ListSidePanel::ListSidePanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("列表侧面板"));
-    // As wide as its widest controls (the group boxes end at 124), so that it fits the roll-up menu.
-    setFixedSize(124, 410);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 6, 4, 2);
+    layout->setSpacing(6);
 
     m_searchBy = new QComboBox(this);
     m_searchBy->setObjectName(QStringLiteral("组合框1"));
-    m_searchBy->setGeometry(9, 12, 111, 24);
+    m_searchBy->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_searchBy->setMinimumContentsLength(4);
+    layout->addWidget(m_searchBy);
 
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(3);
     m_searchText = new QLineEdit(this);
     m_searchText->setObjectName(QStringLiteral("查找内容框"));
     m_searchText->setMaxLength(10);
-    m_searchText->setGeometry(9, 43, 73, 24);
-
+    m_searchText->setMinimumWidth(40);
     m_search = new QPushButton(QStringLiteral("查找"), this);
     m_search->setObjectName(QStringLiteral("查找会员"));
-    m_search->setGeometry(85, 43, 34, 24);
-    m_search->setStyleSheet(QStringLiteral("padding: 0px;"));  // the caption needs the whole narrow button
+    // The caption with a little room on both sides, however narrow the style draws its buttons.
+    m_search->setStyleSheet(QStringLiteral("padding: 0px 4px;"));
+    m_search->setFixedWidth(m_search->fontMetrics().horizontalAdvance(m_search->text()) + 14);
+    searchRow->addWidget(m_searchText, 1);
+    searchRow->addWidget(m_search);
+    layout->addLayout(searchRow);
     connect(m_search, &QPushButton::clicked, this, &ListSidePanel::searchClicked);
     connect(m_searchText, &QLineEdit::returnPressed, this, &ListSidePanel::searchClicked);
 
     m_countGroup = new QGroupBox(this);
     m_countGroup->setObjectName(QStringLiteral("分组框3"));
-    m_countGroup->setGeometry(4, 70, 120, 158);
+    auto* countLayout = new QVBoxLayout(m_countGroup);
+    countLayout->setContentsMargins(4, 4, 4, 4);
+    countLayout->setSpacing(0);
+    QFont countFont = font();
+    countFont.setBold(true);
     for (int i = 0; i < 5; ++i) {
         auto* box = new CountCaptionBox(m_countGroup);
         box->setObjectName(QStringLiteral("提示框%1").arg(i + 1));
-        box->setGeometry(5, kBoxTops[i], 110, 24);
         box->setToolTip(QStringLiteral("单击列出这些记录"));
         connect(box, &CountCaptionBox::clicked, this, [this, i] { Q_EMIT filterClicked(i + 1); });
-        m_boxes << box;
-        // The count sits over the blank gap of its caption and lets clicks through to the box.
-        auto* count = new QLabel(m_countGroup);
+        auto* count = new QLabel;
         count->setObjectName(QStringLiteral("标签%1").arg(i + 1));
-        count->setGeometry(60, kBoxTops[i], 41, 24);
-        count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        count->setAttribute(Qt::WA_TransparentForMouseEvents);
+        count->setFont(countFont);
+        box->setCountLabel(count);
+        countLayout->addWidget(box);
+        m_boxes << box;
         m_counts << count;
     }
+    layout->addWidget(m_countGroup);
 
     auto* rankingGroup = new QGroupBox(QStringLiteral("排行榜："), this);
     rankingGroup->setObjectName(QStringLiteral("分组框2"));
-    rankingGroup->setGeometry(4, 233, 120, 174);
-    m_ranking = new QTreeWidget(rankingGroup);
+    auto* rankingLayout = new QVBoxLayout(rankingGroup);
+    rankingLayout->setContentsMargins(1, 4, 1, 1);
+    m_ranking = new RankingList(rankingGroup);
     m_ranking->setObjectName(QStringLiteral("超级列表框2"));
-    m_ranking->setGeometry(1, 24, 118, 143);
     m_ranking->setRootIsDecorated(false);
     m_ranking->setUniformRowHeights(true);
     m_ranking->setSelectionMode(QAbstractItemView::SingleSelection);
     m_ranking->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ranking->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_ranking->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_ranking->setHeaderLabels({QString(), QStringLiteral("编号"), QStringLiteral("姓名")});
-    m_ranking->header()->setStretchLastSection(false);
+    // The first column keeps the record's number for the program; the name takes what the rank leaves.
+    m_ranking->setColumnHidden(0, true);
+    m_ranking->header()->setStretchLastSection(true);
+    m_ranking->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_ranking->header()->setMinimumSectionSize(0);
-    m_ranking->setColumnWidth(0, 0);
-    m_ranking->setColumnWidth(1, 25);
-    m_ranking->setColumnWidth(2, 90);
-    // Ten rows fit under the header, in a slightly smaller type.
-    QFont small = m_ranking->font();
-    small.setPixelSize(11);
-    m_ranking->setFont(small);
-    m_ranking->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_rankingRowHeight =
-        qMax(10, (143 - 2 * m_ranking->frameWidth() - m_ranking->header()->sizeHint().height()) / 10);
+    // Rows a few pixels higher than the type, so that the lines of names stand apart.
+    m_rankingRowHeight = m_ranking->fontMetrics().height() + 4;
+    m_ranking->setMinimumHeight(rankingHeight(kFewestRanksShown));
+    m_ranking->setMaximumHeight(rankingHeight(kRanks));
+    m_ranking->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    rankingLayout->addWidget(m_ranking);
+    layout->addWidget(rankingGroup, 1);
+}
+
+int ListSidePanel::rankingHeight(int rows) const {
+    return 2 * m_ranking->frameWidth() + m_ranking->header()->sizeHint().height() + rows * m_rankingRowHeight;
 }
 
 void ListSidePanel::setSearchItems(const QVector<ListStatements::SearchItem>& items) {
@@ -98,28 +123,16 @@ QString ListSidePanel::searchText() const {
 
 void ListSidePanel::setCountCaptions(const QString& groupCaption, const QStringList& captions) {
     m_countGroup->setTitle(groupCaption);
-    for (int i = 0; i < m_boxes.size(); ++i) {
-        m_boxes[i]->setText(captions.value(i));
-        m_counts[i]->setGeometry(m_boxes[i]->gap().translated(m_boxes[i]->pos()).adjusted(0, 0, -2, 0));
-    }
+    for (int i = 0; i < m_boxes.size(); ++i) m_boxes[i]->setCaption(captions.value(i));
 }
 
 void ListSidePanel::setCounts(const QStringList& counts) {
-    for (int i = 0; i < m_counts.size(); ++i) {
-        QLabel* count = m_counts[i];
-        count->setText(counts.value(i));
-        // A long number is drawn smaller rather than over the caption.
-        QFont font = this->font();
-        font.setBold(true);
-        while (QFontMetrics(font).horizontalAdvance(count->text()) > count->width() && font.pointSizeF() > 6)
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-        count->setFont(font);
-    }
+    for (int i = 0; i < m_boxes.size(); ++i) m_boxes[i]->setCount(counts.value(i));
 }
 
 void ListSidePanel::setRanking(const QVector<RankedRecord>& ranking) {
     m_ranking->clear();
-    for (int rank = 1; rank <= ranking.size() && rank <= 10; ++rank) {
+    for (int rank = 1; rank <= ranking.size() && rank <= kRanks; ++rank) {
         auto* row = new QTreeWidgetItem(m_ranking);
         row->setText(0, ranking[rank - 1].record);
         row->setText(1, QString::number(rank));

@@ -16,9 +16,11 @@ class QPushButton;
 class QTreeWidget;
 
 // The side panel of the main list, in the roll-up menu's third group: the side search (组合框1,
-// 查找内容框, 查找会员), the five counts of the list's mode (分组框3 with the caption boxes 提示框1..5 and
-// the counts 标签1..5 over their gaps; clicking a box filters the list) and the ranking of ten
-// (分组框2 with 超级列表框2).
+// 查找内容框, 查找会员), the five counts of the list's mode (分组框3 with the caption boxes 提示框1..5,
+// each with its count 标签1..5 between word and unit; clicking a box filters the list) and the ranking
+// of ten (分组框2 with 超级列表框2). The panel is as wide as its captions with their whole counts need
+// and grows when a count needs more; the ranking takes the height that is left, down to a few rows,
+// and scrolls when it cannot show all ten; the panel's size hint is its height with all ten shown.
 class ListSidePanel : public QWidget {
     Q_OBJECT
 
@@ -42,6 +44,8 @@ Q_SIGNALS:
     void searchClicked();
 
 private:
+    int rankingHeight(int rows) const;
+
     QComboBox* m_searchBy = nullptr;
     QLineEdit* m_searchText = nullptr;
     QPushButton* m_search = nullptr;
@@ -49,5 +53,5 @@ private:
     QVector<CountCaptionBox*> m_boxes;
     QVector<QLabel*> m_counts;
     QTreeWidget* m_ranking = nullptr;
-    int m_rankingRowHeight = 12;
+    int m_rankingRowHeight = 18;
 };

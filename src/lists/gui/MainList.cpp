@@ -47,6 +47,11 @@ void MainList::setBackgroundPicture(const QString& path) {
     viewport()->update();
 }
 
+void MainList::setScrollsItself(bool scrolls) {
+    setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    if (!scrolls) scrollToTop();
+}
+
 int MainList::rowsPerPage() const {
     return ListPaging::RowsPerPage(height());
 }

@@ -12,7 +12,8 @@
 
 // The shop's main list (超级列表框1): columns laid out from [窗口设置], one page of rows at a time, the
 // background picture tiled behind rows that have no background of their own. Its own vertical scroll
-// bar is off; the main window's page scroll bar pages it, and the mouse wheel over the list turns that.
+// bar is off while the main window's page scroll bar pages it (the mouse wheel over the list turns
+// that); rows shown all at once scroll in the list.
 class MainList : public QTreeWidget {
     Q_OBJECT
 
@@ -30,6 +31,9 @@ public:
     int rowHeight() const { return m_rowHeight; }
 
     void setPageScrollBar(QScrollBar* bar) { m_pageBar = bar; }
+    // Rows that are not paged (a search's) scroll in the list itself: its own scroll bar shows when
+    // they are more than it can show at once.
+    void setScrollsItself(bool scrolls);
 
     // Replaces the columns; the rows stay until the next fill. A column of width 0 is hidden; the first
     // column gets room for the row's picture beyond its width. With no column at all the list keeps
