@@ -7,7 +7,6 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <QtDebug>
-#include <limits>
 #include <utility>
 
 #include "data/Numbers.h"
@@ -299,16 +298,9 @@ Change SetValue(const Document& document, const QString& section, const QString&
     return append(lastKey.next, lastKey, key + u'=' + value);
 }
 
-// The bytes of an open file. A large file is mapped rather than copied, and its bytes stay valid while
-// the file is open; the program never rewrites the file in place (see WriteSetting), so the mapped
-// bytes do not change under the reader.
+// The bytes of an open file, copied: a mapped file that an editor truncates meanwhile would stop the
+// program, and a settings file is read in one pass either way.
 QByteArray FileBytes(QFile& file) {
-    constexpr qint64 kMapFrom = 1 << 20;
-    const qint64 size = file.size();
-    if (size >= kMapFrom && size <= std::numeric_limits<qsizetype>::max()) {
-        if (const uchar* mapped = file.map(0, size))
-            return QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size));
-    }
     return file.readAll();
 }
 
