@@ -9,16 +9,58 @@
 #include "rentals/RentRules.h"
 
 namespace MemberRentals {
+namespace {
+
+// The texts of a row's fields, as ResultSet::ValueText makes them. A member's rentals share few days
+// and prices: each distinct value is turned into text once.
+class FieldTexts {
+public:
+    QString text(const QVariant& value) {
+        const int type = value.typeId();
+        if (type == QMetaType::Double || type == QMetaType::LongLong) {
+            const double number = value.toDouble();
+            auto known = m_numbers.constFind(number);
+            if (known == m_numbers.constEnd()) known = m_numbers.insert(number, ResultSet::ValueText(value));
+            return *known;
+        }
+        return ResultSet::ValueText(value);
+    }
+
+    // A day as the database hands out a column declared DATE: stored text read as a date (invalid when
+    // it is none), NULL as no date, a number left as it is.
+    QVariant day(const QVariant& stored) {
+        if (!stored.isValid()) return QVariant(QDate());
+        if (stored.typeId() != QMetaType::QString) return stored;
+        const QString text = stored.toString();
+        auto known = m_days.constFind(text);
+        if (known == m_days.constEnd()) known = m_days.insert(text, DateFromSqlText(text));
+        return QVariant(*known);
+    }
+
+    QString dayText(const QVariant& day) {
+        if (day.typeId() != QMetaType::QDate) return text(day);
+        const QDate date = day.toDate();
+        auto known = m_dayTexts.constFind(date);
+        if (known == m_dayTexts.constEnd()) known = m_dayTexts.insert(date, ResultSet::ValueText(day));
+        return *known;
+    }
+
+private:
+    QHash<double, QString> m_numbers;
+    QHash<QString, QDate> m_days;
+    QHash<QDate, QString> m_dayTexts;
+};
+
+}  // namespace
 
 Outcome Load(Database& db, const Settings& settings, const QString& memberNumber, const QDate& today) {
     Outcome outcome;
     // The order is spelled out: the status words do not sort this way by their codes.
     ResultSet rentals = db.Query(
-        QStringLiteral(
-            "SELECT zjk.id, zjk.tsid, tsk.sm, zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, tsk.rkrq, zjk.hf, "
-            "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
-            "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
-            "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"),
+        QStringLiteral("SELECT zjk.id, zjk.tsid, tsk.sm, +zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, zjk.hf, "
+                       "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
+                       "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
+                       "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"),
         {memberNumber});
     if (!rentals.ok()) {
         outcome.error = db.lastError();
@@ -46,20 +88,23 @@ Outcome Load(Database& db, const Settings& settings, const QString& memberNumber
         return sameDay.value(SqlDateText(lent) + QChar(0) + kind);
     };
     outcome.rows.reserve(rentals.rowCount());
+    FieldTexts texts;
     for (; !rentals.AtEnd(); rentals.MoveNext()) {
         Row row;
         row.old = rentals.FieldText(7) == Words::OldBook;
         const QString kind = (row.old ? Words::OldBook : Words::NewBook).toString();
-        const QDate lent = rentals.ReadField(4).toDate();
-        row.id = rentals.FieldText(1);
+        // The day is read without its declared type (+jsrq) and made a date here, once per distinct day.
+        const QVariant day = texts.day(rentals.ReadField(4));
+        const QDate lent = day.toDate();
+        row.id = texts.text(rentals.ReadField(1));
         row.bookNumber = rentals.FieldText(2);
         row.title = rentals.FieldText(3);
-        row.rentalDate = rentals.FieldText(4);
-        row.dailyRent = rentals.FieldText(5);
-        row.returnState = rentals.FieldText(9);
+        row.rentalDate = texts.dayText(day);
+        row.dailyRent = texts.text(rentals.ReadField(5));
+        row.returnState = rentals.FieldText(8);
         if (row.returnState == Words::Returned) {
-            row.days = rentals.FieldText(10);
-            row.rent = rentals.FieldText(11);
+            row.days = texts.text(rentals.ReadField(9));
+            row.rent = texts.text(rentals.ReadField(10));
         } else {
             const long long period = BillingPeriod(settings, kind, [&] { return sameDayCount(kind, lent); });
             if (countFailed) {
@@ -69,9 +114,9 @@ Outcome Load(Database& db, const Settings& settings, const QString& memberNumber
             }
             const AccruedRentResult accrued = AccruedRent(row.dailyRent, lent, today, period);
             row.days = QString::number(accrued.days);
-            row.rent = PlainNumberText(accrued.rent);
+            row.rent = texts.text(accrued.rent);
         }
-        row.deposit = rentals.FieldText(6);
+        row.deposit = texts.text(rentals.ReadField(6));
         outcome.rows << row;
     }
     outcome.ok = true;

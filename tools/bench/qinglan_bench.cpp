@@ -60,8 +60,12 @@ public:
     Bench(Database& db, const Settings& settings, const QDate& today, int runs)
         : m_db(db), m_settings(settings), m_today(today), m_runs(runs) {}
 
+    // Only the actions whose names start with this text are run.
+    void setOnly(const QString& prefix) { m_only = prefix; }
+
     // Runs `action` (which returns the rows it saw) once to warm the cache, then `runs` times.
     void time(const QString& name, const std::function<qint64()>& action, int runs = 0) {
+        if (!name.startsWith(m_only)) return;
         runs = runs > 0 ? runs : m_runs;
         qint64 rows = action();
         QVector<double> times;
@@ -104,6 +108,7 @@ private:
     const Settings& m_settings;
     QDate m_today;
     int m_runs;
+    QString m_only;
     QVector<Figures> m_figures;
 };
 
@@ -317,6 +322,8 @@ int main(int argc, char* argv[]) {
                                      "database is brought up to date and written to).")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of each action (default 9)."),
                       QStringLiteral("n"), QStringLiteral("9")});
+    parser.addOption({QStringLiteral("only"), QStringLiteral("Run only the actions whose names start so."),
+                      QStringLiteral("text")});
     parser.addOption({QStringLiteral("no-writes"), QStringLiteral("Skip renting out and returning.")});
     parser.addOption(
         {QStringLiteral("plan"),
@@ -390,6 +397,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     Bench bench(db, settings, today, runs);
+    bench.setOnly(parser.value(QStringLiteral("only")));
     RunAll(bench, err);
     if (!parser.isSet(QStringLiteral("no-writes"))) RunWrites(bench, runs);
     bench.print(out);
