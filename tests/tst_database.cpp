@@ -33,6 +33,27 @@ void makeRawDatabase(const QString& path, const QByteArray& key) {
     sqlite3_close(db);
 }
 
+// What version 4 added, as a new shop has it: the counting tables, their triggers and the new indexes.
+const QString kVersionFourObjects =
+    u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('zjtj', 'qsts', 'qshy') "
+    "OR name IN ('zjk_hyid_jsrq', 'zjk_hf', 'zjk_qf_hf', 'zjk_id', 'tsk_sm_tsid') "
+    "OR type = 'trigger' ORDER BY name"_s;
+
+// Makes a file written by this program look as an older version wrote it: without what version 4 added.
+bool DropVersionFour(Database& db) {
+    ResultSet added = db.Query(kVersionFourObjects);
+    for (; !added.AtEnd(); added.MoveNext()) {
+        const QString type = added.FieldText(1);
+        if (type == u"trigger"_s || (type == u"index"_s && !added.FieldText(3).isEmpty())) {
+            if (!db.Execute(u"DROP %1 %2"_s.arg(type, added.FieldText(2)))) return false;
+        }
+    }
+    for (const QString& name : {u"zjtj"_s, u"qsts"_s, u"qshy"_s}) {
+        if (!db.Execute(u"DROP TABLE "_s + name)) return false;
+    }
+    return db.Query(kVersionFourObjects).rowCount() == 0;
+}
+
 }  // namespace
 
 class TestDatabase : public QObject {
@@ -45,6 +66,7 @@ private Q_SLOTS:
     void unusableFileFailsAndStaysAsItWas();
     void versionOneFileIsBroughtUpToDate();
     void versionTwoFileIsBroughtUpToDate();
+    void versionThreeFileIsBroughtUpToDate();
     void transactionsRollBack();
     void valuesAreBoundNotSpliced();
     void lookUpsIgnoreLetterCase();
@@ -181,6 +203,7 @@ void TestDatabase::unusableFileFailsAndStaysAsItWas() {
             QVERIFY(written.Execute(u"DROP TABLE zjkls"_s));
             QVERIFY(written.Execute(u"DROP TABLE zbqs"_s));
             QVERIFY(written.Execute(u"CREATE TABLE zhmx_hyid_sj (x)"_s));
+            QVERIFY(DropVersionFour(written));
             QVERIFY(written.Execute(u"PRAGMA user_version = 1"_s));
         }
     }
@@ -210,6 +233,7 @@ void TestDatabase::versionOneFileIsBroughtUpToDate() {
         QVERIFY(old.Execute(u"DROP TABLE zhmx"_s));
         QVERIFY(old.Execute(u"DROP TABLE zjkls"_s));
         QVERIFY(old.Execute(u"DROP TABLE zbqs"_s));
+        QVERIFY(DropVersionFour(old));
         QVERIFY(old.Execute(u"PRAGMA user_version = 1"_s));
     }
     // A file of version 1 is still one of ours (a backup to restore, say).
@@ -265,6 +289,7 @@ void TestDatabase::versionTwoFileIsBroughtUpToDate() {
         QVERIFY(old.Execute(u"UPDATE zsx SET ye = 42"_s));
         QVERIFY(old.Execute(u"DROP TABLE zjkls"_s));
         QVERIFY(old.Execute(u"DROP TABLE zbqs"_s));
+        QVERIFY(DropVersionFour(old));
         QVERIFY(old.Execute(u"PRAGMA user_version = 2"_s));
     }
     QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
@@ -288,6 +313,52 @@ void TestDatabase::versionTwoFileIsBroughtUpToDate() {
         for (int field = 1; field <= 3; ++field)
             QCOMPARE(migrated.FieldText(field), created.FieldText(field));
     }
+}
+
+void TestDatabase::versionThreeFileIsBroughtUpToDate() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zsx.db"_s);
+    {
+        // A shop written by version 3: rentals in several states (one of a member in other letter case),
+        // one of a book that is gone and one of a member never on record; no counting tables, stamped 3.
+        Database old;
+        QVERIFY(old.OpenDatabase(path, u"7351"_s));
+        QVERIFY(old.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('A001', '张三')"_s));
+        QVERIFY(old.Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('B1', '围城'), ('B2', '边城')"_s));
+        QVERIFY(
+            old.Execute(u"INSERT INTO zjk (hyid, tsid, hf, qf) VALUES ('A001', 'B1', '已还', '已清'), "
+                        "('a001', 'B2', '已还', '未清'), ('A001', 'B2', '未还', '未清'), "
+                        "('A001', 'B9', '已还', '已清'), ('Z9', 'B1', '已还', '已清')"_s));
+        QVERIFY(DropVersionFour(old));
+        QVERIFY(old.Execute(u"PRAGMA user_version = 3"_s));
+    }
+    QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
+
+    Database db;
+    QString error;
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
+    // The counts of the rentals there, and the numbers they hold without a record.
+    ResultSet counts = db.Query(u"SELECT hf, qf, bs FROM zjtj ORDER BY hf, qf"_s);
+    QStringList kept;
+    for (; !counts.AtEnd(); counts.MoveNext())
+        kept << counts.FieldText(1) + counts.FieldText(2) + counts.FieldText(3);
+    QCOMPARE(kept, (QStringList{u"已还已清3"_s, u"已还未清1"_s, u"未还未清1"_s}));
+    QCOMPARE(db.Query(u"SELECT group_concat(tsid) FROM qsts"_s).FieldText(1), u"B9"_s);
+    QCOMPARE(db.Query(u"SELECT group_concat(hyid) FROM qshy"_s).FieldText(1), u"Z9"_s);
+
+    TestShop fresh;
+    ResultSet migrated = db.Query(kVersionFourObjects);
+    ResultSet created = fresh.db().Query(kVersionFourObjects);
+    QCOMPARE(migrated.rowCount(), 19);
+    QCOMPARE(migrated.rowCount(), created.rowCount());
+    for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
+        for (int field = 1; field <= 3; ++field)
+            QCOMPARE(migrated.FieldText(field), created.FieldText(field));
+    }
+    // The triggers work from the first write on.
+    QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还' WHERE hf = '未还'"_s));
+    QCOMPARE(db.Query(u"SELECT SUM(bs) FROM zjtj WHERE hf = '已还' AND qf = '未清'"_s).Number(), 2.0);
 }
 
 void TestDatabase::transactionsRollBack() {

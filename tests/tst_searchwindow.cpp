@@ -236,6 +236,12 @@ void TestSearchWindow::failedSearchIsNotNoMatch() {
         Search search(shop, mode);
         search.run(-1, mode.contains(u"图书"_s) ? u"天"_s : u"张"_s);
         QCOMPARE(search.numbers().size(), 2);
+        // A text longer than a search takes is refused as such, not shown as "nothing found".
+        shop.messages().expect(QMessageBox::Information, u"查找的内容太长了！"_s, QMessageBox::Ok, kPrompt);
+        search.run(-1, QString(20000, QChar(0x5F20)));
+        QCOMPARE(search.numbers(), QStringList{});
+        search.run(-1, mode.contains(u"图书"_s) ? u"天"_s : u"张"_s);
+        QCOMPARE(search.numbers().size(), 2);
         // The database goes away (another program holds it): the window says so and shows no rows of
         // the search before.
         shop.db().CloseDatabase();

@@ -5,7 +5,12 @@
 
 namespace Catalogue {
 
-ResultSet SearchBooksInStock(Database& db, SearchBy by, const QString& text, QString* error) {
+SearchResult SearchBooksInStock(Database& db, SearchBy by, const QString& text) {
+    SearchResult result;
+    if (SearchTextTooLong(text)) {
+        result.status = SearchStatus::TooLong;
+        return result;
+    }
     const QString sql = by == SearchBy::Initials
                             ? QStringLiteral(
                                   "SELECT id, tsid, sm, lx, wz FROM tsk "
@@ -13,9 +18,10 @@ ResultSet SearchBooksInStock(Database& db, SearchBy by, const QString& text, QSt
                             : QStringLiteral(
                                   "SELECT id, tsid, sm, lx, wz FROM tsk "
                                   "WHERE cjh = ? AND sm LIKE '%' || ? || '%' ORDER BY tsid");
-    ResultSet books = db.Query(sql, {Words::text(Words::InStock), text});
-    if (!books.ok() && error) *error = db.lastError();
-    return books;
+    result.rows = db.Query(sql, {Words::text(Words::InStock), text});
+    result.status = result.rows.ok() ? SearchStatus::Done : SearchStatus::Failed;
+    if (!result.ok()) result.error = db.lastError();
+    return result;
 }
 
 }  // namespace Catalogue

@@ -109,6 +109,64 @@ const char* const kSettlementTables[] = {
         qsid INTEGER NOT NULL REFERENCES zbqs(id)))",
 };
 
+// Since version 4: what the lists count and page through without walking every rental. zjtj holds the
+// number of rentals (bs) of each return and payment state (hf, qf), compared as zjk compares them; qsts
+// and qshy hold every book and member number that rentals may hold without the book or member existing
+// (a deleted or renumbered record, or a rental written with an unknown number): a superset, checked
+// against tsk and hyk where it is read. Triggers keep all three in step with every write, in the
+// writer's own transaction.
+const char* const kListTables[] = {
+    R"(CREATE TABLE zjtj (
+        hf TEXT NOT NULL COLLATE NOCASE,
+        qf TEXT NOT NULL COLLATE NOCASE,
+        bs INTEGER NOT NULL DEFAULT 0,
+        UNIQUE (hf, qf)))",
+    R"(CREATE TABLE qsts (tsid TEXT NOT NULL COLLATE NOCASE PRIMARY KEY))",
+    R"(CREATE TABLE qshy (hyid TEXT NOT NULL COLLATE NOCASE PRIMARY KEY))",
+};
+
+// Filled from the rows already there when the tables are new.
+const char* const kListTableFills[] = {
+    "INSERT INTO zjtj (hf, qf, bs) SELECT hf, qf, COUNT(*) FROM zjk GROUP BY hf, qf",
+    "INSERT OR IGNORE INTO qsts (tsid) SELECT tsid FROM (SELECT DISTINCT tsid FROM zjk) AS lent "
+    "WHERE NOT EXISTS (SELECT 1 FROM tsk WHERE tsk.tsid = lent.tsid)",
+    "INSERT OR IGNORE INTO qshy (hyid) SELECT hyid FROM (SELECT DISTINCT hyid FROM zjk) AS borrowers "
+    "WHERE NOT EXISTS (SELECT 1 FROM hyk WHERE hyk.hyid = borrowers.hyid)",
+};
+
+const char* const kListTriggers[] = {
+    R"(CREATE TRIGGER zjk_zjtj_insert AFTER INSERT ON zjk BEGIN
+        INSERT OR IGNORE INTO zjtj (hf, qf, bs) VALUES (NEW.hf, NEW.qf, 0);
+        UPDATE zjtj SET bs = bs + 1 WHERE hf = NEW.hf AND qf = NEW.qf;
+        INSERT OR IGNORE INTO qsts (tsid) SELECT NEW.tsid WHERE NOT EXISTS (SELECT 1 FROM tsk WHERE tsid = NEW.tsid);
+        INSERT OR IGNORE INTO qshy (hyid) SELECT NEW.hyid WHERE NOT EXISTS (SELECT 1 FROM hyk WHERE hyid = NEW.hyid);
+        END)",
+    R"(CREATE TRIGGER zjk_zjtj_delete AFTER DELETE ON zjk BEGIN
+        UPDATE zjtj SET bs = bs - 1 WHERE hf = OLD.hf AND qf = OLD.qf;
+        END)",
+    R"(CREATE TRIGGER zjk_zjtj_update AFTER UPDATE OF hf, qf ON zjk BEGIN
+        UPDATE zjtj SET bs = bs - 1 WHERE hf = OLD.hf AND qf = OLD.qf;
+        INSERT OR IGNORE INTO zjtj (hf, qf, bs) VALUES (NEW.hf, NEW.qf, 0);
+        UPDATE zjtj SET bs = bs + 1 WHERE hf = NEW.hf AND qf = NEW.qf;
+        END)",
+    R"(CREATE TRIGGER zjk_numbers_update AFTER UPDATE OF hyid, tsid ON zjk BEGIN
+        INSERT OR IGNORE INTO qsts (tsid) SELECT NEW.tsid WHERE NOT EXISTS (SELECT 1 FROM tsk WHERE tsid = NEW.tsid);
+        INSERT OR IGNORE INTO qshy (hyid) SELECT NEW.hyid WHERE NOT EXISTS (SELECT 1 FROM hyk WHERE hyid = NEW.hyid);
+        END)",
+    R"(CREATE TRIGGER tsk_qsts_delete AFTER DELETE ON tsk BEGIN
+        INSERT OR IGNORE INTO qsts (tsid) VALUES (OLD.tsid);
+        END)",
+    R"(CREATE TRIGGER tsk_qsts_update AFTER UPDATE OF tsid ON tsk BEGIN
+        INSERT OR IGNORE INTO qsts (tsid) VALUES (OLD.tsid);
+        END)",
+    R"(CREATE TRIGGER hyk_qshy_delete AFTER DELETE ON hyk BEGIN
+        INSERT OR IGNORE INTO qshy (hyid) VALUES (OLD.hyid);
+        END)",
+    R"(CREATE TRIGGER hyk_qshy_update AFTER UPDATE OF hyid ON hyk BEGIN
+        INSERT OR IGNORE INTO qshy (hyid) VALUES (OLD.hyid);
+        END)",
+};
+
 // Every look-up the windows make: one copy or member by its number, a member's unpaid rentals,
 // rentals still out by date, a copy's rentals, the counts and filters of the lists, the rankings, a
 // member's account trail.
@@ -129,6 +187,14 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS window_columns ON [窗口设置]([类型], [位置])",
     "CREATE INDEX IF NOT EXISTS zhmx_hyid_sj ON zhmx(hyid, sj)",
     "CREATE INDEX IF NOT EXISTS zjkls_qsid ON zjkls(qsid)",
+    // Since version 4: a member's rentals by day (the same-day counts of the billing period), and the
+    // rental filters paged by record number over the filter's index alone.
+    "CREATE INDEX IF NOT EXISTS zjk_hyid_jsrq ON zjk(hyid, jsrq, xjs)",
+    "CREATE INDEX IF NOT EXISTS zjk_hf ON zjk(hf)",
+    "CREATE INDEX IF NOT EXISTS zjk_qf_hf ON zjk(qf, hf)",
+    "CREATE INDEX IF NOT EXISTS zjk_id ON zjk(id)",
+    // Since version 4: the side search of the rental list by title reads the titles and numbers alone.
+    "CREATE INDEX IF NOT EXISTS tsk_sm_tsid ON tsk(sm, tsid)",
 };
 
 struct Column {
@@ -181,6 +247,20 @@ bool createSettlementTables(Database& db, QString* error) {
     return true;
 }
 
+// The list's counting tables, filled from the rows there, and the triggers that keep them in step.
+bool createListTables(Database& db, QString* error) {
+    for (const char* sql : kListTables) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    for (const char* sql : kListTableFills) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    for (const char* sql : kListTriggers) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    return true;
+}
+
 bool createIndexes(Database& db, QString* error) {
     for (const char* sql : kIndexes) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
@@ -196,6 +276,7 @@ QStringList TableNames(int version) {
                       QStringLiteral("窗口设置")};
     if (version >= 2) names << QStringLiteral("zhmx");
     if (version >= 3) names << QStringLiteral("zbqs") << QStringLiteral("zjkls");
+    if (version >= 4) names << QStringLiteral("zjtj") << QStringLiteral("qsts") << QStringLiteral("qshy");
     return names;
 }
 
@@ -209,7 +290,7 @@ bool Create(Database& db, QString* error) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
     }
     if (!run(db, QString::fromUtf8(kAccountTrailTable), {}, error) || !createSettlementTables(db, error) ||
-        !createIndexes(db, error))
+        !createListTables(db, error) || !createIndexes(db, error))
         return false;
     if (!run(
             db,
@@ -272,6 +353,7 @@ bool Migrate(Database& db, QString* error) {
     }
     if (version < 2 && !run(db, QString::fromUtf8(kAccountTrailTable), {}, error)) return false;
     if (version < 3 && !createSettlementTables(db, error)) return false;
+    if (version < 4 && !createListTables(db, error)) return false;
     if (!createIndexes(db, error) ||
         !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
         return false;

@@ -52,11 +52,13 @@ QStringList MemberCounts(Database& db) {
 
 QStringList RentalCounts(Database& db) {
     QStringList counts(5, QStringLiteral("0"));
-    Spread(db, QStringLiteral("SELECT hf, COUNT(*) FROM zjk GROUP BY hf"),
+    // zjtj holds the number of rentals of each return and payment state, kept in step by every write.
+    Spread(db, QStringLiteral("SELECT hf, SUM(bs) FROM zjtj GROUP BY hf"),
            {Words::text(Words::Returned), Words::text(Words::NotReturned)}, counts, 0);
-    Spread(db, QStringLiteral("SELECT qf, COUNT(*) FROM zjk GROUP BY qf"),
+    Spread(db, QStringLiteral("SELECT qf, SUM(bs) FROM zjtj GROUP BY qf"),
            {Words::text(Words::Paid), Words::text(Words::Unpaid)}, counts, 2);
-    counts[4] = Text(Count(db, QStringLiteral("SELECT COUNT(*) FROM zjk WHERE qf = '未清' AND hf = '已还'")));
+    counts[4] = Text(
+        Count(db, QStringLiteral("SELECT COALESCE(SUM(bs), 0) FROM zjtj WHERE qf = '未清' AND hf = '已还'")));
     return counts;
 }
 

@@ -18,6 +18,11 @@ struct ListSource {
     BoundStatement listed;
     IconRules icons;
     QString keyField;
+    // SELECT <order> FROM ... WHERE ...: the values of `order` of exactly the rows of `rows`, read
+    // without what makes a row dear (a join, wide columns), so that the rows before a page are skipped
+    // over these alone; empty when `rows` skips cheaply itself. `rows` then has a WHERE clause and
+    // `keys` takes the parameters of `rows`.
+    BoundStatement keys;
 
     bool isEmpty() const { return rows.isEmpty(); }
 };

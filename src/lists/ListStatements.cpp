@@ -1,5 +1,6 @@
 #include "lists/ListStatements.h"
 
+#include "data/NameSearch.h"
 #include "data/Numbers.h"
 #include "data/Settings.h"
 
@@ -24,28 +25,44 @@ QString RentalFields(const char* bookNumber) {
 const QString kRentalFields = RentalFields("zjk.tsid");
 const QString kFilteredRentalFields = RentalFields("tsk.tsid");
 
-// The number of rentals meeting a condition whose book and member both exist: the rows the rental
-// join lists. Counted as all such rentals less those whose book or member number is missing, so that
-// the count reads indexes only: the distinct numbers of the rentals are walked one index seek at a
-// time. `condition` is given twice: as the index should serve the first count, and with its columns
-// kept off the indexes (a unary +) for the second, which goes through the numbers' indexes.
+// The book and member numbers that rentals hold without the book or member existing: the rentals the
+// join leaves out. Read from the candidates the triggers keep (qsts, qshy), each checked by index, so
+// that nothing walks the rentals; usually there are none.
+const QString kMissingBooks = QStringLiteral(
+    "SELECT tsid FROM qsts WHERE NOT EXISTS (SELECT 1 FROM tsk WHERE tsk.tsid = qsts.tsid) "
+    "AND EXISTS (SELECT 1 FROM zjk WHERE zjk.tsid = qsts.tsid)");
+const QString kMissingMembers = QStringLiteral(
+    "SELECT hyid FROM qshy WHERE NOT EXISTS (SELECT 1 FROM hyk WHERE hyk.hyid = qshy.hyid) "
+    "AND EXISTS (SELECT 1 FROM zjk WHERE zjk.hyid = qshy.hyid)");
+
+// The rentals the join keeps, tested on the rental alone: when no number is missing (the usual case)
+// the test is decided once for the whole statement and no rental's numbers are read.
+const QString kJoinedRental =
+    QStringLiteral("(NOT EXISTS (%1) OR zjk.tsid NOT IN (%1)) AND (NOT EXISTS (%2) OR zjk.hyid NOT IN (%2))")
+        .arg(kMissingBooks, kMissingMembers);
+
+// The number of rentals meeting a condition on hf and qf whose book and member both exist: the rows the
+// rental join lists. The rentals of each state are counted in zjtj; those whose book or member is
+// missing are found through the missing numbers' indexes. `condition` is written on the bare column
+// names (it is also a condition on zjtj), `unindexed` is the same test with its columns kept off the
+// indexes, so that the second count goes through the numbers' indexes.
 QString JoinedRentalCount(const QString& condition = QString(), const QString& unindexed = QString()) {
     const QString where = condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
     const QString also = unindexed.isEmpty() ? QString() : unindexed + QStringLiteral(" AND ");
     return QStringLiteral(
-               "WITH RECURSIVE "
-               "lent(tsid) AS (SELECT MIN(tsid) FROM zjk UNION ALL "
-               "SELECT (SELECT MIN(tsid) FROM zjk WHERE tsid > lent.tsid) FROM lent WHERE lent.tsid IS NOT "
-               "NULL), "
-               "borrowers(hyid) AS (SELECT MIN(hyid) FROM zjk UNION ALL "
-               "SELECT (SELECT MIN(hyid) FROM zjk WHERE hyid > borrowers.hyid) FROM borrowers "
-               "WHERE borrowers.hyid IS NOT NULL) "
-               "SELECT (SELECT COUNT(*) FROM zjk%1) - (SELECT COUNT(*) FROM zjk WHERE %2("
-               "tsid IN (SELECT tsid FROM lent WHERE NOT EXISTS (SELECT 1 FROM tsk WHERE tsk.tsid = "
-               "lent.tsid)) OR "
-               "hyid IN (SELECT hyid FROM borrowers WHERE NOT EXISTS (SELECT 1 FROM hyk WHERE hyk.hyid = "
-               "borrowers.hyid))))")
-        .arg(where, also);
+               "SELECT (SELECT COALESCE(SUM(bs), 0) FROM zjtj%1) - (SELECT COUNT(*) FROM zjk WHERE %2("
+               "tsid IN (%3) OR hyid IN (%4)))")
+        .arg(where, also, kMissingBooks, kMissingMembers);
+}
+
+// The record numbers of the rentals of a list, in the list's order, for skipping to a page without
+// joining the rows skipped. `condition` picks the rentals by the index the statement walks.
+BoundStatement RentalKeys(const QString& condition = QString()) {
+    const QString where = condition.isEmpty() ? QString() : condition + QStringLiteral(" AND ");
+    // The whole list walks the narrow index of the record numbers rather than the table.
+    const QString from =
+        condition.isEmpty() ? QStringLiteral("zjk INDEXED BY zjk_id") : QStringLiteral("zjk");
+    return {QStringLiteral("SELECT zjk.id FROM %1 WHERE %2%3").arg(from, where, kJoinedRental), {}};
 }
 
 IconRules BookIcons() {
@@ -72,7 +89,8 @@ ListSource Books(const QString& condition, const QVariantList& params, IconRules
             {QStringLiteral("SELECT COUNT(*) FROM tsk") + Where(condition), params},
             {},
             std::move(icons),
-            QStringLiteral("tsid")};
+            QStringLiteral("tsid"),
+            {}};
 }
 
 ListSource Members(const QString& condition, IconRules icons) {
@@ -81,7 +99,8 @@ ListSource Members(const QString& condition, IconRules icons) {
             {QStringLiteral("SELECT COUNT(*) FROM hyk") + Where(condition), {}},
             {},
             std::move(icons),
-            QStringLiteral("hyid")};
+            QStringLiteral("hyid"),
+            {}};
 }
 
 // A rental filter: `condition` as the count's index serves it, `unindexed` the same test with its
@@ -89,13 +108,14 @@ ListSource Members(const QString& condition, IconRules icons) {
 // the order of the rentals rather than through an index that would have to be sorted (the + keeps an
 // index off a column that most rentals share).
 ListSource Rentals(const QString& condition, const QString& unindexed, const QString& rowCondition,
-                   IconRules icons) {
+                   const QString& keyCondition, IconRules icons) {
     return {{kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND ") + rowCondition, {}},
             QStringLiteral("zjk.id"),
             {JoinedRentalCount(condition, unindexed), {}},
             {},
             std::move(icons),
-            QStringLiteral("hyid")};
+            QStringLiteral("hyid"),
+            RentalKeys(keyCondition)};
 }
 
 }  // namespace
@@ -110,10 +130,11 @@ ListSource ModeSource(ListKind kind) {
             // The scroll bar counts every rental, also those the join leaves out.
             return {{kRentalFields + kRentalJoin, {}},
                     QStringLiteral("zjk.id"),
-                    {QStringLiteral("SELECT COUNT(*) FROM zjk"), {}},
+                    {QStringLiteral("SELECT COALESCE(SUM(bs), 0) FROM zjtj"), {}},
                     {JoinedRentalCount(QString()), {}},
                     RentalIcons(),
-                    QStringLiteral("hyid")};
+                    QStringLiteral("hyid"),
+                    RentalKeys()};
         case ListKind::None:
             break;
     }
@@ -155,20 +176,25 @@ ListSource FilterSource(ListKind kind, int box, const QDate& newSince) {
             switch (box) {
                 case 1:
                     return Rentals(QStringLiteral("hf = '已还'"), QStringLiteral("+hf = '已还'"),
-                                   QStringLiteral("+zjk.hf = '已还'"), RentalIcons());
+                                   QStringLiteral("+zjk.hf = '已还'"), QStringLiteral("zjk.hf = '已还'"),
+                                   RentalIcons());
                 case 2:
                     return Rentals(QStringLiteral("hf = '未还'"), QStringLiteral("+hf = '未还'"),
-                                   QStringLiteral("zjk.hf = '未还'"), RentalIcons());
+                                   QStringLiteral("zjk.hf = '未还'"), QStringLiteral("zjk.hf = '未还'"),
+                                   RentalIcons());
                 case 3:
                     return Rentals(QStringLiteral("qf = '已清'"), QStringLiteral("+qf = '已清'"),
-                                   QStringLiteral("zjk.qf = '已清'"), RentalIcons());
+                                   QStringLiteral("zjk.qf = '已清'"), QStringLiteral("zjk.qf = '已清'"),
+                                   RentalIcons());
                 case 4:
                     return Rentals(QStringLiteral("qf = '未清'"), QStringLiteral("+qf = '未清'"),
-                                   QStringLiteral("zjk.qf = '未清'"), RentalIcons());
+                                   QStringLiteral("zjk.qf = '未清'"), QStringLiteral("zjk.qf = '未清'"),
+                                   RentalIcons());
                 case 5:
-                    return Rentals(QStringLiteral("qf = '未清' AND +hf = '已还'"),
+                    return Rentals(QStringLiteral("qf = '未清' AND hf = '已还'"),
                                    QStringLiteral("+qf = '未清' AND +hf = '已还'"),
-                                   QStringLiteral("zjk.qf = '未清' AND +zjk.hf = '已还'"), IconRules(7));
+                                   QStringLiteral("zjk.qf = '未清' AND +zjk.hf = '已还'"),
+                                   QStringLiteral("zjk.qf = '未清' AND zjk.hf = '已还'"), IconRules(7));
             }
             break;
         case ListKind::None:
@@ -199,6 +225,7 @@ QVector<SearchItem> SearchItems(ListKind kind) {
 }
 
 ListSource SearchSource(int number, const QString& text) {
+    if (SearchTextTooLong(text)) return {};
     // LIKE ignores the case of Latin letters; % and _ typed into the box keep their meaning.
     const QVariantList pattern = {QLatin1Char('%') + text + QLatin1Char('%')};
     auto books = [&](const char* field) {
@@ -208,7 +235,8 @@ ListSource SearchSource(int number, const QString& text) {
             {},
             {},
             BookIcons(),
-            QStringLiteral("tsid")};
+            QStringLiteral("tsid"),
+            {}};
     };
     auto members = [&](const char* field) {
         return ListSource{
@@ -217,17 +245,28 @@ ListSource SearchSource(int number, const QString& text) {
             {},
             {},
             MemberIcons(),
-            QStringLiteral("hyid")};
+            QStringLiteral("hyid"),
+            {}};
     };
-    auto rentals = [&](const char* field) {
-        return ListSource{
-            {kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(field)),
-             pattern},
-            QStringLiteral("zjk.id"),
-            {},
-            {},
-            RentalIcons(),
-            QStringLiteral("hyid")};
+    // The rentals of the books or members that match: the matching records are looked for first
+    // (CROSS JOIN keeps that order), their rentals' record numbers read from the rentals' number indexes
+    // alone, and only the rows shown are joined; never every rental. A rental and its book or member
+    // hold the same number but for the case of Latin letters, which LIKE ignores.
+    auto rentals = [&](bool byBook, const char* field) {
+        const QString matching =
+            byBook ? QStringLiteral(
+                         "SELECT zjk.id FROM tsk CROSS JOIN zjk WHERE %1 LIKE ? AND zjk.tsid = tsk.tsid")
+                   : QStringLiteral(
+                         "SELECT zjk.id FROM hyk CROSS JOIN zjk WHERE %1 LIKE ? AND zjk.hyid = hyk.hyid");
+        return ListSource{{kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND zjk.id IN (") +
+                               matching.arg(QLatin1String(field)) + QLatin1Char(')'),
+                           pattern},
+                          QStringLiteral("zjk.id"),
+                          {},
+                          {},
+                          RentalIcons(),
+                          QStringLiteral("hyid"),
+                          {}};
     };
     switch (number) {
         case 1:
@@ -243,13 +282,13 @@ ListSource SearchSource(int number, const QString& text) {
         case 13:
             return members("hyxm");
         case 21:
-            return rentals("zjk.hyid");
+            return rentals(false, "hyk.hyid");
         case 22:
-            return rentals("zjk.tsid");
+            return rentals(true, "tsk.tsid");
         case 23:
-            return rentals("hyk.hyxm");
+            return rentals(false, "hyk.hyxm");
         case 24:
-            return rentals("tsk.sm");
+            return rentals(true, "tsk.sm");
     }
     return {};
 }

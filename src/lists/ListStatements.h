@@ -33,7 +33,8 @@ ListSource FilterSource(ListKind kind, int box, const QDate& newSince);
 QVector<SearchItem> SearchItems(ListKind kind);
 
 // The search of item `number` for rows whose field contains `text`: letter case is ignored, and a
-// typed % or _ stands for any run of characters or any one character. Empty for an unknown number.
+// typed % or _ stands for any run of characters or any one character. Empty for an unknown number and
+// for a text longer than a search takes (SearchTextTooLong, data/NameSearch.h): check that first.
 ListSource SearchSource(int number, const QString& text);
 
 // Record number first, name second, in ranking order, at most ten rows.

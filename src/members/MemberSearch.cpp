@@ -4,16 +4,22 @@
 
 namespace Members {
 
-ResultSet SearchMembers(Database& db, SearchBy by, const QString& text, QString* error) {
+SearchResult SearchMembers(Database& db, SearchBy by, const QString& text) {
+    SearchResult result;
+    if (SearchTextTooLong(text)) {
+        result.status = SearchStatus::TooLong;
+        return result;
+    }
     const QString sql = by == SearchBy::Initials ? QStringLiteral(
                                                        "SELECT id, hyid, hyxm, hylx, zfje, lxhm FROM hyk "
                                                        "WHERE xmpy LIKE '%' || ? || '%' ORDER BY hyid")
                                                  : QStringLiteral(
                                                        "SELECT id, hyid, hyxm, hylx, zfje, lxhm FROM hyk "
                                                        "WHERE hyxm LIKE '%' || ? || '%' ORDER BY hyid");
-    ResultSet members = db.Query(sql, {text});
-    if (!members.ok() && error) *error = db.lastError();
-    return members;
+    result.rows = db.Query(sql, {text});
+    result.status = result.rows.ok() ? SearchStatus::Done : SearchStatus::Failed;
+    if (!result.ok()) result.error = db.lastError();
+    return result;
 }
 
 }  // namespace Members

@@ -8,7 +8,9 @@
 
 #include "data/Clock.h"
 #include "data/Database.h"
+#include "data/NameSearch.h"
 #include "gui/AppContext.h"
+#include "gui/MessageBoxes.h"
 #include "gui/RollUpMenu.h"
 #include "lists/ListColumns.h"
 #include "lists/ListCounts.h"
@@ -169,6 +171,13 @@ void ListModes::Search() {
     if (text.isEmpty()) return;
     m_scrollBar->hide();
     if (m_kind == ListKind::None) return;
+    if (SearchTextTooLong(text)) {
+        // Nothing was searched: no rows may pass for what it found.
+        m_list->showRows({});
+        m_ctx.messages->information(m_list->window(), QStringLiteral("提示信息："),
+                                    SearchTextTooLongMessage());
+        return;
+    }
     const ListSource source = ListStatements::SearchSource(m_panel->searchItemNumber(), text);
     if (source.isEmpty()) return;
     // Every matching book, scrolled in the list itself; of members and rentals, the first page.

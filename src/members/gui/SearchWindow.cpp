@@ -161,16 +161,19 @@ void SearchWindow::search() {
     const QString text = m_ui->编辑框1->text();
     if (text.isEmpty()) return;
     const SearchBy by = m_ui->组合框1->currentIndex() == 0 ? SearchBy::Initials : SearchBy::Name;
-    ResultSet found = m_searchesBooks ? Catalogue::SearchBooksInStock(*m_context.db, by, text)
-                                      : Members::SearchMembers(*m_context.db, by, text);
+    SearchResult found = m_searchesBooks ? Catalogue::SearchBooksInStock(*m_context.db, by, text)
+                                         : Members::SearchMembers(*m_context.db, by, text);
     QTreeWidget* list = resultList();
     if (!found.ok()) {
         // Rows of an earlier search must not pass for what this one found.
         list->clear();
-        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        if (found.status == SearchStatus::TooLong)
+            m_context.messages->information(this, kPromptTitle, SearchTextTooLongMessage());
+        else
+            m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
         return;
     }
-    FillRecordList(list, found);
+    FillRecordList(list, found.rows);
     // The first row is chosen: from the search box, Tab and Enter pick it.
     if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
 }

@@ -35,6 +35,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/RecordPanels.h"
 #include "members/MemberLookup.h"
+#include "rentals/MemberRentals.h"
 #include "rentals/OpenRental.h"
 #include "rentals/RentalCounter.h"
 #include "rentals/gui/BookIcon.h"
@@ -357,42 +358,26 @@ bool RentalWindow::LookUpRentalMember() {
 void RentalWindow::loadRentals(const QString& memberNumber) {
     const QSignalBlocker quiet(m_ui->超级列表框1);  // filling is not ticking
     m_ui->超级列表框1->clear();
-    // Books still out first, then those returned and owed; each by the day they were lent, new books
-    // before old ones. The order is spelled out: the status words do not sort this way by their codes.
-    ResultSet rentals = m_context.db->Query(
-        QStringLiteral(
-            "SELECT zjk.id, zjk.tsid, tsk.sm, zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, tsk.rkrq, zjk.hf, "
-            "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
-            "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
-            "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"),
-        {memberNumber});
-    const QDate today = m_context.clock->today();
+    const MemberRentals::Outcome rentals =
+        MemberRentals::Load(*m_context.db, *m_context.settings, memberNumber, m_context.clock->today());
+    if (!rentals.ok) {
+        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        return;
+    }
     QList<QTreeWidgetItem*> rows;
-    for (; !rentals.AtEnd(); rentals.MoveNext()) {
-        const bool old = rentals.FieldText(7) == Words::OldBook;
-        const QString kind = (old ? Words::OldBook : Words::NewBook).toString();
-        const QDate lent = rentals.ReadField(4).toDate();
+    for (const MemberRentals::Row& rental : rentals.rows) {
         auto* row = new QTreeWidgetItem;
-        row->setText(Record, RecordText(rentals.FieldText(1)));
-        row->setIcon(Record, old ? m_oldBookIcon : m_newBookIcon);
+        row->setText(Record, RecordText(rental.id));
+        row->setIcon(Record, rental.old ? m_oldBookIcon : m_newBookIcon);
         row->setCheckState(Record, Qt::Unchecked);
-        row->setText(BookNumber, rentals.FieldText(2));
-        row->setText(Title, rentals.FieldText(3));
-        row->setText(RentalDate, rentals.FieldText(4));
-        row->setText(DailyRent, rentals.FieldText(5));
-        const QString returnState = rentals.FieldText(9);
-        if (returnState == Words::Returned) {
-            row->setText(Days, rentals.FieldText(10));
-            row->setText(Rent, rentals.FieldText(11));
-        } else {
-            const long long period =
-                BillingPeriod(*m_context.db, *m_context.settings, memberNumber, kind, lent);
-            const AccruedRentResult accrued = AccruedRent(row->text(DailyRent), lent, today, period);
-            row->setText(Days, QString::number(accrued.days));
-            row->setText(Rent, PlainNumberText(accrued.rent));
-        }
-        row->setText(Deposit, rentals.FieldText(6));
-        row->setText(ReturnState, returnState);
+        row->setText(BookNumber, rental.bookNumber);
+        row->setText(Title, rental.title);
+        row->setText(RentalDate, rental.rentalDate);
+        row->setText(DailyRent, rental.dailyRent);
+        row->setText(Days, rental.days);
+        row->setText(Rent, rental.rent);
+        row->setText(Deposit, rental.deposit);
+        row->setText(ReturnState, rental.returnState);
         for (int c : {Days, DailyRent, Rent, Deposit})
             row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         row->setTextAlignment(ReturnState, Qt::AlignCenter);

@@ -1,0 +1,126 @@
+#include "rentals/MemberRentals.h"
+
+#include <QHash>
+
+#include "data/Database.h"
+#include "data/Dates.h"
+#include "data/Numbers.h"
+#include "data/Words.h"
+#include "rentals/RentRules.h"
+
+namespace MemberRentals {
+namespace {
+
+// The texts of a row's fields, as ResultSet::ValueText makes them. A member's rentals share few days
+// and prices: each distinct value is turned into text once.
+class FieldTexts {
+public:
+    QString text(const QVariant& value) {
+        const int type = value.typeId();
+        if (type == QMetaType::Double || type == QMetaType::LongLong) {
+            const double number = value.toDouble();
+            auto known = m_numbers.constFind(number);
+            if (known == m_numbers.constEnd()) known = m_numbers.insert(number, ResultSet::ValueText(value));
+            return *known;
+        }
+        return ResultSet::ValueText(value);
+    }
+
+    // A day as the database hands out a column declared DATE: stored text read as a date (invalid when
+    // it is none), NULL as no date, a number left as it is.
+    QVariant day(const QVariant& stored) {
+        if (!stored.isValid()) return QVariant(QDate());
+        if (stored.typeId() != QMetaType::QString) return stored;
+        const QString text = stored.toString();
+        auto known = m_days.constFind(text);
+        if (known == m_days.constEnd()) known = m_days.insert(text, DateFromSqlText(text));
+        return QVariant(*known);
+    }
+
+    QString dayText(const QVariant& day) {
+        if (day.typeId() != QMetaType::QDate) return text(day);
+        const QDate date = day.toDate();
+        auto known = m_dayTexts.constFind(date);
+        if (known == m_dayTexts.constEnd()) known = m_dayTexts.insert(date, ResultSet::ValueText(day));
+        return *known;
+    }
+
+private:
+    QHash<double, QString> m_numbers;
+    QHash<QString, QDate> m_days;
+    QHash<QDate, QString> m_dayTexts;
+};
+
+}  // namespace
+
+Outcome Load(Database& db, const Settings& settings, const QString& memberNumber, const QDate& today) {
+    Outcome outcome;
+    // The order is spelled out: the status words do not sort this way by their codes.
+    ResultSet rentals = db.Query(
+        QStringLiteral("SELECT zjk.id, zjk.tsid, tsk.sm, +zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, zjk.hf, "
+                       "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
+                       "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
+                       "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"),
+        {memberNumber});
+    if (!rentals.ok()) {
+        outcome.error = db.lastError();
+        return outcome;
+    }
+    // The billing period asks how many rentals of the member share a row's kind and day. All of them are
+    // counted by one statement, when the first row asks: the member's rentals by the day as stored and
+    // the kind. A row's day is looked up as it is bound in a statement (yyyy-mm-dd; no day, no rental).
+    QHash<QString, long long> sameDay;
+    bool counted = false;
+    bool countFailed = false;
+    auto sameDayCount = [&](const QString& kind, const QDate& lent) -> long long {
+        if (!counted) {
+            counted = true;
+            ResultSet days = db.Query(
+                QStringLiteral(
+                    "SELECT CAST(jsrq AS TEXT), xjs, COUNT(*) FROM zjk WHERE hyid = ? GROUP BY 1, 2"),
+                {memberNumber});
+            countFailed = !days.ok();
+            for (; !days.AtEnd(); days.MoveNext())
+                sameDay.insert(days.ReadField(1).toString() + QChar(0) + days.ReadField(2).toString(),
+                               days.ReadField(3).toLongLong());
+        }
+        if (!lent.isValid()) return 0;
+        return sameDay.value(SqlDateText(lent) + QChar(0) + kind);
+    };
+    outcome.rows.reserve(rentals.rowCount());
+    FieldTexts texts;
+    for (; !rentals.AtEnd(); rentals.MoveNext()) {
+        Row row;
+        row.old = rentals.FieldText(7) == Words::OldBook;
+        const QString kind = (row.old ? Words::OldBook : Words::NewBook).toString();
+        // The day is read without its declared type (+jsrq) and made a date here, once per distinct day.
+        const QVariant day = texts.day(rentals.ReadField(4));
+        const QDate lent = day.toDate();
+        row.id = texts.text(rentals.ReadField(1));
+        row.bookNumber = rentals.FieldText(2);
+        row.title = rentals.FieldText(3);
+        row.rentalDate = texts.dayText(day);
+        row.dailyRent = texts.text(rentals.ReadField(5));
+        row.returnState = rentals.FieldText(8);
+        if (row.returnState == Words::Returned) {
+            row.days = texts.text(rentals.ReadField(9));
+            row.rent = texts.text(rentals.ReadField(10));
+        } else {
+            const long long period = BillingPeriod(settings, kind, [&] { return sameDayCount(kind, lent); });
+            if (countFailed) {
+                outcome.error = db.lastError();
+                outcome.rows.clear();
+                return outcome;
+            }
+            const AccruedRentResult accrued = AccruedRent(row.dailyRent, lent, today, period);
+            row.days = QString::number(accrued.days);
+            row.rent = texts.text(accrued.rent);
+        }
+        row.deposit = texts.text(rentals.ReadField(6));
+        outcome.rows << row;
+    }
+    outcome.ok = true;
+    return outcome;
+}
+
+}  // namespace MemberRentals

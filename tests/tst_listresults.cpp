@@ -1,0 +1,329 @@
+// The statements the lists, the counts, the searches and the counter's member look-up run give exactly
+// the rows, the order and the counts of the plain statements they stand for. The plain statements are
+// kept here as the reference: each joins and counts the straightforward way, walking every rental.
+
+#include <QtTest>
+
+#include "catalogue/BookSearch.h"
+#include "data/Dates.h"
+#include "data/NameSearch.h"
+#include "data/Numbers.h"
+#include "data/SettingKeys.h"
+#include "data/Words.h"
+#include "demo-shop/DemoShop.h"
+#include "lists/ListCounts.h"
+#include "lists/ListPageReader.h"
+#include "lists/ListPaging.h"
+#include "lists/ListStatements.h"
+#include "members/MemberSearch.h"
+#include "rentals/MemberRentals.h"
+#include "rentals/RentRules.h"
+#include "support/TestShop.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+
+// The reference statements.
+const QString kRentalFields =
+    u"SELECT zjk.hyid, hyk.hyxm, hyk.hylx, %1, tsk.sm, zjk.jsrq, zjk.hsrq, zjk.zjts, zjk.rzj, zjk.hjzj, "
+    "zjk.bsyj, zjk.hf, zjk.qf FROM zjk, tsk, hyk WHERE hyk.hyid = zjk.hyid AND zjk.tsid = tsk.tsid"_s;
+const QString kWholeRentalList = kRentalFields.arg(u"zjk.tsid"_s);
+const QString kFilteredRentalList = kRentalFields.arg(u"tsk.tsid"_s);
+const QString kJoinedCount =
+    u"SELECT COUNT(*) FROM zjk, tsk, hyk WHERE hyk.hyid = zjk.hyid AND zjk.tsid = tsk.tsid"_s;
+const QString kRentalFilters[] = {u"zjk.hf = '已还'"_s, u"zjk.hf = '未还'"_s, u"zjk.qf = '已清'"_s,
+                                  u"zjk.qf = '未清'"_s, u"zjk.qf = '未清' AND zjk.hf = '已还'"_s};
+
+qint64 Count(Database& db, const QString& sql, const QVariantList& params = {}) {
+    const ResultSet result = db.Query(sql, params);
+    if (!result.ok()) qFatal("reference statement failed: %s", qPrintable(db.lastError()));
+    return result.ReadField(1).toLongLong();
+}
+
+// Every field of every row, as the list shows them, and the row's record.
+QStringList Rows(const QVector<ListRow>& rows) {
+    QStringList lines;
+    for (const ListRow& row : rows)
+        lines << row.fields.join(u'|') + u" #"_s + row.key + u" @"_s + QString::number(row.icon);
+    return lines;
+}
+
+// The reference page: the plain statement with its order, limit and offset.
+QStringList ReferencePage(Database& db, const QString& sql, const ListSource& source, qint64 first,
+                          qint64 count, const QVariantList& params = {}) {
+    ListSource plain = source;
+    plain.rows = {sql, params};
+    plain.keys = {};
+    return Rows(ListPageReader::Read(db, plain, first, count));
+}
+
+// Shops of two sizes, each made awkward for the statements: books and members deleted while rentals of
+// theirs remain, a rental renumbered to a member in other letter case, a rental of a number never on
+// record, rentals whose state words differ in case, and a settled rental deleted.
+void Roughen(Database& db) {
+    const QStringList steps = {
+        u"DELETE FROM tsk WHERE id IN (SELECT id FROM tsk ORDER BY id LIMIT 3 OFFSET 11)"_s,
+        u"DELETE FROM hyk WHERE id IN (SELECT id FROM hyk ORDER BY id LIMIT 2 OFFSET 5)"_s,
+        u"UPDATE zjk SET hyid = lower(hyid) WHERE id IN (SELECT id FROM zjk ORDER BY id LIMIT 4 OFFSET 40)"_s,
+        u"UPDATE zjk SET tsid = 'NO-SUCH-BOOK' WHERE id = (SELECT id FROM zjk ORDER BY id LIMIT 1 OFFSET 77)"_s,
+        u"INSERT INTO zjk (hyid, tsid, jsrq, hf, qf, xjs) SELECT 'NOBODY', tsid, '2026-03-01', '未还', "
+        u"'未清', "
+        "'旧' FROM tsk ORDER BY id LIMIT 1"_s,
+        u"UPDATE tsk SET tsid = tsid || 'X' WHERE id = (SELECT id FROM tsk ORDER BY id LIMIT 1 OFFSET 30)"_s,
+        u"DELETE FROM zjk WHERE id IN (SELECT id FROM zjk WHERE qf = '已清' ORDER BY id LIMIT 5)"_s,
+        u"UPDATE zjk SET hf = '已还', qf = '未清', hsrq = '2026-03-09' "
+        "WHERE id IN (SELECT id FROM zjk WHERE hf = '未还' ORDER BY id LIMIT 3)"_s,
+    };
+    for (const QString& sql : steps) {
+        if (!db.Execute(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(db.lastError()));
+    }
+}
+
+}  // namespace
+
+class TestListResults : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shopsAnswerAsThePlainStatements_data();
+    void shopsAnswerAsThePlainStatements();
+    void countsFollowEveryWrite();
+    void searchTextTooLongIsRefused();
+};
+
+void TestListResults::shopsAnswerAsThePlainStatements_data() {
+    QTest::addColumn<int>("books");
+    QTest::addColumn<int>("members");
+    QTest::addColumn<int>("rentals");
+    QTest::addColumn<bool>("rough");
+    QTest::newRow("小书店") << 200 << 150 << 1000 << false;
+    QTest::newRow("小书店，删过记录") << 200 << 150 << 1000 << true;
+    QTest::newRow("中等书店，删过记录") << 3000 << 2000 << 30000 << true;
+}
+
+void TestListResults::shopsAnswerAsThePlainStatements() {
+    QFETCH(int, books);
+    QFETCH(int, members);
+    QFETCH(int, rentals);
+    QFETCH(bool, rough);
+    TestShop shop(kToday);
+    Database& db = shop.db();
+    QString error;
+    QVERIFY2(DemoShop::Fill(db, {books, members, rentals}, kToday, 11, false, &error), qPrintable(error));
+    if (rough) Roughen(db);
+    const QDate newSince = ListStatements::NewBookBound(shop.settings(), shop.clock().now());
+    const int page = 23;
+
+    // The counts panel over every rental on record.
+    const QStringList counts = ListCounts::Read(db, ListKind::Rentals, newSince);
+    const QStringList expectedCounts = {
+        QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE hf = '已还'"_s)),
+        QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE hf = '未还'"_s)),
+        QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE qf = '已清'"_s)),
+        QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE qf = '未清'"_s)),
+        QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE qf = '未清' AND hf = '已还'"_s))};
+    QCOMPARE(counts, expectedCounts);
+
+    // The whole rental list: the scroll bar's count, the rows listed, and pages anywhere.
+    const ListSource whole = ListStatements::ModeSource(ListKind::Rentals);
+    QCOMPARE(ListPaging::CountRows(db, whole.counted), Count(db, u"SELECT COUNT(*) FROM zjk"_s));
+    const qint64 listed = ListPaging::CountRows(db, whole.listed);
+    QCOMPARE(listed, Count(db, kJoinedCount));
+    if (rough) QVERIFY(listed < Count(db, u"SELECT COUNT(*) FROM zjk"_s));
+    auto comparePages = [&](const ListSource& source, const QString& reference, qint64 total) {
+        for (qint64 first : {qint64(1), qint64(2), total / 3, total / 2, total / 2 + 1, total - page,
+                             total - page + 2, total, total + 5}) {
+            if (first < 1) continue;
+            QCOMPARE(Rows(ListPageReader::Read(db, source, first, page, total)),
+                     ReferencePage(db, reference, source, first, page));
+        }
+    };
+    comparePages(whole, kWholeRentalList, listed);
+
+    // Each rental filter: its count and its pages.
+    for (int box = 1; box <= 5; ++box) {
+        const QString condition = kRentalFilters[box - 1];
+        const ListSource filter = ListStatements::FilterSource(ListKind::Rentals, box, newSince);
+        const qint64 total = ListPaging::CountRows(db, filter.counted);
+        QCOMPARE(total, Count(db, kJoinedCount + u" AND "_s + condition));
+        comparePages(filter, kFilteredRentalList + u" AND "_s + condition, total);
+    }
+
+    // The side search of the rental list, all rows of each, in order.
+    const QString title = db.Query(u"SELECT sm FROM tsk ORDER BY id LIMIT 1 OFFSET 17"_s).FieldText(1);
+    const QString name = db.Query(u"SELECT hyxm FROM hyk ORDER BY id LIMIT 1 OFFSET 9"_s).FieldText(1);
+    const QString member = db.Query(u"SELECT hyid FROM zjk ORDER BY id LIMIT 1 OFFSET 40"_s).FieldText(1);
+    const QString book = db.Query(u"SELECT tsid FROM zjk ORDER BY id LIMIT 1 OFFSET 99"_s).FieldText(1);
+    const struct {
+        int item;
+        QString field;
+        QString text;
+    } searches[] = {
+        {24, u"tsk.sm"_s, title.left(1)},
+        {24, u"tsk.sm"_s, title},
+        {24, u"tsk.sm"_s, u"没有这样的书"_s},
+        {24, u"tsk.sm"_s, u"_"_s},
+        {21, u"zjk.hyid"_s, member.toLower()},
+        {21, u"zjk.hyid"_s, member.right(2)},
+        {21, u"zjk.hyid"_s, u"nobody"_s},
+        {22, u"zjk.tsid"_s, book.toLower()},
+        {22, u"zjk.tsid"_s, u"%"_s},
+        {22, u"zjk.tsid"_s, u"no-such"_s},
+        {23, u"hyk.hyxm"_s, name},
+        {23, u"hyk.hyxm"_s, name.left(1)},
+    };
+    for (const auto& search : searches) {
+        const ListSource source = ListStatements::SearchSource(search.item, search.text);
+        const QVariantList pattern = {u"%"_s + search.text + u"%"_s};
+        const QString reference = kFilteredRentalList + u" AND %1 LIKE ?"_s.arg(search.field);
+        for (qint64 count : {qint64(0), qint64(page)}) {
+            const QStringList found = Rows(ListPageReader::Read(db, source, 1, count));
+            QCOMPARE(found, ReferencePage(db, reference, source, 1, count, pattern));
+        }
+    }
+
+    // The counter's member look-up, for every member with unpaid rentals, under billing rules that ask
+    // for the same-day counts of old and new books.
+    shop.settings().WriteSetting(SettingKeys::NewBookCount, u"2"_s);
+    shop.settings().WriteSetting(SettingKeys::NewBookPeriod, u"3"_s);
+    for (const QString& mode : {u"1"_s, u"2"_s}) {
+        shop.settings().WriteSetting(SettingKeys::BillingMode, mode);
+        ResultSet owing = db.Query(u"SELECT DISTINCT hyid FROM zjk WHERE qf = '未清' ORDER BY hyid"_s);
+        QVERIFY(owing.rowCount() > 0);
+        for (; !owing.AtEnd(); owing.MoveNext()) {
+            const QString number = owing.FieldText(1);
+            ResultSet expected = db.Query(
+                u"SELECT zjk.id, zjk.tsid, tsk.sm, zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, tsk.rkrq, zjk.hf, "
+                "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
+                "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
+                "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"_s,
+                {number});
+            const MemberRentals::Outcome loaded = MemberRentals::Load(db, shop.settings(), number, kToday);
+            QVERIFY(loaded.ok);
+            QCOMPARE(loaded.rows.size(), expected.rowCount());
+            for (const MemberRentals::Row& row : loaded.rows) {
+                const bool old = expected.FieldText(7) == Words::OldBook;
+                const QString kind = old ? u"旧"_s : u"新"_s;
+                const QDate lent = expected.ReadField(4).toDate();
+                QString days = expected.FieldText(10), rent = expected.FieldText(11);
+                if (expected.FieldText(9) != Words::Returned) {
+                    const long long period = BillingPeriod(shop.settings(), kind, [&] {
+                        return Count(db,
+                                     u"SELECT count(*) FROM zjk WHERE xjs = ? AND hyid = ? AND jsrq = ?"_s,
+                                     {kind, number, lent});
+                    });
+                    const AccruedRentResult accrued =
+                        AccruedRent(expected.FieldText(5), lent, kToday, period);
+                    days = QString::number(accrued.days);
+                    rent = PlainNumberText(accrued.rent);
+                }
+                const QStringList want = {expected.FieldText(1),
+                                          expected.FieldText(2),
+                                          expected.FieldText(3),
+                                          expected.FieldText(4),
+                                          expected.FieldText(5),
+                                          days,
+                                          rent,
+                                          expected.FieldText(6),
+                                          expected.FieldText(9),
+                                          old ? u"old"_s : u"new"_s};
+                const QStringList got = {
+                    row.id,   row.bookNumber, row.title,   row.rentalDate,  row.dailyRent,
+                    row.days, row.rent,       row.deposit, row.returnState, row.old ? u"old"_s : u"new"_s};
+                QCOMPARE(got, want);
+                expected.MoveNext();
+            }
+        }
+    }
+}
+
+void TestListResults::countsFollowEveryWrite() {
+    // The kept counts and missing numbers stay true through inserts, state changes, renumbering and
+    // deletes of rentals, books and members, whatever the letter case of the words.
+    TestShop shop(kToday);
+    Database& db = shop.db();
+    shop.addBook(u"B1"_s, u"围城"_s);
+    shop.addBook(u"B2"_s, u"边城"_s);
+    shop.addMember(u"M1"_s, u"张三"_s);
+    shop.addMember(u"M2"_s, u"李四"_s);
+    shop.addRental(u"M1"_s, u"B1"_s, kToday.addDays(-3));
+    shop.addRental(u"m2"_s, u"b2"_s, kToday.addDays(-2));
+    shop.addRental(u"M9"_s, u"B1"_s, kToday.addDays(-1));  // a member never on record
+    const QDate newSince = ListStatements::NewBookBound(shop.settings(), shop.clock().now());
+    const ListSource whole = ListStatements::ModeSource(ListKind::Rentals);
+    auto check = [&](const char* step) {
+        const QStringList expected = {
+            QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE hf = '已还'"_s)),
+            QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE hf = '未还'"_s)),
+            QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE qf = '已清'"_s)),
+            QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE qf = '未清'"_s)),
+            QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE qf = '未清' AND hf = '已还'"_s))};
+        QVERIFY2(ListCounts::Read(db, ListKind::Rentals, newSince) == expected, step);
+        QVERIFY2(ListPaging::CountRows(db, whole.counted) == Count(db, u"SELECT COUNT(*) FROM zjk"_s), step);
+        QVERIFY2(ListPaging::CountRows(db, whole.listed) == Count(db, kJoinedCount), step);
+        for (int box = 1; box <= 5; ++box)
+            QVERIFY2(ListPaging::CountRows(
+                         db, ListStatements::FilterSource(ListKind::Rentals, box, newSince).counted) ==
+                         Count(db, kJoinedCount + u" AND "_s + kRentalFilters[box - 1]),
+                     step);
+    };
+    check("rented");
+    QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还' WHERE tsid = 'B1'"_s));
+    check("returned");
+    QVERIFY(db.Execute(u"UPDATE zjk SET qf = '已清' WHERE hyid = 'M1'"_s));
+    check("paid");
+    QVERIFY(db.Execute(u"UPDATE zjk SET hf = '未還', qf = 'x' WHERE hyid = 'm2'"_s));
+    check("other words");
+    QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('m9', '王五')"_s));
+    check("the missing member registered");
+    QVERIFY(db.Execute(u"UPDATE tsk SET tsid = 'B3' WHERE tsid = 'B2'"_s));
+    check("a book renumbered");
+    QVERIFY(db.Execute(u"UPDATE zjk SET tsid = 'B4' WHERE hyid = 'M1'"_s));
+    check("a rental renumbered");
+    QVERIFY(db.Execute(u"DELETE FROM hyk WHERE hyid = 'M1'"_s));
+    check("a member deleted");
+    QVERIFY(db.Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('b4', '城南旧事')"_s));
+    check("the missing book stocked");
+    QVERIFY(db.Execute(u"DELETE FROM zjk WHERE qf = '已清'"_s));
+    check("settled");
+    QVERIFY(db.Execute(u"DELETE FROM zjk"_s));
+    check("none left");
+}
+
+void TestListResults::searchTextTooLongIsRefused() {
+    TestShop shop(kToday);
+    Database& db = shop.db();
+    shop.addBook(u"B1"_s, u"围城"_s);
+    shop.addMember(u"M1"_s, u"张三"_s);
+    shop.addBook(u"B2"_s, u"城南旧事"_s);
+    shop.addRental(u"M1"_s, u"B1"_s, kToday);
+    const QString longest = QString(kLongestSearchText, QChar(0x57CE));  // 城: three bytes each
+    const QString tooLong = longest + u"城"_s;
+    const QString huge = QString(20000, QChar(0x57CE));
+
+    // Up to the limit every text is searched (and matches nothing here); beyond it nothing is searched.
+    for (SearchBy by : {SearchBy::Name, SearchBy::Initials}) {
+        QCOMPARE(Catalogue::SearchBooksInStock(db, by, longest).status, SearchStatus::Done);
+        QCOMPARE(Members::SearchMembers(db, by, longest).status, SearchStatus::Done);
+        for (const QString& text : {tooLong, huge}) {
+            const SearchResult books = Catalogue::SearchBooksInStock(db, by, text);
+            QCOMPARE(books.status, SearchStatus::TooLong);
+            QCOMPARE(books.rows.rowCount(), 0);
+            QCOMPARE(Members::SearchMembers(db, by, text).status, SearchStatus::TooLong);
+        }
+    }
+    QCOMPARE(Catalogue::SearchBooksInStock(db, SearchBy::Name, u"城"_s).rows.rowCount(), 1);
+    QCOMPARE(SearchTextTooLongMessage(), u"查找的内容太长了！"_s);
+    for (const auto& item : ListStatements::SearchItems(ListKind::Rentals)) {
+        const ListSource source = ListStatements::SearchSource(item.number, longest);
+        QVERIFY(!source.isEmpty());
+        QVERIFY(db.Query(source.rows.sql, source.rows.params).ok());
+        QVERIFY(ListStatements::SearchSource(item.number, huge).isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestListResults)
+#include "tst_listresults.moc"

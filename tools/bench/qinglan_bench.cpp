@@ -1,0 +1,405 @@
+// qinglan-bench: builds (or copies) a demo shop in a temporary program directory and times what the
+// counter and the main list do on it, through the same core calls the windows make: each action is
+// run several times and its median and 95th percentile printed with the rows it saw.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+#include "data/Database.h"
+#include "data/Settings.h"
+#include "data/ShopFiles.h"
+#include "data/Words.h"
+#include "demo-shop/DemoShop.h"
+#include "lists/ListColumns.h"
+#include "lists/ListCounts.h"
+#include "lists/ListPageReader.h"
+#include "lists/ListPaging.h"
+#include "lists/ListRanking.h"
+#include "lists/ListStatements.h"
+#include "members/MemberLookup.h"
+#include "rentals/MemberRentals.h"
+#include "rentals/RentalCounter.h"
+
+namespace {
+
+// The rows a page of the main window's list shows.
+constexpr int kPageRows = 30;
+
+struct Figures {
+    QString action;
+    double median = 0;
+    double p95 = 0;
+    qint64 rows = 0;
+    int runs = 0;
+};
+
+double Percentile(QVector<double> times, double share) {
+    std::sort(times.begin(), times.end());
+    if (times.isEmpty()) return 0;
+    const int at = qBound(0, int(share * double(times.size() - 1) + 0.5), int(times.size() - 1));
+    return times[at];
+}
+
+double Median(QVector<double> times) {
+    std::sort(times.begin(), times.end());
+    if (times.isEmpty()) return 0;
+    const qsizetype n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+class Bench {
+public:
+    Bench(Database& db, const Settings& settings, const QDate& today, int runs)
+        : m_db(db), m_settings(settings), m_today(today), m_runs(runs) {}
+
+    // Only the actions whose names start with this text are run.
+    void setOnly(const QString& prefix) { m_only = prefix; }
+
+    // Runs `action` (which returns the rows it saw) once to warm the cache, then `runs` times.
+    void time(const QString& name, const std::function<qint64()>& action, int runs = 0) {
+        if (!name.startsWith(m_only)) return;
+        runs = runs > 0 ? runs : m_runs;
+        qint64 rows = action();
+        QVector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            rows = action();
+            times << timer.nsecsElapsed() / 1e6;
+        }
+        m_figures.append({name, Median(times), Percentile(times, 0.95), rows, runs});
+        QTextStream(stderr) << "  " << name << ": " << Median(times) << " ms\n";
+    }
+
+    void print(QTextStream& out) const {
+        int width = 6;
+        for (const Figures& f : m_figures) width = std::max(width, int(f.action.size()));
+        out << QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                   .arg(QStringLiteral("action"), -width)
+                   .arg(QStringLiteral("median ms"), 10)
+                   .arg(QStringLiteral("p95 ms"), 10)
+                   .arg(QStringLiteral("rows"), 9)
+                   .arg(QStringLiteral("runs"), 4);
+        out << QString(width, QLatin1Char('-')) << "-|-----------|-----------|----------|-----\n";
+        for (const Figures& f : m_figures)
+            out << QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                       .arg(f.action, -width)
+                       .arg(f.median, 10, 'f', 2)
+                       .arg(f.p95, 10, 'f', 2)
+                       .arg(f.rows, 9)
+                       .arg(f.runs, 4);
+    }
+
+    Database& db() { return m_db; }
+    const Settings& settings() const { return m_settings; }
+    const QDate& today() const { return m_today; }
+    QDate newSince() const { return ListStatements::NewBookBound(m_settings, m_today.startOfDay()); }
+
+private:
+    Database& m_db;
+    const Settings& m_settings;
+    QDate m_today;
+    int m_runs;
+    QString m_only;
+    QVector<Figures> m_figures;
+};
+
+QString ModeName(ListKind kind) {
+    return ListModeWord(kind) + QStringLiteral("列表");
+}
+
+// What choosing a mode does: count for the scroll bar, the columns, page 1, the counts, the ranking.
+qint64 ChooseMode(Bench& bench, ListKind kind) {
+    Database& db = bench.db();
+    const ListSource source = ListStatements::ModeSource(kind);
+    const qint64 count = ListPaging::CountRows(db, source.counted);
+    const qint64 total = source.listed.isEmpty() ? count : ListPaging::CountRows(db, source.listed);
+    ListPaging::ChangeMark(db);
+    ListColumns::Read(db, kind);
+    const qint64 rows = ListPageReader::Read(db, source, 1, kPageRows, total).size();
+    ListCounts::Read(db, kind, bench.newSince());
+    ListRanking::Read(db, kind);
+    return total + rows * 0;
+}
+
+// What a click on a count box does: count the filter's rows and show its page 1.
+qint64 ClickFilter(Bench& bench, ListKind kind, int box) {
+    Database& db = bench.db();
+    const ListSource source = ListStatements::FilterSource(kind, box, bench.newSince());
+    const qint64 count = ListPaging::CountRows(db, source.counted);
+    const qint64 total = source.listed.isEmpty() ? count : ListPaging::CountRows(db, source.listed);
+    ListPaging::ChangeMark(db);
+    ListPageReader::Read(db, source, 1, kPageRows, total);
+    return total;
+}
+
+qint64 ListedRows(Bench& bench, const ListSource& source) {
+    return ListPaging::CountRows(bench.db(), source.listed.isEmpty() ? source.counted : source.listed);
+}
+
+// The member with the most unpaid rentals still out, and their number of rentals in all.
+QString BusiestMember(Database& db, qint64* out, qint64* history) {
+    const ResultSet busiest =
+        db.Query(QStringLiteral("SELECT hyid, COUNT(*) FROM zjk WHERE qf = '未清' AND hf = '未还' "
+                                "GROUP BY hyid ORDER BY 2 DESC, hyid LIMIT 1"));
+    const QString member = busiest.FieldText(1);
+    *out = busiest.ReadField(2).toLongLong();
+    *history = db.Query(QStringLiteral("SELECT COUNT(*) FROM zjk WHERE hyid = ?"), {member})
+                   .ReadField(1)
+                   .toLongLong();
+    return member;
+}
+
+// The rental window's member look-up: the member's record and their unpaid rentals with days and rent.
+qint64 LookUpMember(Bench& bench, const QString& member) {
+    const RecordLookup found = Members::FindMember(bench.db(), member);
+    if (!found.found()) return -1;
+    const MemberRentals::Outcome rows =
+        MemberRentals::Load(bench.db(), bench.settings(), member, bench.today());
+    return rows.ok ? rows.rows.size() : -1;
+}
+
+void RunAll(Bench& bench, QTextStream& err) {
+    Database& db = bench.db();
+    qint64 out = 0, history = 0;
+    const QString member = BusiestMember(db, &out, &history);
+    err << "busiest member " << member << ": " << out << " books out, " << history << " rentals in all\n";
+    bench.time(QStringLiteral("member look-up (%1 out, %2 in all)").arg(out).arg(history),
+               [&] { return LookUpMember(bench, member); });
+
+    for (ListKind kind : {ListKind::Books, ListKind::Members, ListKind::Rentals})
+        bench.time(QStringLiteral("choose ") + ModeName(kind), [&] { return ChooseMode(bench, kind); });
+    for (ListKind kind : {ListKind::Books, ListKind::Members, ListKind::Rentals})
+        bench.time(QStringLiteral("counts panel ") + ModeName(kind),
+                   [&] { return ListCounts::Read(db, kind, bench.newSince()).value(0).toLongLong(); });
+    for (ListKind kind : {ListKind::Books, ListKind::Members, ListKind::Rentals})
+        for (int box = 1; box <= 5; ++box)
+            bench.time(QStringLiteral("filter %1 box %2").arg(ModeName(kind)).arg(box),
+                       [&] { return ClickFilter(bench, kind, box); });
+
+    // Pages of each whole list and of the largest rental filter: first, middle, last.
+    struct Paged {
+        QString name;
+        ListSource source;
+    };
+    const QVector<Paged> paged = {
+        {ModeName(ListKind::Books), ListStatements::ModeSource(ListKind::Books)},
+        {ModeName(ListKind::Members), ListStatements::ModeSource(ListKind::Members)},
+        {ModeName(ListKind::Rentals), ListStatements::ModeSource(ListKind::Rentals)},
+        {QStringLiteral("已还 filter"), ListStatements::FilterSource(ListKind::Rentals, 1, bench.newSince())},
+        {QStringLiteral("未清 filter"), ListStatements::FilterSource(ListKind::Rentals, 4, bench.newSince())},
+    };
+    for (const Paged& p : paged) {
+        const qint64 total = ListedRows(bench, p.source);
+        for (const auto& [where, first] :
+             {std::pair{QStringLiteral("page 1"), qint64(1)},
+              std::pair{QStringLiteral("page at row %1").arg(total * 2 / 5), total * 2 / 5},
+              std::pair{QStringLiteral("middle page"), total / 2},
+              std::pair{QStringLiteral("last page"), qMax<qint64>(1, total - kPageRows + 1)}})
+            bench.time(p.name + QStringLiteral(" ") + where,
+                       [&] { return ListPageReader::Read(db, p.source, first, kPageRows, total).size(); });
+    }
+
+    // The side search of the rental list: the first page of matches.
+    const QString someTitle =
+        db.Query(QStringLiteral("SELECT sm FROM tsk ORDER BY id LIMIT 1 OFFSET 777")).FieldText(1).left(2);
+    const QString someBook =
+        db.Query(QStringLiteral("SELECT tsid FROM zjk ORDER BY id LIMIT 1 OFFSET 4321")).FieldText(1);
+    const QString someName =
+        db.Query(QStringLiteral("SELECT hyxm FROM hyk WHERE hyid = ?"), {member}).FieldText(1);
+    struct Searched {
+        QString name;
+        int item;
+        QString text;
+    };
+    const QVector<Searched> searches = {
+        {QStringLiteral("rental search by title, no match"), 24, QStringLiteral("没有这样的书名")},
+        {QStringLiteral("rental search by title \"%1\"").arg(someTitle), 24, someTitle},
+        {QStringLiteral("rental search by member number %1").arg(member), 21, member},
+        {QStringLiteral("rental search by book number %1").arg(someBook), 22, someBook},
+        {QStringLiteral("rental search by member number, no match"), 21, QStringLiteral("X9Z9")},
+        {QStringLiteral("rental search by member name \"%1\"").arg(someName), 23, someName},
+        {QStringLiteral("book search by title \"%1\"").arg(someTitle), 3, someTitle},
+        {QStringLiteral("member search by number %1").arg(member), 11, member},
+    };
+    for (const Searched& s : searches) {
+        const ListSource source = ListStatements::SearchSource(s.item, s.text);
+        const int rows = s.item < 10 ? 0 : kPageRows;
+        bench.time(s.name, [&] { return ListPageReader::Read(db, source, 1, rows).size(); });
+    }
+}
+
+// Renting out and a 10-book return, as the counter writes them (durable, one transaction each).
+void RunWrites(Bench& bench, int runs) {
+    Database& db = bench.db();
+    const QString member =
+        db.Query(QStringLiteral("SELECT hyid FROM hyk ORDER BY id LIMIT 1 OFFSET 17")).FieldText(1);
+    const ResultSet books =
+        db.Query(QStringLiteral("SELECT tsid, rkrq FROM tsk WHERE cjh = '在库' ORDER BY id LIMIT ?"),
+                 {runs * 10 + 10});
+    int next = 0;
+    QVector<RentalCounter::SettlementRow> lent;
+    auto rentOne = [&]() -> qint64 {
+        ResultSet book = books;
+        book.MoveFirst();
+        for (int i = 0; i < next && !book.AtEnd(); ++i) book.MoveNext();
+        ++next;
+        if (book.AtEnd()) return -1;
+        RentalCounter::RentOutRequest request;
+        request.memberNumber = member;
+        request.bookNumber = book.FieldText(1);
+        request.dailyRentText = QStringLiteral("0.5");
+        request.depositText = QStringLiteral("20");
+        request.stocked = book.ReadField(2).toDate();
+        request.today = bench.today();
+        const RentalCounter::RentOutOutcome outcome = RentOut(db, bench.settings(), request);
+        if (outcome.result != RentalCounter::RentOutResult::Rented) return -1;
+        lent.append({QStringLiteral("  ") + QString::number(outcome.rentalId), request.bookNumber,
+                     QStringLiteral("1"), QStringLiteral("0.5")});
+        return 1;
+    };
+    bench.time(QStringLiteral("rent out one book"), rentOne, runs * 10 - 1);
+    lent.erase(lent.begin(), lent.begin() + (lent.size() % 10));
+    bench.time(
+        QStringLiteral("return 10 books (cash)"),
+        [&]() -> qint64 {
+            if (lent.size() < 10) return -1;
+            RentalCounter::SettlementRequest request;
+            request.memberNumber = member;
+            request.payment = PaymentChoice::Cash;
+            request.returning = lent.mid(0, 10);
+            lent.remove(0, 10);
+            request.today = bench.today();
+            request.operatorName = QStringLiteral("书店老板");
+            request.when = bench.today().startOfDay();
+            const RentalCounter::SettlementOutcome outcome = ReturnAndSettle(db, request);
+            return outcome.result == RentalCounter::SettlementResult::Settled ? 10 : -1;
+        },
+        runs - 1);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qinglan-bench"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Times the counter's member look-up, the main list's modes, counts, filters, pages and searches, "
+        "renting out and returning, on a demo shop in a temporary program directory. The shop is built "
+        "with the demo-shop builder (--books, --members, --rentals, --seed, --today) or copied from "
+        "--shop."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("books"), QStringLiteral("Number of books."), QStringLiteral("n"),
+                      QStringLiteral("200000")});
+    parser.addOption({QStringLiteral("members"), QStringLiteral("Number of members."), QStringLiteral("n"),
+                      QStringLiteral("50000")});
+    parser.addOption({QStringLiteral("rentals"), QStringLiteral("Number of rentals."), QStringLiteral("n"),
+                      QStringLiteral("1000000")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the demo shop."), QStringLiteral("n"),
+                      QStringLiteral("1")});
+    parser.addOption({QStringLiteral("today"),
+                      QStringLiteral("The shop's today (yyyy-mm-dd); default: the demo shop's last day."),
+                      QStringLiteral("date"), QStringLiteral("2026-12-01")});
+    parser.addOption({QStringLiteral("shop"),
+                      QStringLiteral("Copy the database of this program directory instead of building one "
+                                     "(the copy is opened, brought up to date and written to; the "
+                                     "original is only read)."),
+                      QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("in-place"),
+                      QStringLiteral("With --shop: use that program directory itself instead of a copy (its "
+                                     "database is brought up to date and written to).")});
+    parser.addOption({QStringLiteral("runs"), QStringLiteral("Timed runs of each action (default 9)."),
+                      QStringLiteral("n"), QStringLiteral("9")});
+    parser.addOption({QStringLiteral("only"), QStringLiteral("Run only the actions whose names start so."),
+                      QStringLiteral("text")});
+    parser.addOption({QStringLiteral("no-writes"), QStringLiteral("Skip renting out and returning.")});
+    parser.addOption(
+        {QStringLiteral("plan"),
+         QStringLiteral("Only show how the database runs this statement (EXPLAIN QUERY PLAN) and "
+                        "time it once."),
+         QStringLiteral("sql")});
+    parser.process(app);
+
+    const QDate today = QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate);
+    const int runs = parser.value(QStringLiteral("runs")).toInt();
+    if (!today.isValid() || runs < 1) {
+        err << "qinglan-bench: --today needs a date, --runs a number of 1 or more\n";
+        return 2;
+    }
+    QTemporaryDir temp;
+    if (!temp.isValid()) {
+        err << "qinglan-bench: no temporary directory\n";
+        return 1;
+    }
+    const bool inPlace = parser.isSet(QStringLiteral("in-place")) && parser.isSet(QStringLiteral("shop"));
+    const QString dir = inPlace ? parser.value(QStringLiteral("shop")) : temp.path();
+    QDir(dir).mkpath(QStringLiteral("备份"));
+    const Settings settings(ShopFiles::SettingsPath(dir));
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    Database db;
+    if (parser.isSet(QStringLiteral("shop"))) {
+        const QString from = ShopFiles::DatabasePath(parser.value(QStringLiteral("shop")));
+        if (!inPlace && !QFile::copy(from, ShopFiles::DatabasePath(dir))) {
+            err << "qinglan-bench: cannot copy " << from << "\n";
+            return 1;
+        }
+        err << "copied " << from << " in " << timer.elapsed() / 1000.0 << " s\n";
+        timer.restart();
+        if (!db.OpenDatabase(ShopFiles::DatabasePath(dir), ShopFiles::DatabasePassword(settings), &error)) {
+            err << "qinglan-bench: cannot open the copy: " << error << "\n";
+            return 1;
+        }
+        err << "opened (and brought up to date) in " << timer.elapsed() / 1000.0 << " s\n";
+    } else {
+        DemoShopSize size;
+        size.books = parser.value(QStringLiteral("books")).toInt();
+        size.members = parser.value(QStringLiteral("members")).toInt();
+        size.rentals = parser.value(QStringLiteral("rentals")).toLongLong();
+        if (!db.OpenDatabase(ShopFiles::DatabasePath(dir), ShopFiles::DatabasePassword(settings), &error) ||
+            !DemoShop::Fill(db, size, today, parser.value(QStringLiteral("seed")).toUInt(), false, &error)) {
+            err << "qinglan-bench: cannot build the shop: " << error << "\n";
+            return 1;
+        }
+        err << "built the shop in " << timer.elapsed() / 1000.0 << " s\n";
+    }
+    const auto count = [&](const char* table) {
+        return db.Query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+            .ReadField(1)
+            .toLongLong();
+    };
+    out << "shop: " << count("tsk") << " books, " << count("hyk") << " members, " << count("zjk")
+        << " rentals; today " << today.toString(Qt::ISODate) << "; " << runs << " timed runs per action\n\n";
+
+    if (parser.isSet(QStringLiteral("plan"))) {
+        const QString sql = parser.value(QStringLiteral("plan"));
+        ResultSet plan = db.Query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        for (; !plan.AtEnd(); plan.MoveNext())
+            out << plan.FieldText(1) << " " << plan.FieldText(2) << " " << plan.FieldText(3) << " "
+                << plan.FieldText(4) << "\n";
+        timer.restart();
+        const ResultSet rows = db.Query(sql);
+        out << rows.rowCount() << " rows in " << timer.nsecsElapsed() / 1e6 << " ms"
+            << (rows.ok() ? QString() : QStringLiteral(": ") + db.lastError()) << "\n";
+        return 0;
+    }
+    Bench bench(db, settings, today, runs);
+    bench.setOnly(parser.value(QStringLiteral("only")));
+    RunAll(bench, err);
+    if (!parser.isSet(QStringLiteral("no-writes"))) RunWrites(bench, runs);
+    bench.print(out);
+    return 0;
+}
