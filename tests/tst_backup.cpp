@@ -3,10 +3,14 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QProgressDialog>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "accounts/Backup.h"
+#include "accounts/IntegrityCheck.h"
 #include "accounts/gui/BackupCommands.h"
 #include "gui/FileDialogs.h"
 #include "support/ScriptedFileDialogs.h"
@@ -80,6 +84,46 @@ QByteArray databaseWithPassword(const QString& dir, const QString& password) {
     return bytes;
 }
 
+// A zip archive's bytes with the uncompressed size of its one entry changed to `size`, in the local
+// header and in the central directory alike: an archive that lies about what it holds.
+QByteArray withClaimedSize(QByteArray bytes, quint32 size) {
+    auto patch = [&](const char* signature, qsizetype offset) {
+        const qsizetype at = bytes.indexOf(QByteArray(signature, 4));
+        if (at < 0) return false;
+        for (int i = 0; i < 4; ++i) bytes[at + offset + i] = char((size >> (8 * i)) & 0xff);
+        return true;
+    };
+    if (!patch("PK\x03\x04", 22) || !patch("PK\x01\x02", 24)) return {};
+    return bytes;
+}
+
+// A database file damaged as a failing disk or a cut copy leaves it: it still opens.
+// One byte flipped in a data page half-way through the file (or in page `page`, counted from 1),
+// or the last 40 bytes cut off.
+enum class Damage { FlippedByte, CutEnd };
+
+bool damageFile(const QString& path, Damage how, int page = 0) {
+    constexpr qsizetype kPage = 1024;
+    QByteArray bytes = readAll(path);
+    if (bytes.size() < 16 * kPage) return false;
+    if (how == Damage::CutEnd) {
+        bytes.chop(40);
+    } else {
+        const qsizetype at = (page > 0 ? (page - 1) * kPage : bytes.size() / kPage / 2 * kPage) + kPage / 2;
+        bytes[at] = char(bytes[at] ^ 0x5a);
+    }
+    return writeAll(path, bytes);
+}
+
+// Enough members for the database to span many pages.
+bool addManyMembers(TestShop& shop, int count = 400) {
+    TransactionGuard transaction(shop.db());
+    for (int i = 0; i < count; ++i) {
+        if (shop.addMember(u"M%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"会员%1"_s.arg(i)) < 0) return false;
+    }
+    return transaction.commit();
+}
+
 QStringList filesIn(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                QDir::Name);
@@ -105,6 +149,8 @@ const QString kTryAnother = u"此备份文件已坏，请换一个备份再试�
 const QString kRestoredAtStartup = u"恭喜！数据库恢复成功！"_s;
 const QString kWrongContents = u"这个文件不是本系统的备份文件（里面应当只有一个数据库文件 zsx.db）"_s;
 const QString kUnusable = u"备份里的数据库打不开：不是本系统的数据，或已损坏"_s;
+const QString kNotBackedUp =
+    u"数据库已损坏，没有覆盖上次的备份！请用以前的备份还原：菜单“系统维护”中的“还原数据”，备份文件在程序目录的“备份”文件夹里（自动备份.bf 和按日期保存的 自动备份-年月日.bf）。"_s;
 
 // Passes every message on to the scripted boxes and notes whether the database was open meanwhile.
 class DatabaseStateProbe final : public MessageBoxes {
@@ -165,6 +211,15 @@ private Q_SLOTS:
     void startupRestoreGivenUp();
     void startupRestoreCancelledThenGivenUp();
     void startupRestoreFromAGoodBackup();
+    void backupsStoreTheFileAndReportProgress();
+    void integrityOfDatabaseFiles_data();
+    void integrityOfDatabaseFiles();
+    void damagedDatabaseIsNeverArchived_data();
+    void damagedDatabaseIsNeverArchived();
+    void damageMetByAStatementStopsTheExitBackup();
+    void exitKeepsSevenDaysOfDatedBackups();
+    void datedBackupThatCannotBeWrittenRemovesNothing();
+    void progressWindowNamesTheFile();
 };
 
 void TestBackup::typedNamesGetTheBackupExtension_data() {
@@ -375,6 +430,10 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact_data() {
     QTest::newRow("别的口令的数据库") << u"other password"_s << kUnusable;
     QTest::newRow("别的程序的数据库") << u"foreign database"_s << kUnusable;
     QTest::newRow("内容被改坏") << u"flipped byte"_s << u"备份文件已损坏"_s;
+    QTest::newRow("数据库的数据页坏了") << u"damaged page"_s << u"备份里的数据库已损坏"_s;
+    QTest::newRow("数据库少了结尾") << u"cut database"_s << u"备份里的数据库已损坏"_s;
+    QTest::newRow("自称 2 GB") << u"claims 2 GB"_s << u"备份文件已损坏（里面的数据库大得不正常）"_s;
+    QTest::newRow("压缩炸弹") << u"bomb"_s << u"备份文件已损坏"_s;
     QTest::newRow("不是压缩包") << u"not a zip"_s << u"这个文件不是本系统的备份文件"_s;
     QTest::newRow("文件不存在") << u"missing"_s << u"找不到备份文件"_s;
 }
@@ -384,6 +443,9 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
     QFETCH(QString, reason);
     BackupShop s;
     QVERIFY(s.shop.addMember(u"A001"_s, u"张三"_s) > 0);
+    // A database of many pages, for a damaged page to lie half-way through.
+    if (kind == u"damaged page"_s || kind == u"cut database"_s) QVERIFY(addManyMembers(s.shop));
+    const QStringList memberIds = members(s.shop.db());
     QTemporaryDir work;
     const QByteArray good = s.databaseBytes();
     const QString archive = s.backupDir() + u"/可疑.bf"_s;
@@ -413,6 +475,23 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
         QVERIFY(bytes.size() > 400);
         bytes[200] = char(bytes[200] ^ 0x5a);  // inside the compressed data of the entry
         QVERIFY(writeAll(archive, bytes));
+    } else if (kind == u"damaged page"_s || kind == u"cut database"_s) {
+        const QString copy = work.path() + u"/zsx.db"_s;
+        QVERIFY(writeAll(copy, good));
+        QVERIFY(damageFile(copy, kind == u"damaged page"_s ? Damage::FlippedByte : Damage::CutEnd));
+        QVERIFY(Database::CheckDatabaseFile(copy, u"7351"_s));  // it opens: only reading it whole tells
+        QVERIFY(makeZip(archive, {{"zsx.db", readAll(copy)}}));
+    } else if (kind == u"claims 2 GB"_s) {
+        QVERIFY(makeZip(archive, {{"zsx.db", good}}));
+        const QByteArray lying = withClaimedSize(readAll(archive), 0x80000000u);
+        QVERIFY(!lying.isEmpty());
+        QVERIFY(writeAll(archive, lying));
+    } else if (kind == u"bomb"_s) {
+        // 16 MB of zeros deflate to a few kilobytes; the archive says the entry is one page.
+        QVERIFY(makeZip(archive, {{"zsx.db", QByteArray(16 * 1024 * 1024, '\0')}}));
+        const QByteArray bomb = withClaimedSize(readAll(archive), 1024);
+        QVERIFY(!bomb.isEmpty() && bomb.size() < 1024 * 1024);
+        QVERIFY(writeAll(archive, bomb));
     } else if (kind == u"not a zip"_s) {
         QVERIFY(writeAll(archive, "这不是备份文件，只是一段文字。"_ba));
     } else if (kind == u"missing"_s) {
@@ -430,7 +509,7 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
     QCOMPARE(s.messages().shown().last().icon, QMessageBox::Warning);
 
     QVERIFY(s.shop.db().isOpen());
-    QCOMPARE(members(s.shop.db()), QStringList{u"A001"_s});
+    QCOMPARE(members(s.shop.db()), memberIds);
     QCOMPARE(s.databaseBytes(), good);
     QCOMPARE(filesIn(s.ctx().programDir), programFiles);  // nothing unpacked beside zsx.db
     QCOMPARE(filesIn(s.backupDir()), backupFiles);        // the kept copy was not needed
@@ -490,7 +569,8 @@ void TestBackup::automaticBackupAtExit() {
     AutomaticBackupAtExit(s.ctx());
     QVERIFY(!s.shop.db().isOpen());  // closed whatever the setting
     QVERIFY(s.messages().shown().isEmpty());
-    QCOMPARE(filesIn(s.backupDir()), QStringList{u"自动备份.bf"_s});
+    QCOMPARE(filesIn(s.backupDir()), written ? (QStringList{u"自动备份-20260310.bf"_s, u"自动备份.bf"_s})
+                                             : QStringList{u"自动备份.bf"_s});
     if (!written) {
         QCOMPARE(readAll(automatic), "the previous automatic backup"_ba);
         return;
@@ -590,6 +670,252 @@ void TestBackup::startupRestoreFromAGoodBackup() {
     // The damaged file is kept in 备份 for whoever may still rescue something from it.
     QCOMPARE(filesIn(s.backupDir()),
              (QStringList{u"周一.bf"_s, u"坏的.bf"_s, u"还原前-20260310-100000.bf"_s}));
+}
+
+void TestBackup::backupsStoreTheFileAndReportProgress() {
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    s.shop.db().CloseDatabase();
+    const QByteArray database = readAll(s.dbPath());
+    const QString archive = s.backupDir() + u"/存储.bf"_s;
+    QList<double> written;
+    QVERIFY(WriteBackup(s.dbPath(), archive, nullptr, [&](double done) { written << done; }));
+
+    // The encrypted pages are stored as they are: the archive is the file and a few headers.
+    int code = 0;
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
+    QVERIFY(zip);
+    zip_stat_t entry;
+    QCOMPARE(zip_stat_index(zip, 0, 0, &entry), 0);
+    zip_discard(zip);
+    QCOMPARE(entry.comp_method, zip_uint16_t(ZIP_CM_STORE));
+    QCOMPARE(qint64(entry.size), qint64(database.size()));
+    QVERIFY(QFileInfo(archive).size() < database.size() + 512);
+
+    // Progress goes up to the end, never back.
+    QVERIFY(!written.isEmpty());
+    QCOMPARE(written.last(), 1.0);
+    QVERIFY(std::is_sorted(written.begin(), written.end()));
+
+    // A stored archive and a deflated one, as earlier versions wrote them, both come back.
+    const QString deflated = s.backupDir() + u"/旧版.bf"_s;
+    QVERIFY(makeZip(deflated, {{"zsx.db", database}}));
+    for (const QString& from : {archive, deflated}) {
+        const QString restored = s.ctx().programDir + u"/restored.db"_s;
+        QList<double> read;
+        QVERIFY(RestoreBackup(from, restored, u"7351"_s, nullptr, [&](double done) { read << done; }));
+        QCOMPARE(readAll(restored), database);
+        QVERIFY(!read.isEmpty());
+        QCOMPARE(read.last(), 1.0);
+        QVERIFY(std::is_sorted(read.begin(), read.end()));
+        QVERIFY(QFile::remove(restored));
+    }
+}
+
+void TestBackup::integrityOfDatabaseFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("health");
+    QTest::newRow("完好") << u"intact"_s << int(FileHealth::Intact);
+    QTest::newRow("数据页里错了一个字节") << u"flipped"_s << int(FileHealth::Damaged);
+    QTest::newRow("少了最后 40 个字节") << u"cut"_s << int(FileHealth::Damaged);
+    QTest::newRow("别的口令") << u"password"_s << int(FileHealth::Damaged);
+    QTest::newRow("文件不存在") << u"missing"_s << int(FileHealth::Unknown);
+}
+
+void TestBackup::integrityOfDatabaseFiles() {
+    QFETCH(QString, kind);
+    QFETCH(int, health);
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    s.shop.db().CloseDatabase();
+    QString password = u"7351"_s;
+    if (kind == u"flipped"_s) QVERIFY(damageFile(s.dbPath(), Damage::FlippedByte));
+    if (kind == u"cut"_s) QVERIFY(damageFile(s.dbPath(), Damage::CutEnd));
+    if (kind == u"password"_s) password = u"1234"_s;
+    if (kind == u"missing"_s) QVERIFY(QFile::remove(s.dbPath()));
+    const QByteArray before = readAll(s.dbPath());
+
+    QString detail;
+    QCOMPARE(int(Database::CheckFileIntegrity(s.dbPath(), password, &detail)), health);
+    QCOMPARE(detail.isEmpty(), health == int(FileHealth::Intact));
+    // The same check in the background, as the session makes it.
+    IntegrityCheck check;
+    QCOMPARE(check.state(), IntegrityCheck::State::NotRun);
+    std::atomic<bool> done = false;
+    check.start(s.dbPath(), password, [&done] { done = true; });
+    const IntegrityCheck::State expected = health == int(FileHealth::Intact) ? IntegrityCheck::State::Intact
+                                           : health == int(FileHealth::Damaged)
+                                               ? IntegrityCheck::State::Damaged
+                                               : IntegrityCheck::State::Unknown;
+    QCOMPARE(check.wait(), expected);
+    QVERIFY(done);
+    QCOMPARE(readAll(s.dbPath()), before);  // only read
+    QCOMPARE(filesIn(s.ctx().programDir),
+             kind == u"missing"_s ? QStringList{u"备份"_s} : (QStringList{u"zsx.db"_s, u"备份"_s}));
+}
+
+void TestBackup::damagedDatabaseIsNeverArchived_data() {
+    QTest::addColumn<int>("damage");
+    QTest::newRow("数据页里错了一个字节") << int(Damage::FlippedByte);
+    QTest::newRow("少了最后 40 个字节") << int(Damage::CutEnd);
+}
+
+void TestBackup::damagedDatabaseIsNeverArchived() {
+    QFETCH(int, damage);
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    s.shop.db().CloseDatabase();
+    QVERIFY(damageFile(s.dbPath(), Damage(damage)));
+    QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));  // the damage does not show at opening
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    const QString dated = s.backupDir() + u"/自动备份-20260309.bf"_s;
+    QVERIFY(writeAll(automatic, "the last good automatic backup"));
+    QVERIFY(writeAll(dated, "yesterday's"));
+
+    // From the menu: nothing is written, and the operator reads how to restore.
+    s.dialogs.expectSave(s.backupDir() + u"/周五"_s);
+    s.messages().expect(QMessageBox::Warning, kNotBackedUp, QMessageBox::Ok, kError);
+    s.commands.backupFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(s.commands.integrity().state(), IntegrityCheck::State::Damaged);
+
+    // At the end of the program: the session's result stands, the last good copies stay.
+    s.messages().expect(QMessageBox::Warning, kNotBackedUp, QMessageBox::Ok, kError);
+    s.commands.backupAtExit(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY(!s.shop.db().isOpen());
+    QCOMPARE(readAll(automatic), "the last good automatic backup"_ba);
+    QCOMPARE(readAll(dated), "yesterday's"_ba);
+    QCOMPARE(filesIn(s.backupDir()), (QStringList{u"自动备份-20260309.bf"_s, u"自动备份.bf"_s}));
+
+    // Without a session's result the exit checks the file itself.
+    QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
+    s.messages().expect(QMessageBox::Warning, kNotBackedUp, QMessageBox::Ok, kError);
+    AutomaticBackupAtExit(s.ctx());
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(readAll(automatic), "the last good automatic backup"_ba);
+}
+
+void TestBackup::damageMetByAStatementStopsTheExitBackup() {
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    // The top page of the members' table: every walk through the table reads it.
+    const int root = s.shop.db()
+                         .Query(u"SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = 'hyk'"_s)
+                         .ReadField(1)
+                         .toInt();
+    QVERIFY(root > 1);
+    s.shop.db().CloseDatabase();
+    QVERIFY(damageFile(s.dbPath(), Damage::FlippedByte, root));
+    QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
+    int handled = 0;
+    s.shop.db().setDamageHandler([&handled] { ++handled; });
+    QVERIFY(!s.shop.db().damageSeen());
+
+    // A count over every member reads the damaged page: it fails, it is not a 0.
+    const ResultSet count = s.shop.db().Query(u"SELECT COUNT(*), SUM(LENGTH(hyxm)) FROM hyk"_s);
+    QVERIFY(!count.ok());
+    QVERIFY(s.shop.db().damageSeen());
+    QCOMPARE(handled, 1);
+    QVERIFY(!s.shop.db().Query(u"SELECT SUM(LENGTH(hyxm)) FROM hyk"_s).ok());
+    QCOMPARE(handled, 1);  // once a session
+
+    // A check from before the damage showed does not let the exit archive the file.
+    s.commands.integrity().setState(IntegrityCheck::State::Intact);
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    QVERIFY(writeAll(automatic, "the last good automatic backup"));
+    s.messages().expect(QMessageBox::Warning, kNotBackedUp, QMessageBox::Ok, kError);
+    s.commands.backupAtExit(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(readAll(automatic), "the last good automatic backup"_ba);
+    s.shop.db().setDamageHandler({});
+}
+
+void TestBackup::exitKeepsSevenDaysOfDatedBackups() {
+    BackupShop s;
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    auto dated = [&](const QDate& day) { return DatedBackupPath(automatic, day); };
+    QCOMPARE(dated(QDate(2026, 3, 10)), s.backupDir() + u"/自动备份-20260310.bf"_s);
+    QVERIFY(writeAll(s.backupDir() + u"/周一.bf"_s, "a backup of the operator's own"));
+    QVERIFY(writeAll(s.backupDir() + u"/自动备份-说明.bf"_s, "not a dated backup"));
+
+    // Nine days of work with a gap, two sessions on the last day.
+    const QDate first(2026, 3, 10);
+    QList<QDate> days;
+    for (int d : {0, 1, 2, 3, 5, 6, 7, 8, 9, 9}) days << first.addDays(d);
+    QByteArray previous;
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        s.shop.clock().setToday(days[i]);
+        QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
+        QVERIFY(s.shop.addMember(u"D%1"_s.arg(i), u"会员"_s) > 0);
+        AutomaticBackupAtExit(s.ctx());
+        QVERIFY(s.messages().shown().isEmpty());
+        QCOMPARE(readAll(dated(days[i])), readAll(automatic));  // the newest, under both names
+        // The copy of the day before is its own file: today's backup did not change it.
+        if (i > 0 && days[i - 1] != days[i]) QCOMPARE(readAll(dated(days[i - 1])), previous);
+        previous = readAll(automatic);
+    }
+    QCOMPARE(filesIn(s.backupDir()),
+             (QStringList{u"周一.bf"_s, u"自动备份-20260312.bf"_s, u"自动备份-20260313.bf"_s,
+                          u"自动备份-20260315.bf"_s, u"自动备份-20260316.bf"_s, u"自动备份-20260317.bf"_s,
+                          u"自动备份-20260318.bf"_s, u"自动备份-20260319.bf"_s, u"自动备份-说明.bf"_s,
+                          u"自动备份.bf"_s}));
+    // Each dated copy restores to the shop of its day.
+    const QString restored = s.ctx().programDir + u"/restored.db"_s;
+    QVERIFY(RestoreBackup(dated(QDate(2026, 3, 13)), restored, u"7351"_s));
+    Database check;
+    QVERIFY(check.OpenDatabase(restored, u"7351"_s));
+    QCOMPARE(members(check), (QStringList{u"D0"_s, u"D1"_s, u"D2"_s, u"D3"_s}));
+}
+
+void TestBackup::datedBackupThatCannotBeWrittenRemovesNothing() {
+    BackupShop s;
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    QStringList old;
+    for (int d = 1; d <= 8; ++d) {
+        const QString path = DatedBackupPath(automatic, QDate(2026, 3, 1).addDays(d - 1));
+        QVERIFY(writeAll(path, "an old day"));
+        old << QFileInfo(path).fileName();
+    }
+    // Today's name is taken by a folder: the new copy cannot be put in place.
+    QVERIFY(QDir().mkpath(DatedBackupPath(automatic, QDate(2026, 3, 10)) + u"/x"_s));
+    AutomaticBackupAtExit(s.ctx());
+    QCOMPARE(zipEntryNames(automatic), QStringList{u"zsx.db"_s});
+    QStringList expected = old;
+    expected << u"自动备份-20260310.bf"_s << u"自动备份.bf"_s;
+    QCOMPARE(filesIn(s.backupDir()), expected);  // the eight old days all stay, no temporary file
+    QString error;
+    QVERIFY(!KeepDatedBackup(automatic, QDate(2026, 3, 10), kDatedBackupDays, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestBackup::progressWindowNamesTheFile() {
+    BackupShop s;
+    const QString archive = s.backupDir() + u"/周六.bf"_s;
+    QStringList seen;
+    // Each look happens while the work lets the program paint: the window is up, naming the file.
+    auto lookSoon = [&seen] {
+        QTimer::singleShot(0, [&seen] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) seen << p->labelText();
+        });
+    };
+    lookSoon();
+    s.dialogs.expectSave(archive);
+    s.messages().expect(QMessageBox::Information, kBackedUp, QMessageBox::Ok, kNotice);
+    s.commands.backupFromMenu(nullptr);
+    lookSoon();
+    s.dialogs.expectOpen(archive);
+    s.messages().expect(QMessageBox::Warning, kRestored, QMessageBox::Ok, kNotice);
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[0].startsWith(u"正在备份数据"_s) && seen[0].endsWith(archive), qPrintable(seen[0]));
+    QVERIFY2(seen[1].startsWith(u"正在还原数据"_s) && seen[1].endsWith(archive), qPrintable(seen[1]));
+    // Gone once the work is done: nothing is left to answer.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w)) QVERIFY(!p->isVisible());
 }
 
 QTEST_MAIN(TestBackup)

@@ -4,12 +4,14 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <QDate>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
@@ -34,6 +36,8 @@ const QString kWrongContents =
 const QString kDamagedArchive = QStringLiteral("备份文件已损坏");
 const QString kTooLarge = QStringLiteral("备份文件已损坏（里面的数据库大得不正常）");
 const QString kDatabaseUnusable = QStringLiteral("备份里的数据库打不开：不是本系统的数据，或已损坏");
+const QString kDatabaseDamaged = QStringLiteral("备份里的数据库已损坏");
+const QString kCannotCheck = QStringLiteral("无法检查备份里的数据库");
 const QString kCannotUnpack =
     QStringLiteral("无法在程序文件夹中写入还原的数据（可能是磁盘已满或没有写入权限）");
 const QString kCannotReplace =
@@ -150,7 +154,8 @@ zip_t* openBackupArchive(const QString& archivePath, zip_stat_t* entry, QString*
 }
 
 // Unpacks the archive's entry into `target` (an existing, empty file), checking its size and CRC.
-bool unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target, QString* error) {
+bool unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target, QString* error,
+                 const std::function<void(double)>& progress) {
     if (entry.size > zip_uint64_t(kMaxRestoredDatabaseBytes))
         return failWith(error, kTooLarge, QStringLiteral("%1 bytes").arg(entry.size));
     QFile out(target);
@@ -169,6 +174,7 @@ bool unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target,
         }
         if (got == 0) break;
         total += zip_uint64_t(got);
+        if (progress && entry.size > 0) progress(double(total) / double(entry.size));
         if (total > entry.size) {
             zip_fclose(in);
             return failWith(error, kDamagedArchive, QStringLiteral("the entry is longer than it says"));
@@ -187,9 +193,15 @@ bool unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target,
     return true;
 }
 
+// libzip's report of how far zip_close has come.
+void reportZipProgress(zip_t*, double done, void* state) {
+    (*static_cast<const BackupProgress*>(state))(done);
+}
+
 }  // namespace
 
-bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error) {
+bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error,
+                 const BackupProgress& progress) {
     const QFileInfo source(databasePath);
     const QFileInfo target(archivePath);
     if (!source.isFile()) return failWith(error, kNoDatabase, databasePath);
@@ -207,12 +219,21 @@ bool WriteBackup(const QString& databasePath, const QString& archivePath, QStrin
     zip_t* archive = zip_open(native(temporary.path()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) return failWith(error, kCannotWrite, zipErrorText(code));
     zip_source_t* file = zip_source_file(archive, native(databasePath).constData(), 0, -1);
-    if (!file || zip_file_add(archive, kBackupEntryName, file, 0) < 0) {
+    const zip_int64_t index = file ? zip_file_add(archive, kBackupEntryName, file, 0) : -1;
+    if (index < 0) {
         const QString detail = zipErrorText(archive);
         if (file) zip_source_free(file);
         zip_discard(archive);
         return failWith(error, kCannotWrite, detail);
     }
+    if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
+        const QString detail = zipErrorText(archive);
+        zip_discard(archive);
+        return failWith(error, kCannotWrite, detail);
+    }
+    if (progress)
+        zip_register_progress_callback_with_state(archive, 0.01, reportZipProgress, nullptr,
+                                                  const_cast<BackupProgress*>(&progress));
     if (zip_close(archive) != 0) {  // libzip writes the whole archive here
         const QString detail = zipErrorText(archive);
         zip_discard(archive);
@@ -233,18 +254,23 @@ bool WriteBackup(const QString& databasePath, const QString& archivePath, QStrin
         return failWith(error, kCannotWrite, archivePath + QStringLiteral(": ") + detail);
     temporary.release();
     syncPath(target.absolutePath(), true);
+    if (progress) progress(1.0);
     return true;
 }
 
 bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
-                   QString* error) {
+                   QString* error, const BackupProgress& progress) {
     if (archivePath.isEmpty()) return failWith(error, kNoArchiveChosen);
     zip_stat_t entry;
     zip_t* archive = openBackupArchive(archivePath, &entry, error);
     if (!archive) return false;
 
     TemporaryPath unpacked(databasePath, QStringLiteral("restore"));
-    const bool ok = unpacked.ok() ? unpackEntry(archive, entry, unpacked.path(), error)
+    // Unpacking is the first half of the work, reading every page back the second.
+    auto unpacking = [&progress](double done) {
+        if (progress) progress(done / 2);
+    };
+    const bool ok = unpacked.ok() ? unpackEntry(archive, entry, unpacked.path(), error, unpacking)
                                   : failWith(error, kCannotUnpack, QStringLiteral("no temporary file"));
     zip_discard(archive);
     if (!ok) return false;
@@ -252,6 +278,14 @@ bool RestoreBackup(const QString& archivePath, const QString& databasePath, cons
     QString detail;
     if (!Database::CheckDatabaseFile(unpacked.path(), password, &detail))
         return failWith(error, kDatabaseUnusable, detail);
+    switch (Database::CheckFileIntegrity(unpacked.path(), password, &detail)) {
+        case FileHealth::Intact:
+            break;
+        case FileHealth::Damaged:
+            return failWith(error, kDatabaseDamaged, detail);
+        case FileHealth::Unknown:
+            return failWith(error, kCannotCheck, detail);
+    }
     // Opening may have left files of its own beside the temporary copy.
     for (const char* suffix : kSidecarSuffixes) QFile::remove(unpacked.path() + QLatin1String(suffix));
 
@@ -278,15 +312,61 @@ bool RestoreBackup(const QString& archivePath, const QString& databasePath, cons
     unpacked.release();
     for (const QString& moved : setAside) QFile::remove(moved + QStringLiteral(".before-restore"));
     syncPath(QFileInfo(databasePath).absolutePath(), true);
+    if (progress) progress(1.0);
     return true;
 }
 
 QString KeepCurrentDatabase(const QString& databasePath, const QString& backupDir, const QDateTime& now,
-                            QString* error) {
+                            QString* error, const BackupProgress& progress) {
     const QString stem =
         backupDir + QStringLiteral("/还原前-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString path = stem + QStringLiteral(".bf");
     for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("-%1.bf").arg(n);
-    if (!WriteBackup(databasePath, path, error)) return {};
+    if (!WriteBackup(databasePath, path, error, progress)) return {};
     return path;
+}
+
+QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day) {
+    const QFileInfo info(automaticBackupPath);
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') +
+           day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + info.suffix();
+}
+
+bool KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days, QString* error) {
+    const QString dated = DatedBackupPath(automaticBackupPath, today);
+    if (!QFileInfo(automaticBackupPath).isFile()) return failWith(error, kNoArchive, automaticBackupPath);
+    TemporaryPath temporary(dated, QStringLiteral("part"));
+    if (!temporary.ok())
+        return failWith(error, kCannotWrite, QStringLiteral("no temporary file beside ") + dated);
+    // A second name for the archive just written costs nothing; every backup replaces its file by a
+    // rename, so the two names never share a later change. Where links are not possible, a copy.
+    QFile::remove(temporary.path());
+    if (::link(native(automaticBackupPath).constData(), native(temporary.path()).constData()) != 0) {
+        if (!QFile::copy(automaticBackupPath, temporary.path()) || !syncPath(temporary.path()))
+            return failWith(error, kCannotWrite, dated + QStringLiteral(": the copy was not written"));
+    }
+    QString detail;
+    if (!renameOver(temporary.path(), dated, &detail))
+        return failWith(error, kCannotWrite, dated + QStringLiteral(": ") + detail);
+    temporary.release();
+    syncPath(QFileInfo(dated).absolutePath(), true);
+
+    // The new copy is in place: now the days beyond the newest ones go.
+    const QFileInfo automatic(automaticBackupPath);
+    const QString prefix = automatic.completeBaseName() + QLatin1Char('-');
+    const QString suffix = QLatin1Char('.') + automatic.suffix();
+    QList<QDate> found;
+    const QStringList names =
+        QDir(automatic.absolutePath()).entryList({prefix + QStringLiteral("????????") + suffix}, QDir::Files);
+    for (const QString& name : names) {
+        const QDate day = QDate::fromString(name.mid(prefix.size(), 8), QStringLiteral("yyyyMMdd"));
+        if (day.isValid() && day != today) found << day;
+    }
+    std::sort(found.begin(), found.end(), std::greater<>());
+    for (qsizetype i = qMax(0, days - 1); i < found.size(); ++i) {
+        const QString old = DatedBackupPath(automaticBackupPath, found[i]);
+        if (!QFile::remove(old))
+            qWarning().noquote() << "backup: an old dated backup was not removed:" << old;
+    }
+    return true;
 }

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
+class QDate;
 class QDateTime;
 
 // Backups of the shop's database file: a zip archive, extension ".bf", holding the one
@@ -14,25 +16,43 @@ class QDateTime;
 // Each call returns false (or an empty path) on failure, with the reason in *error in words a shop
 // owner understands (the window adds "数据备份失败：" or the like); technical details go to the log.
 
+// How far a backup or a restore has come, from 0 to 1; called now and then on the caller's thread.
+using BackupProgress = std::function<void(double done)>;
+
 // The name of the one entry of every backup archive.
 inline constexpr char kBackupEntryName[] = "zsx.db";
 
 // The largest database a restore unpacks; anything bigger is taken for a damaged archive.
 inline constexpr qint64 kMaxRestoredDatabaseBytes = qint64(1) << 30;
 
+// How many days of dated automatic backups are kept.
+inline constexpr int kDatedBackupDays = 7;
+
 // Packs the database file into a new archive at `archivePath`, replacing any file of that name only
-// once the new archive is complete. The archive's folder must exist (it is never created).
-bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error = nullptr);
+// once the new archive is complete. The archive's folder must exist (it is never created). The file is
+// stored as it is: its encrypted pages would not compress. The caller makes sure the file is intact.
+bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error = nullptr,
+                 const BackupProgress& progress = {});
 
 // Brings a backup back: the archive must hold exactly one entry, named exactly "zsx.db" (no folder
-// part); it is unpacked into a temporary file beside the database, which must open with `password`
-// and hold this program's tables, and only then replaces the database file in one rename. On every
-// failure the database file is left exactly as it was and nothing else is written.
+// part), stored or deflated; it is unpacked into a temporary file beside the database, which must open
+// with `password`, hold this program's tables and pass a full check of its pages, and only then
+// replaces the database file in one rename. On every failure the database file is left exactly as it
+// was and nothing else is written.
 bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
-                   QString* error = nullptr);
+                   QString* error = nullptr, const BackupProgress& progress = {});
+
+// The dated copy of the automatic backup for `day`: "自动备份-yyyyMMdd.bf" beside it.
+QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day);
+
+// After a new automatic backup was written: keeps it as the dated copy of `today` too (replacing an
+// earlier one of the same day, written under a temporary name and renamed), and only then removes the
+// dated copies beyond the newest `days` days (today's and the newest days - 1 before it).
+bool KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days = kDatedBackupDays,
+                     QString* error = nullptr);
 
 // Before a restore replaces the database: a backup of the current file in `backupDir`, named
 // "还原前-yyyyMMdd-HHmmss.bf" after `now` (with "-2", "-3"… when that name is taken). Its path, or
 // an empty text when it could not be written.
 QString KeepCurrentDatabase(const QString& databasePath, const QString& backupDir, const QDateTime& now,
-                            QString* error = nullptr);
+                            QString* error = nullptr, const BackupProgress& progress = {});

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+constexpr int kBusyPauseMs = 10;
 
 QString sqliteMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -80,10 +81,19 @@ QVariant columnValue(sqlite3_stmt* stmt, int column) {
     }
 }
 
+// The codes of a statement that failed because of what the file holds, not how it was used.
+bool isDamageCode(int code) {
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+enum class OpenMode { Existing, Create, ReadOnly };
+
 // Opens a file (never creating it unless asked) and applies the key. The caller closes it.
-sqlite3* openKeyed(const QString& path, const QString& password, bool create, QString* error) {
+sqlite3* openKeyed(const QString& path, const QString& password, OpenMode mode, QString* error) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
+                      : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                 : SQLITE_OPEN_READWRITE;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
         if (error) *error = sqliteMessage(db);
         sqlite3_close_v2(db);
@@ -149,7 +159,7 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
         // so that a failure half-way never leaves a broken zsx.db behind.
         const QString building = path + QStringLiteral(".new");
         QFile::remove(building);
-        sqlite3* fresh = openKeyed(building, password, true, &reason);
+        sqlite3* fresh = openKeyed(building, password, OpenMode::Create, &reason);
         if (!fresh) return failWith(reason);
         Database creating;
         creating.m_db = fresh;
@@ -162,11 +172,17 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
         }
     }
 
-    sqlite3* db = openKeyed(path, password, false, &reason);
+    sqlite3* db = openKeyed(path, password, OpenMode::Existing, &reason);
     if (!db) return failWith(reason);
+    sqlite3_busy_handler(db, &Database::onBusy, this);
     m_db = db;
     m_path = path;
-    if (!Schema::Check(*this, &reason) || !Schema::Migrate(*this, &reason)) {
+    m_damageSeen = false;
+    // A file that cannot be opened is the caller's to report: no damage handler while opening.
+    m_opening = true;
+    const bool usable = Schema::Check(*this, &reason) && Schema::Migrate(*this, &reason);
+    m_opening = false;
+    if (!usable) {
         CloseDatabase();
         return failWith(reason);
     }
@@ -193,7 +209,7 @@ bool Database::CheckDatabaseFile(const QString& path, const QString& password, Q
         return false;
     }
     QString reason;
-    sqlite3* db = openKeyed(path, password, false, &reason);
+    sqlite3* db = openKeyed(path, password, OpenMode::Existing, &reason);
     if (!db) {
         if (error) *error = reason;
         return false;
@@ -206,9 +222,69 @@ bool Database::CheckDatabaseFile(const QString& path, const QString& password, Q
     return ok;
 }
 
+int Database::onBusy(void* self, int count) {
+    auto* database = static_cast<Database*>(self);
+    if (count == 0 && database->m_busyHandler) database->m_busyHandler();
+    if (count >= kBusyTimeoutMs / kBusyPauseMs) return 0;
+    sqlite3_sleep(kBusyPauseMs);
+    return 1;
+}
+
+FileHealth Database::CheckFileIntegrity(const QString& path, const QString& password, QString* detail,
+                                        const std::atomic<bool>* stop) {
+    auto unknown = [&](const QString& why) {
+        if (detail) *detail = why;
+        qWarning().noquote() << "database" << path << "could not be checked:" << why;
+        return FileHealth::Unknown;
+    };
+    if (!QFileInfo(path).isFile()) return unknown(QStringLiteral("no such file"));
+    QString reason;
+    sqlite3* db = openKeyed(path, password, OpenMode::ReadOnly, &reason);
+    if (!db) return unknown(reason);
+    if (stop) {
+        // Asked every hundred steps of the reading: "should I stop?"
+        sqlite3_progress_handler(
+            db, 100, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(stop));
+    }
+    sqlite3_stmt* stmt = nullptr;
+    QStringList problems;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString line =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            if (line != QLatin1String("ok")) problems << line;
+        }
+    }
+    const int code = sqlite3_extended_errcode(db);
+    const QString message = sqliteMessage(db);
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_DONE && !isDamageCode(rc) && !isDamageCode(code)) return unknown(message);
+    if (rc != SQLITE_DONE) problems.prepend(message);
+    if (problems.isEmpty()) return FileHealth::Intact;
+    if (detail) *detail = problems.join(QLatin1Char('\n'));
+    qWarning().noquote() << "database" << path << "is damaged:" << problems.join(QStringLiteral("; "));
+    return FileHealth::Damaged;
+}
+
+bool Database::isReadOnly() const {
+    if (!m_db) return false;
+    return sqlite3_db_readonly(m_db, "main") == 1 ||
+           !QFileInfo(QFileInfo(m_path).absolutePath()).isWritable();
+}
+
 void Database::fail(const QString& what) {
     m_lastError = what;
     qWarning().noquote() << "SQL failed:" << what;
+}
+
+void Database::noteFailure(int code) {
+    if (!isDamageCode(code) || m_damageSeen || m_opening) return;
+    m_damageSeen = true;
+    qWarning().noquote() << "the database file" << m_path << "is damaged";
+    if (m_damageHandler) m_damageHandler();
 }
 
 sqlite3_stmt* Database::prepare(const QString& sql) {
@@ -222,6 +298,7 @@ sqlite3_stmt* Database::prepare(const QString& sql) {
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
         fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
         sqlite3_finalize(stmt);
+        noteFailure(sqlite3_errcode(m_db));
         return nullptr;
     }
     if (!stmt) fail(QStringLiteral("no statement in: ") + sql);  // only white space or a comment
@@ -269,6 +346,7 @@ bool Database::exec(const QString& sql, const QVariantList& params, ResultSet* o
         fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
         sqlite3_finalize(stmt);
         if (out) *out = ResultSet();
+        noteFailure(rc);
         return false;
     }
     sqlite3_finalize(stmt);
@@ -289,6 +367,7 @@ bool Database::ExecuteBatch(const QString& sql, const std::function<bool(QVarian
         ok = bindAll(stmt, values, sql);
         if (ok && sqlite3_step(stmt) != SQLITE_DONE) {
             fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+            noteFailure(sqlite3_errcode(m_db));
             ok = false;
         }
         sqlite3_reset(stmt);

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <atomic>
 #include <functional>
 
 struct sqlite3;
@@ -50,6 +51,10 @@ private:
     bool m_ok = false;
 };
 
+// What a full read of a database file found (PRAGMA quick_check): every page readable and consistent,
+// damaged, or not known because the file could not be read at all (missing, locked, no permission).
+enum class FileHealth { Intact, Damaged, Unknown };
+
 // The shop's one database, an encrypted SQLite file. Every value goes into a statement as a bound
 // parameter (`?` in the text, in order); dates bind as ISO text, an invalid QDate or QVariant() as NULL.
 class Database {
@@ -67,6 +72,17 @@ public:
     void CloseDatabase();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
+    // True when changes cannot be saved: the file or its folder (where the journal goes) is read-only.
+    bool isReadOnly() const;
+
+    // True once a statement of this connection failed because the file is damaged (a page that does
+    // not decrypt or does not hold what it should); until the next OpenDatabase. The handler is called
+    // the first time it happens, after the failed statement has returned its error.
+    bool damageSeen() const { return m_damageSeen; }
+    void setDamageHandler(std::function<void()> handler) { m_damageHandler = std::move(handler); }
+    // Called once a statement finds the file in use by another connection (a check reading it
+    // whole), before it waits for it (up to 5 s): the other reader can step aside.
+    void setBusyHandler(std::function<void()> handler) { m_busyHandler = std::move(handler); }
 
     ResultSet Query(const QString& sql, const QVariantList& params = {});
     bool Execute(const QString& sql, const QVariantList& params = {});
@@ -86,12 +102,20 @@ public:
 
     // The password of an existing file can be checked without keeping it open (restore, backups).
     static bool CheckDatabaseFile(const QString& path, const QString& password, QString* error = nullptr);
+    // Reads every page of the file on a connection of its own, read-only (PRAGMA quick_check): seconds
+    // on a large shop, so meant for a thread of its own or a file nobody uses. What was found wrong in
+    // *detail.
+    // When `stop` becomes true meanwhile, the check ends at once, Unknown.
+    static FileHealth CheckFileIntegrity(const QString& path, const QString& password,
+                                         QString* detail = nullptr, const std::atomic<bool>* stop = nullptr);
 
 private:
     sqlite3_stmt* prepare(const QString& sql);
     bool bindAll(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql);
     bool exec(const QString& sql, const QVariantList& params, ResultSet* out);
     void fail(const QString& what);
+    void noteFailure(int code);
+    static int onBusy(void* self, int count);
 
     sqlite3* m_db = nullptr;
     QString m_path;
@@ -99,6 +123,10 @@ private:
     int m_changes = 0;
     qint64 m_lastInsertId = 0;
     bool m_inTransaction = false;
+    bool m_opening = false;
+    bool m_damageSeen = false;
+    std::function<void()> m_damageHandler;
+    std::function<void()> m_busyHandler;
 };
 
 // One operation that changes several rows: rolls back when it goes out of scope uncommitted.

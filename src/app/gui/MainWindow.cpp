@@ -108,6 +108,12 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     m_rollUp->blockSignals(false);
     connect(m_commands, &CommandEntries::triggered, this, &MainWindow::runCommand);
     m_backups = new BackupCommands(m_ctx);
+    // A statement that fails on a damaged page says so in the status bar, with the way to restore.
+    m_ctx.db->setDamageHandler([this] { showDatabaseDamaged(); });
+    // A write never waits for the check of the file reading it whole: the check steps aside.
+    m_ctx.db->setBusyHandler([this] { m_backups->integrity().yieldToWriter(); });
+    m_messagePart->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(m_messagePart, &QLabel::linkActivated, this, [this] { runCommand(Command::Restore); });
     // The main list's modes, its side panel and paging; a resize reads the page again for the new height.
     m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp, m_sidePanel, this);
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
@@ -126,7 +132,9 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
 }
 
 MainWindow::~MainWindow() {
-    delete m_backups;
+    m_ctx.db->setDamageHandler({});
+    m_ctx.db->setBusyHandler({});
+    delete m_backups;  // waits for a check still running
 }
 
 void MainWindow::buildClientArea() {
@@ -228,8 +236,35 @@ void MainWindow::tick() {
 }
 
 bool MainWindow::openDatabase() {
-    if (m_ctx.db->OpenDatabase(m_ctx.databasePath(), m_ctx.databasePassword())) return true;
-    return RestoreAtStartup(m_ctx, this);
+    if (!m_ctx.db->OpenDatabase(m_ctx.databasePath(), m_ctx.databasePassword())) {
+        // A restored file was checked whole before it replaced the damaged one.
+        if (!RestoreAtStartup(m_ctx, this, &m_backups->integrity())) return false;
+    } else {
+        m_backups->integrity().start(m_ctx.databasePath(), m_ctx.databasePassword(), [this] {
+            QMetaObject::invokeMethod(this, &MainWindow::onIntegrityChecked, Qt::QueuedConnection);
+        });
+    }
+    if (m_ctx.db->isReadOnly()) {
+        m_messagePart->setText(QStringLiteral("数据库文件是只读的，无法保存任何修改！"));
+        m_ctx.messages->warning(this, QStringLiteral("提示信息："),
+                                QStringLiteral("数据库文件是只读的，无法保存任何修改！"));
+    }
+    return true;
+}
+
+void MainWindow::onIntegrityChecked() {
+    if (m_ended || m_backups->integrity().state() != IntegrityCheck::State::Damaged) return;
+    if (m_backups->busy()) {  // the question comes once the backup or restore under way is done
+        QTimer::singleShot(500, this, &MainWindow::onIntegrityChecked);
+        return;
+    }
+    showDatabaseDamaged();
+    if (m_backups->offerRestore(this)) m_messagePart->clear();
+}
+
+void MainWindow::showDatabaseDamaged() {
+    m_messagePart->setText(
+        QStringLiteral("数据库已损坏，显示的数据可能不全！<a href=\"restore\">用备份文件还原</a>"));
 }
 
 void MainWindow::afterLogin() {
@@ -298,7 +333,7 @@ void MainWindow::runCommand(Command command) {
             m_backups->backupFromMenu(this);
             break;
         case Command::Restore:
-            m_backups->restoreFromMenu(this);
+            if (m_backups->restoreFromMenu(this)) m_messagePart->clear();
             break;
         case Command::Help:
             openHelp();
@@ -468,7 +503,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         m_clock->stop();
         if (m_login) m_login->deleteLater();
         if (m_tray) m_tray->hide();
-        AutomaticBackupAtExit(m_ctx);
+        m_backups->backupAtExit(this);
         Q_EMIT ended();
     }
     event->accept();

@@ -32,8 +32,11 @@ public:
     ~MainWindow() override;
 
     // Opens the shop's database; when it cannot be opened, offers to restore a backup. False when
-    // the operator gave up: the program then ends.
+    // the operator gave up: the program then ends. An opened file is checked whole in the background
+    // (the login does not wait): a damaged one leads to the same restore question as soon as that is
+    // known. A read-only file is said to be so, and can still be looked at.
     bool openDatabase();
+    BackupCommands* backups() const { return m_backups; }
 
     // What a successful login does: operator in the status bar, the login sound, the window maximized.
     void afterLogin();
@@ -99,6 +102,8 @@ private:
     bool trayAvailable() const;
     void openHelp();
     void onGroupOpened(int group);
+    void onIntegrityChecked();
+    void showDatabaseDamaged();
 
     AppContext& m_ctx;
     QWidget* m_client = nullptr;
