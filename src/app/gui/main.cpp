@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 
 #include "app/SoundPlayer.h"
 #include "app/SystemTimeSetter.h"
@@ -12,6 +15,7 @@
 #include "app/gui/VisualStyle.h"
 #include "data/Clock.h"
 #include "data/Database.h"
+#include "data/ProgramDir.h"
 #include "data/Settings.h"
 #include "gui/AppContext.h"
 #include "gui/FileDialogs.h"
@@ -30,7 +34,29 @@ int main(int argc, char* argv[]) {
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtChinese);
 
-    const QString programDir = QCoreApplication::applicationDirPath();
+    // The program directory: --program-dir, else the executable's folder when it is writable and not
+    // an installation, else the user's data folder. QINGLAN_DATA_FROM_BIN leads from an installed
+    // executable's folder to the installed data (../share/qinglan).
+    if (app.arguments().contains(QStringLiteral("--help"))) {
+        fputs(qPrintable(ProgramDir::Usage()), stdout);
+        return 0;
+    }
+    QString argumentError;
+    ProgramDir::Places places;
+    places.requested = ProgramDir::RequestedDir(app.arguments(), &argumentError);
+    places.executableDir = QCoreApplication::applicationDirPath();
+    places.installedDataDir =
+        QDir::cleanPath(places.executableDir + QString::fromUtf8("/" QINGLAN_DATA_FROM_BIN));
+    places.userDataDir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qinglan");
+    const ProgramDir::Choice choice =
+        argumentError.isEmpty() ? ProgramDir::Choose(places) : ProgramDir::Choice{{}, argumentError};
+    if (choice.dir.isEmpty()) {
+        fprintf(stderr, "%s\n%s", qPrintable(choice.error), qPrintable(ProgramDir::Usage()));
+        WidgetMessageBoxes().critical(nullptr, app.applicationName(), choice.error);
+        return 2;
+    }
+    const QString programDir = choice.dir;
     Settings settings(ShopFiles::SettingsPath(programDir));
     Database db;
     SystemClock clock;
