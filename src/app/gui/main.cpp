@@ -24,6 +24,12 @@
 #include "gui/WindowOpener.h"
 
 int main(int argc, char* argv[]) {
+    // --help answers before Qt looks for a screen.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--help") == 0) {
+            fputs(ProgramDir::Usage().toUtf8().constData(), stdout);
+            return 0;
+        }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("青岚阁租书管理系统"));
     // The program lives on while its main window is away in the tray.
@@ -37,10 +43,6 @@ int main(int argc, char* argv[]) {
     // The program directory: --program-dir, else the executable's folder when it is writable and not
     // an installation, else the user's data folder. QINGLAN_DATA_FROM_BIN leads from an installed
     // executable's folder to the installed data (../share/qinglan).
-    if (app.arguments().contains(QStringLiteral("--help"))) {
-        fputs(qPrintable(ProgramDir::Usage()), stdout);
-        return 0;
-    }
     QString argumentError;
     ProgramDir::Places places;
     places.requested = ProgramDir::RequestedDir(app.arguments(), &argumentError);
