@@ -8,6 +8,7 @@ packages=(
   libsqlcipher-dev libicu-dev libzip-dev libsodium-dev libpulse-dev
   fonts-wqy-microhei xdg-utils qt6-translations-l10n
   clang-format
+  desktop-file-utils appstream dpkg-dev file
 )
 missing=()
 for p in "${packages[@]}"; do

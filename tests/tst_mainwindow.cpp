@@ -269,9 +269,14 @@ void TestMainWindow::groupZeroShowsCover() {
 void TestMainWindow::aboutOpensModally() {
     TestShop shop;
     MainWindow window(shop.context());
-    shop.modals().expect([](QDialog* about) {
+    const QString dir = shop.dir();
+    shop.modals().expect([dir](QDialog* about) {
         QCOMPARE(about->windowTitle(), u"关于"_s);
         QCOMPARE(about->height(), 182);
+        // The folder in use is shown whole when it fits.
+        auto* folder = about->findChild<QLabel*>(u"程序目录"_s);
+        QVERIFY(folder);
+        QCOMPARE(folder->text(), u"程序目录："_s + QDir::toNativeSeparators(dir));
         WindowDriver(about).press(u"确定"_s);
     });
     window.commands()->menuEntry(u"关于(&A)"_s)->trigger();

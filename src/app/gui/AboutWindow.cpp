@@ -1,11 +1,12 @@
 #include "app/gui/AboutWindow.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
+AboutWindow::AboutWindow(const QString& programDir, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("AboutWindow"));
     setWindowTitle(QStringLiteral("关于"));
     setFixedSize(373, 182);
@@ -22,9 +23,23 @@ AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(group);
     icon->setPixmap(QPixmap(QStringLiteral(":/app-48.png")));
     icon->setAlignment(Qt::AlignCenter);
+    // The folder holding the shop's data: beside the program, the user's data folder or --program-dir.
+    const QString dir = QDir::toNativeSeparators(programDir);
+    auto* folder = new QLabel(group);
+    folder->setObjectName(QStringLiteral("程序目录"));
+    folder->setAlignment(Qt::AlignCenter);
+    folder->setToolTip(dir);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    const QString caption = QStringLiteral("程序目录：");
+    folder->setText(caption +
+                    folder->fontMetrics().elidedText(dir, Qt::ElideMiddle,
+                                                     330 - folder->fontMetrics().horizontalAdvance(caption)));
     auto* inner = new QVBoxLayout(group);
+    inner->setContentsMargins(6, 4, 6, 4);
+    inner->setSpacing(2);
     inner->addWidget(icon);
     inner->addWidget(name);
+    inner->addWidget(folder);
 
     auto* ok = new QPushButton(QStringLiteral("确 定"), this);
     ok->setObjectName(QStringLiteral("确定"));

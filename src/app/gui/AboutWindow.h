@@ -2,10 +2,10 @@
 
 #include <QDialog>
 
-// The about box: the program's name and one button.
+// The about box: the program's name, the program directory in use and one button.
 class AboutWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit AboutWindow(QWidget* parent = nullptr);
+    explicit AboutWindow(const QString& programDir, QWidget* parent = nullptr);
 };

@@ -347,7 +347,7 @@ void MainWindow::runCommand(Command command) {
             break;
         }
         case Command::About: {
-            AboutWindow about(this);
+            AboutWindow about(m_ctx.programDir, this);
             m_ctx.modals->run(&about);
             break;
         }

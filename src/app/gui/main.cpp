@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
+#include <cstdio>
 
 #include "app/SoundPlayer.h"
 #include "app/SystemTimeSetter.h"
@@ -12,6 +15,7 @@
 #include "app/gui/VisualStyle.h"
 #include "data/Clock.h"
 #include "data/Database.h"
+#include "data/ProgramDir.h"
 #include "data/Settings.h"
 #include "gui/AppContext.h"
 #include "gui/FileDialogs.h"
@@ -20,6 +24,12 @@
 #include "gui/WindowOpener.h"
 
 int main(int argc, char* argv[]) {
+    // --help answers before Qt looks for a screen.
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--help") == 0) {
+            fputs(ProgramDir::Usage().toUtf8().constData(), stdout);
+            return 0;
+        }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("青岚阁租书管理系统"));
     // The program lives on while its main window is away in the tray.
@@ -30,7 +40,25 @@ int main(int argc, char* argv[]) {
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtChinese);
 
-    const QString programDir = QCoreApplication::applicationDirPath();
+    // The program directory: --program-dir, else the executable's folder when it is writable and not
+    // an installation, else the user's data folder. QINGLAN_DATA_FROM_BIN leads from an installed
+    // executable's folder to the installed data (../share/qinglan).
+    QString argumentError;
+    ProgramDir::Places places;
+    places.requested = ProgramDir::RequestedDir(app.arguments(), &argumentError);
+    places.executableDir = QCoreApplication::applicationDirPath();
+    places.installedDataDir =
+        QDir::cleanPath(places.executableDir + QString::fromUtf8("/" QINGLAN_DATA_FROM_BIN));
+    places.userDataDir =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/qinglan");
+    const ProgramDir::Choice choice =
+        argumentError.isEmpty() ? ProgramDir::Choose(places) : ProgramDir::Choice{{}, argumentError};
+    if (choice.dir.isEmpty()) {
+        fprintf(stderr, "%s\n%s", qPrintable(choice.error), qPrintable(ProgramDir::Usage()));
+        WidgetMessageBoxes().critical(nullptr, app.applicationName(), choice.error);
+        return 2;
+    }
+    const QString programDir = choice.dir;
     Settings settings(ShopFiles::SettingsPath(programDir));
     Database db;
     SystemClock clock;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the shop's files (zsx.db, 配置.ini, 备份/, 1.jpg) live: the program directory.
+//
+// A copy of the program in a folder of its own (the build tree, or that folder copied elsewhere) keeps its
+// data beside the executable, as long as it may write there. An installed program never writes into the
+// installation: its data goes to the user's data folder (~/.local/share/qinglan). `--program-dir DIR`
+// names the folder explicitly, for a shop that keeps its data on a second disk.
+namespace ProgramDir {
+
+// The places the choice is made from; main() fills them in, tests give temporary folders.
+struct Places {
+    QString requested;         // from --program-dir; empty when not given
+    QString executableDir;     // the folder of the executable
+    QString installedDataDir;  // the installed program's data folder (share/qinglan); absent in a build tree
+    QString userDataDir;       // the per-user folder used when the executable's folder is not usable
+};
+
+// The outcome: the folder in use, or (dir empty) an error text for the operator.
+struct Choice {
+    QString dir;
+    QString error;
+};
+
+// True when files can be created in `dir`: a probe file is created and removed again (permissions
+// alone do not tell, e.g. on a read-only mount or for root).
+bool IsWritable(const QString& dir);
+
+// Chooses the program directory and readies it: the folder and its 备份/ are created when missing, and
+// a missing list background 1.jpg is copied from the installed data folder or the executable's folder.
+// Existing files are never replaced.
+Choice Choose(const Places& places);
+
+// The folder given by --program-dir in `arguments` (the program's name first), or an empty string when
+// there is none; `error` is set when the arguments cannot be understood.
+QString RequestedDir(const QStringList& arguments, QString* error);
+
+// The text of --help.
+QString Usage();
+
+}  // namespace ProgramDir
