@@ -85,7 +85,7 @@ shot() {
   for key in "$@"; do
     case $key in
       await:*) await "${key#await:}"; continue ;;
-      type:*) xdotool type --delay 80 "${key#type:}" ;;
+      type:*) xdotool type --delay 150 "${key#type:}" ;;
       click:*) # a place on the screen, x,y (the windows open at the same places each time)
         local at=${key#click:}
         xdotool mousemove "${at%,*}" "${at#*,}" click 1 ;;
@@ -122,7 +122,7 @@ shot member demo window alt+f r
 shot topup demo window alt+f c await:会员 type:HY00001 Return space
 shot accounttrail demo window alt+f c await:会员 type:HY00001 Return click:530,415 await:帐户明细
 shot rental demo window alt+f j await:租借 type:HY00001 Return
-shot search demo window alt+f j await:租借 F3 await:查找 type:l Return
+shot search demo window alt+f j await:租借 F3 await:查找 click:500,163 type:王 Return
 shot profit demo window alt+e a
 shot settle demo window alt+e l
 shot settings demo window alt+x x
