@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -32,6 +31,8 @@
 #include "data/Database.h"
 #include "data/Dates.h"
 #include "data/Words.h"
+#include "gui/HelpDesk.h"
+#include "gui/HelpPages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RollUpMenu.h"
@@ -114,6 +115,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     m_ctx.db->setBusyHandler([this] { m_backups->integrity().yieldToWriter(); });
     m_messagePart->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(m_messagePart, &QLabel::linkActivated, this, [this] { runCommand(Command::Restore); });
+    m_help = new HelpDesk(m_ctx.programDir, {}, this);
+    qApp->installEventFilter(m_help);
     // The main list's modes, its side panel and paging; a resize reads the page again for the new height.
     m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp, m_sidePanel, this);
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
@@ -529,10 +532,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+// 帮助 opens the manual at its first page, the contents; F1 (taken by m_help in every window) at the
+// page for the window it was pressed in.
 void MainWindow::openHelp() {
-    const QString help = m_ctx.programDir + QStringLiteral("/help.chm");
-    if (!QFileInfo::exists(help) || !QDesktopServices::openUrl(QUrl::fromLocalFile(help)))
-        m_ctx.messages->information(
-            this, QStringLiteral("提示信息："),
-            QStringLiteral("程序目录中没有帮助文件 help.chm，或本机没有能打开它的程序。"));
+    m_help->open(QString::fromUtf16(HelpPages::kFirstPage));
 }

@@ -9,6 +9,7 @@
 
 class BackupCommands;
 class CommandEntries;
+class HelpDesk;
 class ListModes;
 class MainList;
 class QFrame;
@@ -67,6 +68,8 @@ public:
     void showCover();
 
     CommandEntries* commands() const { return m_commands; }
+    // Where 帮助 and F1 lead: help.chm or the manual built into the program.
+    HelpDesk* help() const { return m_help; }
     RollUpMenu* rollUpMenu() const { return m_rollUp; }
     MainList* mainList() const { return m_list; }
     ListModes* lists() const { return m_lists; }
@@ -123,6 +126,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     CommandEntries* m_commands = nullptr;
     BackupCommands* m_backups = nullptr;
+    HelpDesk* m_help = nullptr;
     QPointer<LoginWindow> m_login;
     QPointer<ReminderWindow> m_reminder;  // while it is open
     bool m_ended = false;
