@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "accounts/Backup.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/ShopFiles.h"
@@ -400,6 +401,43 @@ int main(int argc, char* argv[]) {
     bench.setOnly(parser.value(QStringLiteral("only")));
     RunAll(bench, err);
     if (!parser.isSet(QStringLiteral("no-writes"))) RunWrites(bench, runs);
+
+    // Closing the program: the database is closed, then archived beside a dated copy, as the exit does;
+    // the check of the whole file that a session runs in the background, and a restore of the archive.
+    db.CloseDatabase();
+    const QString database = ShopFiles::DatabasePath(dir);
+    const QString password = ShopFiles::DatabasePassword(settings);
+    const QString archives = temp.path() + QStringLiteral("/bench-backups");
+    QDir().mkpath(archives);
+    const QString archive = archives + QStringLiteral("/自动备份.bf");
+    const int fileRuns = std::min(runs, 3);
+    bench.time(
+        QStringLiteral("exit backup (archive and dated copy)"),
+        [&]() -> qint64 {
+            QString failure;
+            const bool written = WriteBackup(database, archive, &failure) &&
+                                 KeepDatedBackup(archive, today, kDatedBackupDays, &failure);
+            if (!written) err << "qinglan-bench: backup failed: " << failure << "\n";
+            return written ? QFileInfo(archive).size() / (1024 * 1024) : -1;
+        },
+        fileRuns);
+    bench.time(
+        QStringLiteral("integrity check of the file (background)"),
+        [&]() -> qint64 {
+            return Database::CheckFileIntegrity(database, password) == FileHealth::Intact ? 1 : -1;
+        },
+        fileRuns);
+    bench.time(
+        QStringLiteral("restore of the exit backup"),
+        [&]() -> qint64 {
+            QString failure;
+            const QString restored = archives + QStringLiteral("/restored.db");
+            const bool ok = RestoreBackup(archive, restored, password, &failure);
+            if (!ok) err << "qinglan-bench: restore failed: " << failure << "\n";
+            QFile::remove(restored);
+            return ok ? 1 : -1;
+        },
+        fileRuns);
     bench.print(out);
     return 0;
 }
