@@ -37,43 +37,51 @@ constexpr qint64 kAnchorEvery = 1000;
 constexpr int kAnchoredLists = 8;
 
 // The anchors of one key statement with its values, read on one connection in the state `stamp`; they
-// are thrown away once the database may have changed. They are found by reading the keys in list order,
-// only as far as a page asked for needs, and then carried on from the last key read.
+// are thrown away once the database may have changed. They are found by walking the keys in list order,
+// only as far as a page asked for needs, and then carried on from the last key found.
 struct Anchors {
     QString sql;
     QVariantList params;
     DatabaseStamp stamp;
     QVector<QVariant> keys;  // keys[i]: the key of row (i + 1) * kAnchorEvery
-    qint64 read = 0;         // the rows read so far...
+    qint64 read = 0;         // the rows passed so far (a multiple of kAnchorEvery)...
     QVariant lastKey;        // ...and the key of the last of them
-    bool complete = false;   // every row read: `read` is the number of rows of the list
+    bool complete = false;   // the list has fewer than `read` + kAnchorEvery rows
 };
 
 std::mutex g_anchorsLock;
 std::list<Anchors> g_anchors;  // most recently used first
 
-// Reads the keys after the last one read until `rows` rows are read or the list ends, keeping the key
-// of every kAnchorEvery-th row. False when the statement failed (the anchors are then left unusable).
+// Finds the kept keys after the last one found, up to row `rows` (a multiple of kAnchorEvery) or the end
+// of the list. One statement hops from kept key to kept key, each hop skipping kAnchorEvery - 1 keys as
+// the statement's own offset, so that no key in between is handed to the program. False when the
+// statement failed (the anchors are then left unusable).
 bool ReadAnchors(Database& db, const ListSource& source, Anchors& anchors, qint64 rows) {
+    const QString order = QStringLiteral(" ORDER BY ") + source.order + QStringLiteral(" LIMIT 1 OFFSET ?");
     QVariantList params = source.keys.params;
-    QString sql = source.keys.sql;
+    QString start = source.keys.sql;
     if (anchors.read > 0) {
-        sql += QStringLiteral(" AND ") + source.order + QStringLiteral(" > ?");
+        start += QStringLiteral(" AND ") + source.order + QStringLiteral(" > ?");
         params << anchors.lastKey;
     }
-    sql += QStringLiteral(" ORDER BY ") + source.order + QStringLiteral(" LIMIT ?");
-    const qint64 wanted = rows - anchors.read;
-    params << wanted;
-    qint64 seen = 0;
+    const qint64 wanted = (rows - anchors.read) / kAnchorEvery;
+    params << kAnchorEvery - 1 << source.keys.params << kAnchorEvery - 1 << wanted;
+    const QString sql =
+        QStringLiteral(
+            "WITH RECURSIVE kept(n, k) AS (SELECT 1, (%1%2) UNION ALL SELECT n + 1, (%3 AND %4 > kept.k%2) "
+            "FROM kept WHERE k IS NOT NULL AND n < ?) SELECT k FROM kept WHERE k IS NOT NULL")
+            .arg(start, order, source.keys.sql, source.order);
+    qint64 found = 0;
     const bool ok = db.ForEachValue(sql, params, [&](const QVariant& key) {
-        ++seen;
-        ++anchors.read;
+        ++found;
+        anchors.read += kAnchorEvery;
         anchors.lastKey = key;
-        if (anchors.read % kAnchorEvery == 0) anchors.keys << key;
+        anchors.keys << key;
         return true;
     });
     if (!ok) return false;
-    if (seen < wanted) anchors.complete = true;
+    // Fewer kept keys than asked for: the list has fewer rows than the last one asked for.
+    if (found < wanted) anchors.complete = true;
     return true;
 }
 
