@@ -91,6 +91,7 @@ private Q_SLOTS:
     void shopsAnswerAsThePlainStatements_data();
     void shopsAnswerAsThePlainStatements();
     void countsFollowEveryWrite();
+    void deepPagesFollowEveryWrite();
     void searchTextTooLongIsRefused();
 };
 
@@ -291,6 +292,65 @@ void TestListResults::countsFollowEveryWrite() {
     check("settled");
     QVERIFY(db.Execute(u"DELETE FROM zjk"_s));
     check("none left");
+}
+
+void TestListResults::deepPagesFollowEveryWrite() {
+    // A page deep in a rental list read after a write, by this connection or another one, shows the rows
+    // a fresh read shows, though the pages read before the write were found from the same keys.
+    TestShop shop(kToday);
+    Database& db = shop.db();
+    QString error;
+    QVERIFY2(DemoShop::Fill(db, {300, 200, 6000}, kToday, 7, false, &error), qPrintable(error));
+    Database other;
+    QVERIFY2(other.OpenDatabase(shop.context().databasePath(), u"7351"_s, &error), qPrintable(error));
+    const QDate newSince = ListStatements::NewBookBound(shop.settings(), shop.clock().now());
+    const int page = 30;
+    const struct {
+        ListSource source;
+        QString reference;
+    } lists[] = {
+        {ListStatements::ModeSource(ListKind::Rentals), kWholeRentalList},
+        {ListStatements::FilterSource(ListKind::Rentals, 1, newSince),
+         kFilteredRentalList + u" AND "_s + kRentalFilters[0]},
+        {ListStatements::FilterSource(ListKind::Rentals, 3, newSince),
+         kFilteredRentalList + u" AND "_s + kRentalFilters[2]},
+    };
+    auto check = [&](const char* step) {
+        for (const auto& list : lists) {
+            const qint64 total = ListPaging::CountRows(
+                db, list.source.listed.isEmpty() ? list.source.counted : list.source.listed);
+            QVERIFY2(total > 2000, step);
+            // Without the count every page is read forwards, up to the end of the list and past it; with
+            // it, on both sides of the rows of each kept key and from both ends.
+            const qint64 unknown[] = {total + 1, 1000, 1001, total - 1000, total};
+            for (qint64 first : unknown)
+                QVERIFY2(Rows(ListPageReader::Read(db, list.source, first, page)) ==
+                             ReferencePage(db, list.reference, list.source, first, page),
+                         qPrintable(u"%1, row %2 of %3"_s.arg(QLatin1String(step)).arg(first).arg(total)));
+            const qint64 known[] = {999, 1000, 1001, 2000, 2001, total / 2, total - page, total - 999, total};
+            for (qint64 first : known)
+                QVERIFY2(Rows(ListPageReader::Read(db, list.source, first, page, total)) ==
+                             ReferencePage(db, list.reference, list.source, first, page),
+                         qPrintable(
+                             u"%1, row %2 of %3 (counted)"_s.arg(QLatin1String(step)).arg(first).arg(total)));
+        }
+    };
+    auto early = [&](const QString& condition) {
+        return Count(db, u"SELECT id FROM zjk WHERE %1 ORDER BY id LIMIT 1 OFFSET 20"_s.arg(condition));
+    };
+    check("as filled");
+    QVERIFY(db.Execute(u"DELETE FROM zjk WHERE id = ?"_s, {early(u"1"_s)}));
+    check("an early rental deleted");
+    QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还' WHERE id = ?"_s, {early(u"hf = '未还'"_s)}));
+    check("an early rental returned");
+    const QString book = db.Query(u"SELECT tsid FROM tsk ORDER BY id LIMIT 1"_s).FieldText(1);
+    const QString member = db.Query(u"SELECT hyid FROM hyk ORDER BY id LIMIT 1"_s).FieldText(1);
+    QVERIFY(shop.addRental(member, book, kToday) > 0);
+    check("a rental added");
+    QVERIFY(other.Execute(u"DELETE FROM zjk WHERE id = ?"_s, {early(u"hf = '已还'"_s)}));
+    check("an early rental deleted by another connection");
+    QVERIFY(other.Execute(u"UPDATE zjk SET hf = '未还' WHERE id = ?"_s, {early(u"hf = '已还'"_s)}));
+    check("an early rental taken back by another connection");
 }
 
 void TestListResults::searchTextTooLongIsRefused() {

@@ -86,6 +86,10 @@ bool isDamageCode(int code) {
     return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
 }
 
+// Every opening of a file gets a number of its own, so that nothing read from one connection is taken
+// for what another (or the same object reopened) would read.
+std::atomic<quint64> g_connections{0};
+
 enum class OpenMode { Existing, Create, ReadOnly };
 
 // Opens a file (never creating it unless asked) and applies the key. The caller closes it.
@@ -176,6 +180,7 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
     if (!db) return failWith(reason);
     sqlite3_busy_handler(db, &Database::onBusy, this);
     m_db = db;
+    m_connection = ++g_connections;
     m_path = path;
     m_damageSeen = false;
     // A file that cannot be opened is the caller's to report: no damage handler while opening.
@@ -376,6 +381,43 @@ bool Database::ExecuteBatch(const QString& sql, const std::function<bool(QVarian
     sqlite3_finalize(stmt);
     if (ok) m_lastInsertId = sqlite3_last_insert_rowid(m_db);
     return ok;
+}
+
+bool Database::ForEachValue(const QString& sql, const QVariantList& params,
+                            const std::function<bool(const QVariant& value)>& each) {
+    sqlite3_stmt* stmt = prepare(sql);
+    if (!stmt) return false;
+    if (!bindAll(stmt, params, sql)) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (!each(columnValue(stmt, 0))) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+        sqlite3_finalize(stmt);
+        noteFailure(rc);
+        return false;
+    }
+    sqlite3_finalize(stmt);
+    return true;
+}
+
+DatabaseStamp Database::stamp() {
+    DatabaseStamp now;
+    if (!m_db) return now;
+    now.connection = m_connection;
+    now.ownChanges = sqlite3_total_changes(m_db);
+    const ResultSet version = Query(QStringLiteral("PRAGMA data_version"));
+    if (!version.ok() || version.AtEnd()) return now;
+    now.othersVersion = version.ReadField(1).toLongLong();
+    now.known = true;
+    return now;
 }
 
 ResultSet Database::Query(const QString& sql, const QVariantList& params) {

@@ -55,6 +55,19 @@ private:
 // damaged, or not known because the file could not be read at all (missing, locked, no permission).
 enum class FileHealth { Intact, Damaged, Unknown };
 
+// Where a connection's view of the database stands: which opening of a file it is (a number no other
+// opening in this program shares), the rows its own statements have changed since (sqlite3_total_changes)
+// and how often other connections committed meanwhile (PRAGMA data_version). While it stays the same,
+// what a query read before still holds; `known` is false when it could not be read.
+struct DatabaseStamp {
+    quint64 connection = 0;
+    qint64 ownChanges = 0;
+    qint64 othersVersion = 0;
+    bool known = false;
+
+    bool operator==(const DatabaseStamp&) const = default;
+};
+
 // The shop's one database, an encrypted SQLite file. Every value goes into a statement as a bound
 // parameter (`?` in the text, in order); dates bind as ISO text, an invalid QDate or QVariant() as NULL.
 class Database {
@@ -90,6 +103,12 @@ public:
     // into its (emptied) list and returns false when there are no rows left. Stops, false, at the first
     // row that fails. Meant for large fills inside one transaction.
     bool ExecuteBatch(const QString& sql, const std::function<bool(QVariantList& values)>& nextRow);
+    // Calls `each` with field 1 of every row, as ReadField reads it, as the statement steps, without
+    // keeping the rows; stops early when it returns false. False when the statement fails.
+    bool ForEachValue(const QString& sql, const QVariantList& params,
+                      const std::function<bool(const QVariant& value)>& each);
+    // The connection's state now, to tell whether the database may have changed since an earlier one.
+    DatabaseStamp stamp();
     // Rows changed by the last successful Execute, and the id it inserted.
     int changes() const { return m_changes; }
     qint64 lastInsertId() const { return m_lastInsertId; }
@@ -118,6 +137,7 @@ private:
     static int onBusy(void* self, int count);
 
     sqlite3* m_db = nullptr;
+    quint64 m_connection = 0;
     QString m_path;
     QString m_lastError;
     int m_changes = 0;

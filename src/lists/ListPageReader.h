@@ -19,7 +19,10 @@ struct ListRow {
 // Reads the rows of a list from the database, only those asked for: the statement runs with a limit
 // and an offset, so that no row before the page is ever handed to the program. When the list's number
 // of rows is known and the page lies in its second half, the rows are read backwards from the last
-// one, so that the offset stays small at both ends.
+// one, so that the offset stays small at both ends. A list with keys (ListSource::keys) also keeps the
+// key of every thousandth row once a page that deep is read: a later page skips only from the key before
+// it. Those keys are kept per statement and values on one connection, and thrown away as soon as the
+// database may have changed (a write on the connection, a commit by another one).
 class ListPageReader {
 public:
     // Rows `first` (counted from 1) to first + count - 1; a count of 0 reads to the end. `total` is
