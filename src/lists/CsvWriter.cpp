@@ -1,0 +1,106 @@
+#include "lists/CsvWriter.h"
+
+#include <QDate>
+#include <QSaveFile>
+
+#include "data/Numbers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool IsNumber(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString Quoted(const QString& text) {
+    QString quoted = text;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+}  // namespace
+
+QString CsvWriter::Field(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDate) {
+        const QDate date = value.toDate();
+        return Quoted(date.isValid() ? date.toString(Qt::ISODate) : QString());
+    }
+    if (IsNumber(value)) {
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return Quoted(PlainNumberText(value.toDouble()));
+        return Quoted(value.toString());
+    }
+    QString text = value.toString();
+    if (!text.isEmpty()) {
+        const QChar first = text.front();
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
+            first == u'\r')
+            text.prepend(u'\'');
+    }
+    return Quoted(text);
+}
+
+QString CsvWriter::Line(const Row& row) {
+    QString line;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (i > 0) line += u',';
+        line += Field(row.at(i));
+    }
+    line += u"\r\n"_s;
+    return line;
+}
+
+CsvWriter::Outcome CsvWriter::Write(const QString& path, const QStringList& header, const RowSource& next,
+                                    qint64 total, const Progress& progress, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) *error = file.errorString();
+        return Outcome::Failed;
+    }
+    QByteArray bytes("\xEF\xBB\xBF");
+    if (!header.isEmpty()) {
+        Row headerRow;
+        for (const QString& name : header) headerRow << name;
+        bytes += Line(headerRow).toUtf8();
+    }
+    if (file.write(bytes) != bytes.size()) {
+        if (error) *error = file.errorString();
+        return Outcome::Failed;
+    }
+
+    qint64 done = 0;
+    QVector<Row> chunk;
+    for (;;) {
+        chunk.clear();
+        QString readError;
+        if (!next(chunk, &readError)) {
+            if (error) *error = readError;
+            return Outcome::Failed;
+        }
+        if (chunk.isEmpty()) break;
+        bytes.clear();
+        for (const Row& row : chunk) bytes += Line(row).toUtf8();
+        if (file.write(bytes) != bytes.size()) {
+            if (error) *error = file.errorString();
+            return Outcome::Failed;
+        }
+        done += chunk.size();
+        if (progress && !progress(done, total)) return Outcome::Cancelled;
+    }
+    if (!file.commit()) {
+        if (error) *error = file.errorString();
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}

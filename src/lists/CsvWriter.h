@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+// Writes a table to a CSV file that LibreOffice, WPS and Excel open with the Chinese intact: UTF-8 with
+// a byte order mark, every field in double quotes (a quote inside doubled), CRLF after every row, dates
+// as yyyy-mm-dd and numbers in their plain form, so that a spreadsheet reads them as dates and numbers.
+// A text that a spreadsheet would take for a formula (starting with = + - @, a tab or a carriage return)
+// gets a leading apostrophe; a number stays a number, also a negative one.
+//
+// The rows come in chunks from a callback, so that a list of a million rows is never held whole. The
+// file is written whole or not at all: it is written beside its place and moved there only after the
+// last row (QSaveFile). Cancelled or failed, no file is left and an earlier file of that name is untouched.
+class CsvWriter {
+public:
+    using Row = QVariantList;
+    // Fills `chunk` (cleared before the call) with the next rows; leaves it empty at the end. Returns
+    // false, with a reason in `error`, when the rows could not be read.
+    using RowSource = std::function<bool(QVector<Row>& chunk, QString* error)>;
+    // Called after every chunk with the rows written so far and the total (-1 when unknown). Returns
+    // false to cancel.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+    enum class Outcome { Written, Cancelled, Failed };
+
+    // Writes `header` (when not empty) and then every row of `next` to `path`. `error` receives the
+    // reason of a failure.
+    static Outcome Write(const QString& path, const QStringList& header, const RowSource& next, qint64 total,
+                         const Progress& progress, QString* error);
+
+    // One field as it stands in the file, quotes included. A QDate gives yyyy-mm-dd (an invalid one
+    // empty), a number its plain text, anything else its text.
+    static QString Field(const QVariant& value);
+    // One row with its CRLF.
+    static QString Line(const Row& row);
+};

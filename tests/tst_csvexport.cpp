@@ -1,0 +1,366 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/Dates.h"
+#include "lists/CsvWriter.h"
+#include "lists/ListColumns.h"
+#include "lists/ListExport.h"
+#include "lists/ListPageReader.h"
+#include "lists/ListStatements.h"
+#include "support/TestShop.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small reader of the files the writer makes, as a spreadsheet reads them: fields in quotes with ""
+// for a quote, commas and line breaks inside quotes kept, rows ended by CRLF. It accepts only quoted
+// fields, so an unquoted one fails the test.
+QVector<QStringList> ParseCsv(const QString& text, bool* ok) {
+    QVector<QStringList> rows;
+    QStringList row;
+    qsizetype i = 0;
+    *ok = false;
+    while (i < text.size()) {
+        if (text.at(i) != u'"') return rows;
+        ++i;
+        QString field;
+        for (;;) {
+            if (i >= text.size()) return rows;
+            if (text.at(i) == u'"') {
+                if (i + 1 < text.size() && text.at(i + 1) == u'"') {
+                    field += u'"';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            field += text.at(i++);
+        }
+        row << field;
+        if (i < text.size() && text.at(i) == u',') {
+            ++i;
+            continue;
+        }
+        if (text.mid(i, 2) != u"\r\n"_s) return rows;
+        i += 2;
+        rows << row;
+        row.clear();
+    }
+    *ok = row.isEmpty();
+    return rows;
+}
+
+// A row source handing out `rows` in chunks of `chunkSize`.
+CsvWriter::RowSource ChunksOf(const QVector<CsvWriter::Row>& rows, int chunkSize, int* calls = nullptr) {
+    auto position = std::make_shared<qsizetype>(0);
+    return [rows, chunkSize, position, calls](QVector<CsvWriter::Row>& chunk, QString*) {
+        if (calls) ++*calls;
+        for (int n = 0; n < chunkSize && *position < rows.size(); ++n) chunk << rows.at((*position)++);
+        return true;
+    };
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+}
+
+}  // namespace
+
+// The CSV writer of the list exports: the file a spreadsheet opens, and whole or nothing.
+class TestCsvExport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void field_data();
+    void field();
+    void roundTrip();
+    void progressAndCancel();
+    void failedSourceLeavesEarlierFile();
+    void unwritableFolder();
+    void listExport_data();
+    void listExport();
+    void listExportCancelled();
+};
+
+void TestCsvExport::field_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("中文") << QVariant(u"青岚阁"_s) << u"\"青岚阁\""_s;
+    QTest::newRow("引号加倍") << QVariant(u"他说\"好\""_s) << u"\"他说\"\"好\"\"\""_s;
+    QTest::newRow("空文字") << QVariant(QString()) << u"\"\""_s;
+    QTest::newRow("日期") << QVariant(QDate(2005, 3, 7)) << u"\"2005-03-07\""_s;
+    QTest::newRow("无效日期为空") << QVariant(QDate()) << u"\"\""_s;
+    QTest::newRow("整数") << QVariant(42) << u"\"42\""_s;
+    QTest::newRow("负数仍是数") << QVariant(-3.5) << u"\"-3.5\""_s;
+    QTest::newRow("大额无指数") << QVariant(1234567.89) << u"\"1234567.89\""_s;
+    QTest::newRow("长整数") << QVariant(qlonglong(10000000000LL)) << u"\"10000000000\""_s;
+    QTest::newRow("公式等号") << QVariant(u"=1+1"_s) << u"\"'=1+1\""_s;
+    QTest::newRow("公式加号") << QVariant(u"+86"_s) << u"\"'+86\""_s;
+    QTest::newRow("文字负号") << QVariant(u"-2"_s) << u"\"'-2\""_s;
+    QTest::newRow("公式at") << QVariant(u"@SUM(A1)"_s) << u"\"'@SUM(A1)\""_s;
+    QTest::newRow("制表符开头") << QVariant(u"\tx"_s) << u"\"'\tx\""_s;
+    QTest::newRow("中间等号不动") << QVariant(u"a=b"_s) << u"\"a=b\""_s;
+}
+
+void TestCsvExport::field() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QCOMPARE(CsvWriter::Field(value), expected);
+}
+
+void TestCsvExport::roundTrip() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"导出.csv"_s);
+    const QVector<CsvWriter::Row> rows = {
+        {u"三国演义"_s, u"罗贯中, 明"_s, QDate(2026, 12, 13), 1.5},
+        {u"引\"号\""_s, u"两行\r\n第二行"_s, QDate(), 0},
+        {u"末尾换行\n"_s, QString(), QDate(1999, 1, 2), -20},
+    };
+    QString error;
+    QCOMPARE(CsvWriter::Write(path, {u"书名"_s, u"作者"_s, u"日期"_s, u"金额"_s}, ChunksOf(rows, 2), 3, {},
+                              &error),
+             CsvWriter::Outcome::Written);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const QByteArray bytes = ReadAll(path);
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    bool ok = false;
+    const QVector<QStringList> parsed = ParseCsv(QString::fromUtf8(bytes.mid(3)), &ok);
+    QVERIFY(ok);
+    const QVector<QStringList> expected = {
+        {u"书名"_s, u"作者"_s, u"日期"_s, u"金额"_s},
+        {u"三国演义"_s, u"罗贯中, 明"_s, u"2026-12-13"_s, u"1.5"_s},
+        {u"引\"号\""_s, u"两行\r\n第二行"_s, QString(), u"0"_s},
+        {u"末尾换行\n"_s, QString(), u"1999-01-02"_s, u"-20"_s},
+    };
+    QCOMPARE(parsed, expected);
+}
+
+void TestCsvExport::progressAndCancel() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"list.csv"_s);
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    QVector<CsvWriter::Row> rows;
+    for (int i = 0; i < 10; ++i) rows << CsvWriter::Row{i, u"第%1行"_s.arg(i)};
+
+    // Cancelled after the second chunk: the source is not asked again, the earlier file stays.
+    QVector<std::pair<qint64, qint64>> reports;
+    int calls = 0;
+    auto cancelAtSix = [&reports](qint64 done, qint64 total) {
+        reports << std::pair{done, total};
+        return done < 6;
+    };
+    QString error;
+    QCOMPARE(CsvWriter::Write(path, {}, ChunksOf(rows, 3, &calls), 10, cancelAtSix, &error),
+             CsvWriter::Outcome::Cancelled);
+    QCOMPARE(reports, (QVector<std::pair<qint64, qint64>>{{3, 10}, {6, 10}}));
+    QCOMPARE(calls, 2);
+    QCOMPARE(ReadAll(path), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"list.csv"_s});
+
+    // Cancelled where there was no file: none is made.
+    const QString fresh = dir.filePath(u"新.csv"_s);
+    QCOMPARE(CsvWriter::Write(
+                 fresh, {u"号"_s}, ChunksOf(rows, 4), -1, [](qint64, qint64) { return false; }, &error),
+             CsvWriter::Outcome::Cancelled);
+    QVERIFY(!QFile::exists(fresh));
+
+    // Not cancelled: every chunk reported, the earlier file replaced, no header line when none is given.
+    reports.clear();
+    QCOMPARE(CsvWriter::Write(
+                 path, {}, ChunksOf(rows, 4), -1,
+                 [&reports](qint64 done, qint64 total) {
+                     reports << std::pair{done, total};
+                     return true;
+                 },
+                 &error),
+             CsvWriter::Outcome::Written);
+    QCOMPARE(reports, (QVector<std::pair<qint64, qint64>>{{4, -1}, {8, -1}, {10, -1}}));
+    bool ok = false;
+    const QVector<QStringList> parsed = ParseCsv(QString::fromUtf8(ReadAll(path).mid(3)), &ok);
+    QVERIFY(ok);
+    QCOMPARE(parsed.size(), 10);
+    QCOMPARE(parsed.last(), (QStringList{u"9"_s, u"第9行"_s}));
+}
+
+void TestCsvExport::failedSourceLeavesEarlierFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"list.csv"_s);
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    int calls = 0;
+    auto failsSecondTime = [&calls](QVector<CsvWriter::Row>& chunk, QString* error) {
+        if (++calls == 2) {
+            *error = u"database is locked"_s;
+            return false;
+        }
+        chunk << CsvWriter::Row{1};
+        return true;
+    };
+    QString error;
+    QCOMPARE(CsvWriter::Write(path, {}, failsSecondTime, -1, {}, &error), CsvWriter::Outcome::Failed);
+    QCOMPARE(error, u"database is locked"_s);
+    QCOMPARE(ReadAll(path), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"list.csv"_s});
+}
+
+void TestCsvExport::unwritableFolder() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    QCOMPARE(CsvWriter::Write(dir.filePath(u"无此目录/list.csv"_s), {}, ChunksOf({}, 1), 0, {}, &error),
+             CsvWriter::Outcome::Failed);
+    QVERIFY(!error.isEmpty());
+}
+
+namespace {
+
+// Seven books, five members and eight rentals (two of a member who is gone), some returned.
+void FillShop(TestShop& shop) {
+    for (int n = 1; n <= 7; ++n)
+        QVERIFY(shop.addBook(u"B%1"_s.arg(n), n == 3 ? u"=危险, \"书\""_s : u"书%1"_s.arg(n), 0.5 * n,
+                             QDate(2026, 1, n)) > 0);
+    for (int n = 1; n <= 5; ++n) QVERIFY(shop.addMember(u"M%1"_s.arg(n), u"会员%1"_s.arg(n)) > 0);
+    for (int n = 1; n <= 8; ++n)
+        QVERIFY(shop.addRental(n > 6 ? u"M9"_s : u"M%1"_s.arg(n % 5 + 1), u"B%1"_s.arg(n % 7 + 1),
+                               QDate(2026, 2, n)) > 0);
+    QVERIFY(shop.db().Execute(u"UPDATE zjk SET hf = '已还' WHERE jsrq <= '2026-02-03'"_s));
+}
+
+}  // namespace
+
+void TestCsvExport::listExport_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("box");  // 0: the whole mode, -1: a search of the titles for 书
+    QTest::newRow("全部图书") << int(ListKind::Books) << 0;
+    QTest::newRow("出借图书") << int(ListKind::Books) << 2;
+    QTest::newRow("全部会员") << int(ListKind::Members) << 0;
+    QTest::newRow("全部租借(按键分段)") << int(ListKind::Rentals) << 0;
+    QTest::newRow("未还租借(按键分段)") << int(ListKind::Rentals) << 2;
+    QTest::newRow("搜索") << int(ListKind::Books) << -1;
+}
+
+// Every row of the list, in the list's order, with the fields its shown columns show: the same as the
+// list's pages read whole, dates in yyyy-mm-dd, whichever way the rows are read and however many per read.
+void TestCsvExport::listExport() {
+    QFETCH(int, kind);
+    QFETCH(int, box);
+    TestShop shop;
+    FillShop(shop);
+    const ListKind listKind = ListKind(kind);
+    ListSource source;
+    if (box == 0)
+        source = ListStatements::ModeSource(listKind);
+    else if (box > 0)
+        source = ListStatements::FilterSource(listKind, box, QDate());
+    else
+        source = ListStatements::SearchSource(3, u"书"_s);
+    QVERIFY(!source.isEmpty());
+    QVector<ListColumn> columns = ListColumns::Read(shop.db(), listKind);
+    QVERIFY(columns.size() > 2);
+    columns[1].width = 0;  // a hidden column is not written
+
+    const QVector<ListRow> shown = ListPageReader::Read(shop.db(), source, 1, 0);
+    QVERIFY(shown.size() > 1);
+    QStringList header;
+    for (const ListColumn& column : ListExport::ShownColumns(columns)) header << column.title;
+    QVector<QStringList> expected = {header};
+    for (const ListRow& row : shown) {
+        QStringList fields;
+        for (const ListColumn& column : ListExport::ShownColumns(columns)) {
+            QString text = row.fields.value(column.field - 1);
+            if (text.startsWith(u'=')) text.prepend(u'\'');
+            fields << text;
+        }
+        expected << fields;
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"列表.csv"_s);
+    for (int perRead : {1, 3, 1000}) {
+        QVector<qint64> totals;
+        QString error;
+        QCOMPARE(ListExport::Write(
+                     shop.db(), source, columns, path,
+                     [&totals](qint64, qint64 total) {
+                         totals << total;
+                         return true;
+                     },
+                     &error, perRead),
+                 CsvWriter::Outcome::Written);
+        bool ok = false;
+        QVector<QStringList> parsed = ParseCsv(QString::fromUtf8(ReadAll(path).mid(3)), &ok);
+        QVERIFY(ok);
+        // Dates come back as the list shows them, to compare.
+        static const QRegularExpression isoDate(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
+        bool sawDate = false;
+        for (QStringList& row : parsed) {
+            for (QString& field : row) {
+                if (isoDate.match(field).hasMatch()) {
+                    field = DisplayDateText(QDate::fromString(field, Qt::ISODate));
+                    sawDate = true;
+                }
+            }
+        }
+        QVERIFY(sawDate);
+        QCOMPARE(parsed, expected);
+        QVERIFY(!totals.isEmpty());
+        QCOMPARE(totals.first(), box < 0 ? qint64(-1) : qint64(shown.size()));
+    }
+}
+
+// A cancelled export leaves the earlier file; a failing statement fails it without a file.
+void TestCsvExport::listExportCancelled() {
+    TestShop shop;
+    FillShop(shop);
+    const ListSource source = ListStatements::ModeSource(ListKind::Rentals);
+    const QVector<ListColumn> columns = ListColumns::Read(shop.db(), ListKind::Rentals);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"租借.csv"_s);
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    QString error;
+    QVector<qint64> done;
+    QCOMPARE(ListExport::Write(
+                 shop.db(), source, columns, path,
+                 [&done](qint64 rows, qint64) {
+                     done << rows;
+                     return rows < 4;
+                 },
+                 &error, 2),
+             CsvWriter::Outcome::Cancelled);
+    QCOMPARE(done, (QVector<qint64>{2, 4}));
+    QCOMPARE(ReadAll(path), QByteArray("earlier"));
+
+    ListSource broken = source;
+    broken.rows.sql += u" AND no_such_column = 1"_s;
+    const QString fresh = dir.filePath(u"坏.csv"_s);
+    QCOMPARE(ListExport::Write(shop.db(), broken, columns, fresh, {}, &error, 2), CsvWriter::Outcome::Failed);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(fresh));
+}
+
+QTEST_MAIN(TestCsvExport)
+#include "tst_csvexport.moc"
