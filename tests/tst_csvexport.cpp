@@ -1,16 +1,23 @@
+#include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/gui/CommandEntries.h"
+#include "app/gui/MainWindow.h"
 #include "data/Dates.h"
 #include "lists/CsvWriter.h"
 #include "lists/ListColumns.h"
 #include "lists/ListExport.h"
 #include "lists/ListPageReader.h"
 #include "lists/ListStatements.h"
+#include "lists/gui/ListExporter.h"
+#include "lists/gui/ListModes.h"
+#include "lists/gui/MainList.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;
@@ -88,6 +95,8 @@ private Q_SLOTS:
     void listExport_data();
     void listExport();
     void listExportCancelled();
+    void exportCommand();
+    void exportCancelledInProgressDialog();
 };
 
 void TestCsvExport::field_data() {
@@ -360,6 +369,83 @@ void TestCsvExport::listExportCancelled() {
     QCOMPARE(ListExport::Write(shop.db(), broken, columns, fresh, {}, &error, 2), CsvWriter::Outcome::Failed);
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(fresh));
+}
+
+// "导出…" in the data menu (Ctrl+E) writes every row of the filter the main list shows, not its page, to
+// the file chosen in the save dialog; with no list open it says so and asks for no file.
+void TestCsvExport::exportCommand() {
+    TestShop shop;
+    FillShop(shop);
+    for (int n = 8; n <= 60; ++n) QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, QDate(2026, 2, 10)) > 0);
+    MainWindow window(shop.context());
+    window.show();
+    window.resize(800, 300);  // a page of a few rows
+    QAction* entry = window.commands()->menuEntry(u"导出…(&D)"_s);
+    QVERIFY(entry);
+    QCOMPARE(entry->shortcut(), QKeySequence(u"Ctrl+E"_s));
+
+    shop.messages().expect(QMessageBox::Information, u"请先打开图书、会员或租借列表，再导出。"_s);
+    entry->trigger();
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+
+    window.commands()->menuEntry(u"租借列表(&Z)"_s)->trigger();
+    window.lists()->ApplyFilter(2);  // not returned
+    const qint64 notReturned =
+        shop.db()
+            .Query(
+                u"SELECT COUNT(*) FROM zjk, tsk, hyk WHERE hyk.hyid = zjk.hyid AND zjk.tsid = tsk.tsid "
+                u"AND hf = '未还'"_s)
+            .ReadField(1)
+            .toLongLong();
+    auto* list = window.findChild<MainList*>();
+    QVERIFY(list);
+    QVERIFY(list->topLevelItemCount() > 0);
+    QVERIFY(list->topLevelItemCount() < notReturned);  // the export is more than the page
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"未还.csv"_s);
+    shop.fileDialogs().expectExport(dir.filePath(u"未还"_s));
+    shop.messages().expect(QMessageBox::Information, u"已导出 %1 行到 %2。"_s.arg(notReturned).arg(path));
+    entry->trigger();
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(shop.fileDialogs().calls().last().proposedName, u"租借列表-2026-03-10.csv"_s);
+
+    bool ok = false;
+    const QVector<QStringList> parsed = ParseCsv(QString::fromUtf8(ReadAll(path).mid(3)), &ok);
+    QVERIFY(ok);
+    QCOMPARE(parsed.size(), notReturned + 1);  // and the titles
+    QCOMPARE(parsed.first().first(), ListColumns::Read(shop.db(), ListKind::Rentals).first().title);
+
+    // The file dialog cancelled: nothing more happens.
+    shop.fileDialogs().expectExport(QString());
+    entry->trigger();
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// The cancel button of the progress dialog stops the export: no file, and no message.
+void TestCsvExport::exportCancelledInProgressDialog() {
+    TestShop shop;
+    FillShop(shop);
+    QWidget parent;
+    ListExporter exporter(shop.context(), &parent);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"books.csv"_s);
+    shop.fileDialogs().expectExport(path);
+    int reports = 0;
+    connect(&exporter, &ListExporter::progressed, this, [&](qint64 done, qint64 total) {
+        ++reports;
+        QCOMPARE(total, 7);
+        QCOMPARE(done, 7);
+        QVERIFY(exporter.progressDialog());
+        exporter.progressDialog()->cancel();
+    });
+    QCOMPARE(exporter.run(ListKind::Books, ListStatements::ModeSource(ListKind::Books)),
+             CsvWriter::Outcome::Cancelled);
+    QCOMPARE(reports, 1);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(!exporter.progressDialog());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
 QTEST_MAIN(TestCsvExport)

@@ -3,11 +3,22 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-QString CompleteBackupFileName(const QString& name) {
+namespace {
+
+QString CompleteFileName(const QString& name, const QString& suffix) {
     const QString fileName = QFileInfo(name).fileName();
     if (fileName.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
-    const QString suffix = QString::fromUtf16(kBackupFileSuffix);
     return name.endsWith(QLatin1Char('.')) ? name + suffix : name + QLatin1Char('.') + suffix;
+}
+
+}  // namespace
+
+QString CompleteBackupFileName(const QString& name) {
+    return CompleteFileName(name, QString::fromUtf16(kBackupFileSuffix));
+}
+
+QString CompleteExportFileName(const QString& name) {
+    return CompleteFileName(name, QString::fromUtf16(kExportFileSuffix));
 }
 
 namespace {
@@ -38,4 +49,18 @@ QString WidgetFileDialogs::openFileName(QWidget* parent, const QString& startDir
 QString WidgetFileDialogs::saveFileName(QWidget* parent, const QString& startDir,
                                         const QString& proposedName) {
     return runDialog(parent, QFileDialog::AcceptSave, startDir, proposedName);
+}
+
+QString WidgetFileDialogs::exportFileName(QWidget* parent, const QString& startDir,
+                                          const QString& proposedName) {
+    QFileDialog dialog(parent, QStringLiteral("导出"), startDir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QString::fromUtf16(kExportFileFilter));
+    dialog.setDefaultSuffix(QString::fromUtf16(kExportFileSuffix));
+    if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : CompleteExportFileName(chosen.first());
 }

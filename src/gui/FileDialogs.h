@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// Every file dialog of the program (the backup file's open and save dialogs) goes through here, so
+// Every file dialog of the program (the backup file's open and save dialogs, the export's save dialog)
+// goes through here, so
 // that a test can answer it without a dialog ever blocking. An empty answer means "cancelled".
 class FileDialogs {
 public:
@@ -13,6 +14,8 @@ public:
     virtual QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
     // The path under which a backup is to be saved, with ".bf" added to a name typed without one.
     virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
+    // The path under which a list is to be exported, with ".csv" added to a name typed without one.
+    virtual QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
 };
 
 // The filter and default suffix of every backup file dialog.
@@ -23,9 +26,16 @@ inline constexpr char16_t kBackupFileSuffix[] = u"bf";
 // ("周一" → "周一.bf", "周一." → "周一.bf"); a name with one, and the empty answer, stay as they are.
 QString CompleteBackupFileName(const QString& name);
 
+// The filter and default suffix of the export's save dialog, and its name completion ("列表" →
+// "列表.csv").
+inline constexpr char16_t kExportFileFilter[] = u"CSV 文件 (*.csv)";
+inline constexpr char16_t kExportFileSuffix[] = u"csv";
+QString CompleteExportFileName(const QString& name);
+
 // The real dialogs: Qt's own (not the platform's native) QFileDialog, modal over `parent`.
 class WidgetFileDialogs final : public FileDialogs {
 public:
     QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+    QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
 };

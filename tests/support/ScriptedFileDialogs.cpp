@@ -3,7 +3,15 @@
 namespace {
 
 QString kindName(ScriptedFileDialogs::Kind kind) {
-    return kind == ScriptedFileDialogs::Kind::Open ? QStringLiteral("open") : QStringLiteral("save");
+    switch (kind) {
+        case ScriptedFileDialogs::Kind::Open:
+            return QStringLiteral("open");
+        case ScriptedFileDialogs::Kind::Save:
+            return QStringLiteral("save");
+        case ScriptedFileDialogs::Kind::Export:
+            return QStringLiteral("export");
+    }
+    return {};
 }
 
 }  // namespace
@@ -14,6 +22,10 @@ QString ScriptedFileDialogs::openFileName(QWidget*, const QString& startDir, con
 
 QString ScriptedFileDialogs::saveFileName(QWidget*, const QString& startDir, const QString& proposedName) {
     return CompleteBackupFileName(answer(Kind::Save, startDir, proposedName));
+}
+
+QString ScriptedFileDialogs::exportFileName(QWidget*, const QString& startDir, const QString& proposedName) {
+    return CompleteExportFileName(answer(Kind::Export, startDir, proposedName));
 }
 
 QString ScriptedFileDialogs::answer(Kind kind, const QString& startDir, const QString& proposedName) {

@@ -10,6 +10,7 @@ enum class Command {
     BookList,
     MemberList,
     RentalList,
+    Export,
     Reminder,
     Profit,
     Settlement,

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -87,6 +88,7 @@ CommandEntries::CommandEntries(QMenuBar* menuBar, QToolBar* toolBar, RollUpMenu*
             {{QStringLiteral("图书管理(&T)"), entry(Command::BookList)},
              {QStringLiteral("会员管理(&R)"), entry(Command::MemberList)},
              {QStringLiteral("租借列表(&Z)"), entry(Command::RentalList)},
+             {QStringLiteral("导出…(&D)"), entry(Command::Export)},
              {QString(), kSeparator},
              {QStringLiteral("提  醒  器(&S)"), entry(Command::Reminder)},
              {QStringLiteral("利润统计(&A)"), entry(Command::Profit)},
@@ -130,6 +132,7 @@ QAction* CommandEntries::addMenuEntry(QMenu* menu, const QString& caption, Comma
     connect(action, &QAction::triggered, this, [this, command] { Q_EMIT triggered(command); });
     m_actions[command] << action;
     m_menuEntries << action;
+    if (command == Command::Export) action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     return action;
 }
 

@@ -37,6 +37,7 @@
 #include "gui/ModalRunner.h"
 #include "gui/RollUpMenu.h"
 #include "gui/WindowOpener.h"
+#include "lists/gui/ListExporter.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
 #include "members/gui/MemberWindow.h"
@@ -306,6 +307,11 @@ void MainWindow::runCommand(Command command) {
         case Command::RentalList:
             m_lists->ShowRentalList();
             break;
+        case Command::Export: {
+            ListExporter exporter(m_ctx, this);
+            exporter.run(m_lists->kind(), m_lists->CurrentListQuery());
+            break;
+        }
         case Command::Reminder:
             openReminder();
             break;
