@@ -21,6 +21,7 @@
 #include "demo-shop/DemoShop.h"
 #include "lists/ListColumns.h"
 #include "lists/ListCounts.h"
+#include "lists/ListExport.h"
 #include "lists/ListPageReader.h"
 #include "lists/ListPaging.h"
 #include "lists/ListRanking.h"
@@ -190,13 +191,16 @@ void RunAll(Bench& bench, QTextStream& err) {
     struct Paged {
         QString name;
         ListSource source;
+        ListKind kind;
     };
     const QVector<Paged> paged = {
-        {ModeName(ListKind::Books), ListStatements::ModeSource(ListKind::Books)},
-        {ModeName(ListKind::Members), ListStatements::ModeSource(ListKind::Members)},
-        {ModeName(ListKind::Rentals), ListStatements::ModeSource(ListKind::Rentals)},
-        {QStringLiteral("已还 filter"), ListStatements::FilterSource(ListKind::Rentals, 1, bench.newSince())},
-        {QStringLiteral("未清 filter"), ListStatements::FilterSource(ListKind::Rentals, 4, bench.newSince())},
+        {ModeName(ListKind::Books), ListStatements::ModeSource(ListKind::Books), ListKind::Books},
+        {ModeName(ListKind::Members), ListStatements::ModeSource(ListKind::Members), ListKind::Members},
+        {ModeName(ListKind::Rentals), ListStatements::ModeSource(ListKind::Rentals), ListKind::Rentals},
+        {QStringLiteral("已还 filter"), ListStatements::FilterSource(ListKind::Rentals, 1, bench.newSince()),
+         ListKind::Rentals},
+        {QStringLiteral("未清 filter"), ListStatements::FilterSource(ListKind::Rentals, 4, bench.newSince()),
+         ListKind::Rentals},
     };
     for (const Paged& p : paged) {
         const qint64 total = ListedRows(bench, p.source);
@@ -207,6 +211,26 @@ void RunAll(Bench& bench, QTextStream& err) {
               std::pair{QStringLiteral("last page"), qMax<qint64>(1, total - kPageRows + 1)}})
             bench.time(p.name + QStringLiteral(" ") + where,
                        [&] { return ListPageReader::Read(db, p.source, first, kPageRows, total).size(); });
+    }
+
+    // The export of every row of each whole list and of the largest rental filter to a CSV file.
+    const QTemporaryDir exportDir;
+    for (const Paged& p : paged) {
+        const QVector<ListColumn> columns = ListColumns::Read(db, p.kind);
+        bench.time(
+            QStringLiteral("export ") + p.name,
+            [&] {
+                qint64 rows = 0;
+                ListExport::Write(
+                    db, p.source, columns, exportDir.filePath(QStringLiteral("export.csv")),
+                    [&rows](qint64 done, qint64) {
+                        rows = done;
+                        return true;
+                    },
+                    nullptr);
+                return rows;
+            },
+            1);
     }
 
     // The side search of the rental list: the first page of matches.
