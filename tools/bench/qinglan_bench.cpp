@@ -169,6 +169,9 @@ qint64 LookUpMember(Bench& bench, const QString& member) {
     return rows.ok ? rows.rows.size() : -1;
 }
 
+// When set (--keep-exports), the folder where each list's export is kept for reading afterwards.
+QString gKeptExports;
+
 void RunAll(Bench& bench, QTextStream& err) {
     Database& db = bench.db();
     qint64 out = 0, history = 0;
@@ -221,8 +224,11 @@ void RunAll(Bench& bench, QTextStream& err) {
             QStringLiteral("export ") + p.name,
             [&] {
                 qint64 rows = 0;
+                const QString path = gKeptExports.isEmpty()
+                                         ? exportDir.filePath(QStringLiteral("export.csv"))
+                                         : QDir(gKeptExports).filePath(p.name + QStringLiteral(".csv"));
                 ListExport::Write(
-                    db, p.source, columns, exportDir.filePath(QStringLiteral("export.csv")),
+                    db, p.source, columns, path,
                     [&rows](qint64 done, qint64) {
                         rows = done;
                         return true;
@@ -350,12 +356,16 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("only"), QStringLiteral("Run only the actions whose names start so."),
                       QStringLiteral("text")});
     parser.addOption({QStringLiteral("no-writes"), QStringLiteral("Skip renting out and returning.")});
+    parser.addOption({QStringLiteral("keep-exports"),
+                      QStringLiteral("Keep each list's exported CSV file in this folder (as <list>.csv)."),
+                      QStringLiteral("dir")});
     parser.addOption(
         {QStringLiteral("plan"),
          QStringLiteral("Only show how the database runs this statement (EXPLAIN QUERY PLAN) and "
                         "time it once."),
          QStringLiteral("sql")});
     parser.process(app);
+    gKeptExports = parser.value(QStringLiteral("keep-exports"));
 
     const QDate today = QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate);
     const int runs = parser.value(QStringLiteral("runs")).toInt();
