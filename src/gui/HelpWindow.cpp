@@ -1,19 +1,16 @@
 #include "gui/HelpWindow.h"
 
-#include <QHBoxLayout>
 #include <QKeySequence>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "gui/HelpPages.h"
+#include "ui_HelpWindow.h"
 
 namespace {
 
@@ -25,73 +22,29 @@ QUrl pageUrl(const QString& file) {
 
 }  // namespace
 
-HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
-    setObjectName(QStringLiteral("帮助窗口"));
-    setWindowTitle(QStringLiteral("青岚阁租书管理系统 · 使用手册"));
-    resize(980, 700);
+HelpWindow::HelpWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), m_ui(std::make_unique<Ui::HelpWindow>()) {
+    // The form holds the tool row, the contents and result lists and the page; the code adds the
+    // shortcuts, the contents' entries and the wiring.
+    m_ui->setupUi(this);
+    m_back = m_ui->后退;
+    m_forward = m_ui->前进;
+    m_searchBox = m_ui->查找框;
+    m_contents = m_ui->目录列表;
+    m_results = m_ui->查找结果;
+    m_page = m_ui->帮助页面;
+    QToolButton* contentsButton = m_ui->目录按钮;
+    QPushButton* searchButton = m_ui->查找按钮;
 
-    m_back = new QToolButton(this);
-    m_back->setObjectName(QStringLiteral("后退"));
-    m_back->setText(QStringLiteral("◀ 后退"));
-    m_back->setToolTip(QStringLiteral("后退（Alt+←）"));
-    m_back->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_back->setShortcut(QKeySequence::Back);
-    m_forward = new QToolButton(this);
-    m_forward->setObjectName(QStringLiteral("前进"));
-    m_forward->setText(QStringLiteral("前进 ▶"));
-    m_forward->setToolTip(QStringLiteral("前进（Alt+→）"));
-    m_forward->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_forward->setShortcut(QKeySequence::Forward);
-    auto* contentsButton = new QToolButton(this);
-    contentsButton->setObjectName(QStringLiteral("目录按钮"));
-    contentsButton->setText(QStringLiteral("目录"));
-    auto* searchLabel = new QLabel(QStringLiteral("查找："), this);
-    m_searchBox = new QLineEdit(this);
-    m_searchBox->setObjectName(QStringLiteral("查找框"));
-    m_searchBox->setPlaceholderText(QStringLiteral("输入要找的词，按回车"));
-    m_searchBox->setClearButtonEnabled(true);
-    auto* searchButton = new QPushButton(QStringLiteral("查找"), this);
-    searchButton->setObjectName(QStringLiteral("查找按钮"));
-
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(m_back);
-    bar->addWidget(m_forward);
-    bar->addWidget(contentsButton);
-    bar->addSpacing(16);
-    bar->addWidget(searchLabel);
-    bar->addWidget(m_searchBox, 1);
-    bar->addWidget(searchButton);
-
-    m_contents = new QListWidget(this);
-    m_contents->setObjectName(QStringLiteral("目录列表"));
     for (const HelpPages::Page& page : HelpPages::All()) {
         auto* item = new QListWidgetItem(page.title, m_contents);
         item->setData(kFileRole, page.file);
     }
-    m_results = new QListWidget(this);
-    m_results->setObjectName(QStringLiteral("查找结果"));
     m_results->hide();
-
-    auto* side = new QWidget(this);
-    auto* sideLayout = new QVBoxLayout(side);
-    sideLayout->setContentsMargins(0, 0, 0, 0);
-    sideLayout->addWidget(m_contents);
-    sideLayout->addWidget(m_results);
-
-    m_page = new QTextBrowser(this);
-    m_page->setObjectName(QStringLiteral("帮助页面"));
-    m_page->setOpenLinks(true);
-    m_page->setOpenExternalLinks(false);
-
-    auto* splitter = new QSplitter(this);
-    splitter->addWidget(side);
-    splitter->addWidget(m_page);
-    splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 760});
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(bar);
-    layout->addWidget(splitter, 1);
+    m_ui->分隔条->setStretchFactor(1, 1);
+    m_ui->分隔条->setSizes({220, 760});
 
     connect(m_back, &QToolButton::clicked, m_page, &QTextBrowser::backward);
     connect(m_forward, &QToolButton::clicked, m_page, &QTextBrowser::forward);
@@ -118,6 +71,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_forward->setEnabled(false);
     showPage(QString::fromUtf16(HelpPages::kFirstPage));
 }
+
+HelpWindow::~HelpWindow() = default;
 
 void HelpWindow::showPage(const QString& file) {
     const QString page = HelpPages::Text(file).isEmpty() ? QString::fromUtf16(HelpPages::kFirstPage) : file;

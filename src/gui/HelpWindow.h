@@ -2,12 +2,16 @@
 
 #include <QHash>
 #include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QListWidget;
 class QTextBrowser;
 class QToolButton;
 class QUrl;
+namespace Ui {
+class HelpWindow;
+}
 
 // The user manual inside the program: the contents on the left, the page on the right, back and
 // forward through the pages seen, and a search of every page's text. It works from the pages built
@@ -17,6 +21,7 @@ class HelpWindow : public QWidget {
 
 public:
     explicit HelpWindow(QWidget* parent = nullptr);
+    ~HelpWindow() override;
 
     // Shows this page of the manual ("05-rentals.md"); the first page when there is no such page.
     void showPage(const QString& file);
@@ -30,6 +35,7 @@ private:
     void showListedPage(int row);
     void pageChanged(const QUrl& shown);
 
+    std::unique_ptr<Ui::HelpWindow> m_ui;
     QLineEdit* m_searchBox = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_forward = nullptr;
