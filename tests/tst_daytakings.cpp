@@ -1,11 +1,19 @@
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableWidget>
 #include <QtTest>
 
 #include "accounts/DayTakings.h"
 #include "accounts/Settlement.h"
+#include "accounts/gui/DayTakingsWindow.h"
+#include "app/gui/CommandEntries.h"
+#include "app/gui/MainWindow.h"
 #include "data/Numbers.h"
 #include "members/Accounts.h"
 #include "rentals/RentalCounter.h"
 #include "support/TestShop.h"
+#include "support/WindowDriver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -153,6 +161,7 @@ private Q_SLOTS:
     void scriptedDayAddsUpToTheTill();
     void dayWithNothingGivesZeros_data();
     void dayWithNothingGivesZeros();
+    void windowShowsTheChosenDayAndExports();
 };
 
 void TestDayTakings::scriptedDayAddsUpToTheTill() {
@@ -220,6 +229,60 @@ void TestDayTakings::dayWithNothingGivesZeros() {
     QCOMPARE(takings.total.till(), 0.0);
     QCOMPARE(takings.journalStart, kDay);
     QCOMPARE(takings.rentalsBeforeJournal, rentalsBeforeJournal);
+}
+
+void TestDayTakings::windowShowsTheChosenDayAndExports() {
+    TestShop shop(kDay);
+    shop.clock().setNow(at(kDay.addDays(1), 18));
+    const double cash = RunCounterDay(shop);
+    if (QTest::currentTestFailed()) return;
+
+    MainWindow main(shop.context());
+    shop.context().currentOperator = kEmployee;
+    const QString file = shop.dir() + u"/日结"_s;
+    shop.modals().expect([&](QDialog* dialog) {
+        QCOMPARE(dialog->objectName(), u"DayTakingsWindow"_s);
+        QCOMPARE(dialog->windowTitle(), u"当日结算"_s);
+        WindowDriver driver(dialog, &shop.messages());
+        auto* window = static_cast<DayTakingsWindow*>(dialog);
+        auto* table = driver.find<QTableWidget>(u"结算表"_s);
+        // Opened on the clock's today: only the top-up at midnight and the day's activity after it.
+        QCOMPARE(driver.find<QDateEdit>(u"日期框"_s)->date(), kDay.addDays(1));
+        QCOMPARE(window->takings().day, kDay.addDays(1));
+
+        driver.find<QDateEdit>(u"日期框"_s)->setDate(kDay);
+        QCOMPARE(window->takings().day, kDay);
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), kEmployee);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), u"合计"_s);
+        QCOMPARE(table->verticalHeaderItem(0)->text(), u"＋ 现金租金"_s);
+        QCOMPARE(table->item(0, 0)->text(), u"1 笔  1.50"_s);
+        QCOMPARE(table->item(int(TakingsFigure::DepositReturned), 2)->text(), u"2 笔  45.00"_s);
+        QCOMPARE(table->item(kTakingsFigureCount, 2)->text(), TwoDecimalText(cash));
+        QCOMPARE(driver.text(u"应有现金标签"_s), u"钱箱应有现金：64.75 元"_s);
+        QVERIFY(driver.find<QLabel>(u"说明标签"_s)->isHidden());
+
+        shop.fileDialogs().expectExport(file);
+        driver.expectMessage(QMessageBox::Information,
+                             u"已导出 36 行到 %1。"_s.arg(QDir::toNativeSeparators(file + u".csv"_s)),
+                             QMessageBox::Ok, u"提示信息："_s);
+        driver.press(u"导出按钮"_s);
+        driver.press(u"关闭按钮"_s);
+    });
+    main.commands()->menuEntry(u"当日结算(&J)"_s)->trigger();
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(shop.fileDialogs().calls().first().proposedName, u"当日结算-2026-03-10.csv"_s);
+
+    QFile csv(file + u".csv"_s);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 37);
+    QCOMPARE(lines[0], u"\"日期\",\"操作员\",\"项目\",\"笔数\",\"金额\""_s);
+    QCOMPARE(lines[1], u"\"2026-03-10\",\"书店员工\",\"现金租金\",\"1\",\"1.5\""_s);
+    QVERIFY(lines.contains(u"\"2026-03-10\",\"书店老板\",\"退钱\",\"1\",\"10\""_s));
+    QCOMPARE(lines.last(), u"\"2026-03-10\",\"合计\",\"应有现金\",\"\",\"64.75\""_s);
 }
 
 QTEST_MAIN(TestDayTakings)

@@ -92,6 +92,7 @@ CommandEntries::CommandEntries(QMenuBar* menuBar, QToolBar* toolBar, RollUpMenu*
              {QString(), kSeparator},
              {QStringLiteral("提  醒  器(&S)"), entry(Command::Reminder)},
              {QStringLiteral("利润统计(&A)"), entry(Command::Profit)},
+             {QStringLiteral("当日结算(&J)"), entry(Command::DayTakings)},
              {QStringLiteral("帐簿清算(&L)"), entry(Command::Settlement)}});
     addMenu(menuBar, QStringLiteral("系统维护(&X)"),
             {{QStringLiteral("重新登录(&C)"), entry(Command::LogInAgain)},
