@@ -1,15 +1,21 @@
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
 #include "data/Dates.h"
+#include "gui/CsvExportRunner.h"
 #include "lists/CsvWriter.h"
 #include "lists/ListColumns.h"
 #include "lists/ListExport.h"
@@ -18,6 +24,10 @@
 #include "lists/gui/ListExporter.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
+#include "members/gui/AccountTrailWindow.h"
+#include "members/gui/SearchWindow.h"
+#include "rentals/Overdue.h"
+#include "rentals/gui/ReminderWindow.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;
@@ -79,6 +89,23 @@ QByteArray ReadAll(const QString& path) {
     return file.readAll();
 }
 
+// The rows of an exported file, which must start with the byte order mark and parse whole.
+QVector<QStringList> ReadExport(const QString& path) {
+    const QByteArray bytes = ReadAll(path);
+    if (!bytes.startsWith("\xEF\xBB\xBF")) return {};
+    bool ok = false;
+    const QVector<QStringList> rows = ParseCsv(QString::fromUtf8(bytes.mid(3)), &ok);
+    return ok ? rows : QVector<QStringList>{};
+}
+
+// Presses a window's 导出按钮, which must carry Ctrl+E.
+void PressExport(QWidget* window) {
+    auto* button = window->findChild<QPushButton*>(u"导出按钮"_s);
+    QVERIFY(button);
+    QCOMPARE(button->shortcut(), QKeySequence(u"Ctrl+E"_s));
+    button->click();
+}
+
 }  // namespace
 
 // The CSV writer of the list exports: the file a spreadsheet opens, and whole or nothing.
@@ -97,6 +124,11 @@ private Q_SLOTS:
     void listExportCancelled();
     void exportCommand();
     void exportCancelledInProgressDialog();
+    void runnerCancelKeepsEarlierFile();
+    void reminderExport();
+    void searchExport_data();
+    void searchExport();
+    void accountTrailExport();
 };
 
 void TestCsvExport::field_data() {
@@ -117,6 +149,9 @@ void TestCsvExport::field_data() {
     QTest::newRow("公式at") << QVariant(u"@SUM(A1)"_s) << u"\"'@SUM(A1)\""_s;
     QTest::newRow("制表符开头") << QVariant(u"\tx"_s) << u"\"'\tx\""_s;
     QTest::newRow("中间等号不动") << QVariant(u"a=b"_s) << u"\"a=b\""_s;
+    QTest::newRow("时间") << QVariant(QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)))
+                          << u"\"2026-12-13 09:05:07\""_s;
+    QTest::newRow("无效时间为空") << QVariant(QDateTime()) << u"\"\""_s;
 }
 
 void TestCsvExport::field() {
@@ -446,6 +481,162 @@ void TestCsvExport::exportCancelledInProgressDialog() {
     QVERIFY(!QFile::exists(path));
     QVERIFY(!exporter.progressDialog());
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// The shared runner writes rows at hand in chunks; the progress dialog's cancel leaves an earlier file of
+// that name as it was, and says nothing.
+void TestCsvExport::runnerCancelKeepsEarlierFile() {
+    TestShop shop;
+    QWidget parent;
+    CsvExportRunner runner(shop.context(), &parent);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"rows.csv"_s);
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    QVector<CsvWriter::Row> rows;
+    for (int n = 0; n < 2500; ++n) rows << CsvWriter::Row{n};
+    QVector<std::pair<qint64, qint64>> reports;
+    connect(&runner, &CsvExportRunner::progressed, this, [&](qint64 done, qint64 total) {
+        reports << std::pair{done, total};
+        QVERIFY(runner.progressDialog());
+        if (done >= 2000) runner.progressDialog()->cancel();
+    });
+    shop.fileDialogs().expectExport(path);
+    QCOMPARE(runner.runRows(u"行"_s, u"行"_s, {u"号"_s}, rows), CsvWriter::Outcome::Cancelled);
+    QCOMPARE(reports, (QVector<std::pair<qint64, qint64>>{{1000, 2500}, {2000, 2500}}));
+    QCOMPARE(ReadAll(path), QByteArray("earlier"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"rows.csv"_s});
+    QVERIFY(!runner.progressDialog());
+    QCOMPARE(shop.fileDialogs().calls().last().proposedName, u"行-2026-03-10.csv"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// The reminder's 导出… writes every overdue row with the list's columns: the rental's date as a date, the
+// deposit as a number, the names as stored.
+void TestCsvExport::reminderExport() {
+    TestShop shop;
+    FillShop(shop);
+    QVERIFY(shop.addMember(u"M6"_s, u"欧阳\"小\"明"_s) > 0);
+    const qint64 last = shop.addRental(u"M6"_s, u"B2"_s, QDate(2026, 1, 31), 0.5, 12.5);
+    QVERIFY(last > 0);
+    ResultSet overdue = Rentals::OverdueRentals(shop.db(), QDate(2026, 2, 20));
+    QVERIFY(overdue.ok());
+    QVERIFY(overdue.rowCount() > 2);
+    ReminderWindow window(shop.context(), overdue);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"超期.csv"_s);
+    const int rows = window.list()->topLevelItemCount();
+    shop.fileDialogs().expectExport(path);
+    shop.messages().expect(QMessageBox::Information, u"已导出 %1 行到 %2。"_s.arg(rows).arg(path));
+    PressExport(&window);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(shop.fileDialogs().calls().last().proposedName, u"超期未还-2026-03-10.csv"_s);
+
+    const QVector<QStringList> parsed = ReadExport(path);
+    QCOMPARE(parsed.size(), rows + 1);
+    QCOMPARE(parsed.first(),
+             (QStringList{u"记录号"_s, u"编号"_s, u"会员姓名"_s, u"图书名称"_s, u"借书日期"_s, u"押金"_s}));
+    // Longest out first: the rental of 1 月 31 日.
+    QCOMPARE(parsed.at(1), (QStringList{QString::number(last), u"M6"_s, u"欧阳\"小\"明"_s, u"书2"_s,
+                                        u"2026-01-31"_s, u"12.5"_s}));
+    for (int r = 0; r < rows; ++r)
+        QCOMPARE(u"  "_s + parsed.at(r + 1).first(), window.list()->topLevelItem(r)->text(0));
+}
+
+void TestCsvExport::searchExport_data() {
+    QTest::addColumn<QString>("modeWord");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<QString>("countSql");
+    QTest::newRow("会员") << u"租借会员"_s << QStringList{u"记录号"_s,   u"会员编号"_s, u"会员名称"_s,
+                                                          u"会员类型"_s, u"帐户余额"_s, u"联系号码"_s}
+                          << u"查找会员"_s << u"SELECT COUNT(*) FROM hyk WHERE hyxm LIKE '%会员%'"_s;
+    QTest::newRow("图书") << u"租借图书"_s
+                          << QStringList{u"记录号"_s, u"图书编号"_s, u"书名"_s, u"图书类型"_s, u"书架位置"_s}
+                          << u"查找图书"_s
+                          << u"SELECT COUNT(*) FROM tsk WHERE sm LIKE '%书%' AND cjh = '在库'"_s;
+}
+
+// The search window's 导出… writes every row the last search found; before any search there is nothing
+// to write, and it asks for no file.
+void TestCsvExport::searchExport() {
+    QFETCH(QString, modeWord);
+    QFETCH(QStringList, header);
+    QFETCH(QString, listName);
+    QFETCH(QString, countSql);
+    TestShop shop;
+    FillShop(shop);
+    for (int n = 10; n < 40; ++n) {
+        QVERIFY(shop.addMember(u"M%1"_s.arg(n), u"会员%1"_s.arg(n), u"初级会员"_s, n + 0.25) > 0);
+        QVERIFY(shop.addBook(u"B%1"_s.arg(n), u"书%1"_s.arg(n)) > 0);
+    }
+    const qint64 expected = shop.db().Query(countSql).ReadField(1).toLongLong();
+    QVERIFY(expected >= 30);
+    SearchWindow window(shop.context(), modeWord);
+    shop.messages().expect(QMessageBox::Information, u"没有可导出的查找结果。"_s);
+    PressExport(&window);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+
+    window.findChild<QComboBox*>(u"组合框1"_s)->setCurrentIndex(1);  // by name
+    window.findChild<QLineEdit*>(u"编辑框1"_s)->setText(modeWord.contains(u"图书"_s) ? u"书"_s : u"会员"_s);
+    window.findChild<QPushButton*>(u"查找"_s)->click();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"查找.csv"_s);
+    shop.fileDialogs().expectExport(path);
+    shop.messages().expect(QMessageBox::Information, u"已导出 %1 行到 %2。"_s.arg(expected).arg(path));
+    PressExport(&window);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(shop.fileDialogs().calls().last().proposedName, listName + u"-2026-03-10.csv"_s);
+
+    const QVector<QStringList> parsed = ReadExport(path);
+    QCOMPARE(parsed.size(), expected + 1);
+    QCOMPARE(parsed.first(), header);
+    // A row as stored: a balance as a number.
+    const bool books = modeWord.contains(u"图书"_s);
+    const auto row39 = std::find_if(parsed.begin(), parsed.end(), [books](const QStringList& row) {
+        return row.value(1) == (books ? u"B39"_s : u"M39"_s);
+    });
+    QVERIFY(row39 != parsed.end());
+    QCOMPARE(row39->at(2), books ? u"书39"_s : u"会员39"_s);
+    if (!books) QCOMPARE(row39->at(4), u"39.25"_s);
+}
+
+// The account trail's 导出… writes every change, newest first, with its time to the second and the sums
+// as numbers; the file name proposed carries the member's number.
+void TestCsvExport::accountTrailExport() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(
+        shop.db().Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) VALUES "
+                          "('2026-03-01 09:00:00', 'M1', '书店老板', '开户', 100, 100), "
+                          "('2026-03-02 10:30:00', 'M1', '书店员工', '充值', 50, 150), "
+                          "('2026-03-03 11:00:00', 'M2', '书店员工', '充值', 9, 9), "
+                          "('2026-03-04 12:00:05', 'M1', '书店员工', '扣租', -2.5, 147.5)"_s));
+    AccountTrailWindow window(shop.context(), u"M1"_s);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"明细.csv"_s);
+    shop.fileDialogs().expectExport(path);
+    shop.messages().expect(QMessageBox::Information, u"已导出 3 行到 %1。"_s.arg(path));
+    // From the keyboard this time.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keySequence(&window, QKeySequence(u"Ctrl+E"_s));
+    QTRY_VERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(shop.fileDialogs().calls().last().proposedName, u"帐户明细-M1-2026-03-10.csv"_s);
+    const QVector<QVector<QString>> expected = {
+        {u"时间"_s, u"类别"_s, u"金额"_s, u"余额"_s, u"操作员"_s},
+        {u"2026-03-04 12:00:05"_s, u"扣租"_s, u"-2.5"_s, u"147.5"_s, u"书店员工"_s},
+        {u"2026-03-02 10:30:00"_s, u"充值"_s, u"50"_s, u"150"_s, u"书店员工"_s},
+        {u"2026-03-01 09:00:00"_s, u"开户"_s, u"100"_s, u"100"_s, u"书店老板"_s},
+    };
+    QCOMPARE(ReadExport(path), expected);
 }
 
 QTEST_MAIN(TestCsvExport)

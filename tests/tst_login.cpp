@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWindow>
@@ -57,6 +58,8 @@ private Q_SLOTS:
     void passwordChangeForOwnerAndEmployee();
     void cancelAndSystemClose();
     void clockAdjustment();
+    void namedControlsAndTabOrder_data();
+    void namedControlsAndTabOrder();
 };
 
 void TestLogin::emptyPasswordsLetEitherOperatorIn_data() {
@@ -243,6 +246,52 @@ void TestLogin::clockAdjustment() {
     QCOMPARE(shop.timeSetter().calls(), 3);
     QCOMPARE(shop.timeSetter().requested().date(), QDate(2026, 3, 10));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestLogin::namedControlsAndTabOrder_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("operatorName");
+    QTest::addColumn<QStringList>("tabOrder");
+    const QStringList login = {u"组合框1"_s, u"口令框"_s, u"日期框1"_s, u"按钮1"_s, u"登录"_s, u"退出"_s};
+    QTest::newRow("登录") << QString() << QString() << login;
+    QTest::newRow("显示") << u"显示"_s << u"书店员工"_s << login;
+    // The confirmation follows the new password; the employee's own name cannot be changed.
+    QTest::newRow("修改 老板") << u"修改"_s << u"书店老板"_s
+                               << QStringList{u"组合框1"_s, u"口令框"_s, u"口令框1"_s,
+                                              u"按钮1"_s,   u"登录"_s,   u"退出"_s};
+    QTest::newRow("修改 员工") << u"修改"_s << u"书店员工"_s
+                               << QStringList{u"口令框"_s, u"口令框1"_s, u"按钮1"_s, u"登录"_s, u"退出"_s};
+}
+
+void TestLogin::namedControlsAndTabOrder() {
+    QFETCH(QString, mode);
+    QFETCH(QString, operatorName);
+    QFETCH(QStringList, tabOrder);
+    TestShop shop;
+    shop.context().currentOperator = operatorName;
+    LoginWindow login(shop.context(), mode);
+    for (const QString& label : {u"透明标签1"_s, u"透明标签2"_s, u"透明标签3"_s, u"透明标签4"_s, u"标签1"_s})
+        control<QLabel>(&login, label);  // a missing control ends the run
+    control<QLineEdit>(&login, u"口令框1"_s);
+    login.show();
+    login.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&login));
+
+    // Tab visits what the operator types into or presses, in this order, and comes round again (in
+    // the date picker it steps through year, month and day first).
+    auto focused = [] {
+        QWidget* widget = QApplication::focusWidget();
+        while (widget && (widget->objectName().isEmpty() || widget->objectName().startsWith(u"qt_"_s)))
+            widget = widget->parentWidget();
+        return widget ? widget->objectName() : QString();
+    };
+    control<QWidget>(&login, tabOrder.first())->setFocus(Qt::TabFocusReason);
+    QStringList visited{focused()};
+    for (int step = 0; step < 20 && visited.size() <= tabOrder.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (focused() != visited.last()) visited << focused();
+    }
+    QCOMPARE(visited, tabOrder + QStringList{tabOrder.first()});
 }
 
 QTEST_MAIN(TestLogin)

@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTreeWidget>
 #include <QtTest>
@@ -49,6 +50,7 @@ class TestMainWindow : public QObject {
 
 private Q_SLOTS:
     void layoutFollowsTheWindowSize();
+    void namedControlsAndStatusBarParts();
     void menusToolBarAndRollUpMenu();
     void ownerOnlyFunctions();
     void loginShowsOperatorAndPlaysSound();
@@ -87,6 +89,40 @@ void TestMainWindow::layoutFollowsTheWindowSize() {
     window.resize(800, 600);
     QVERIFY(resized.count() >= 1);
     QCOMPARE(window.mainList()->width(), 800 - 18 - side - 9);
+}
+
+void TestMainWindow::namedControlsAndStatusBarParts() {
+    TestShop shop;
+    MainWindow window(shop.context());
+    // The main window's controls keep the names the program and its tests know them by.
+    const QList<std::pair<QString, const char*>> controls = {
+        {u"客户区"_s, "QWidget"},         {u"工具条1"_s, "QToolBar"},     {u"分组框1"_s, "QGroupBox"},
+        {u"卷帘式菜单1"_s, "RollUpMenu"}, {u"超级列表框1"_s, "MainList"}, {u"纵向滚动条1"_s, "QScrollBar"},
+        {u"图片框1"_s, "QLabel"},         {u"外形框1"_s, "QFrame"},       {u"图片框2"_s, "QLabel"},
+        {u"状态条1"_s, "QStatusBar"},     {u"状态条1部分0"_s, "QLabel"},  {u"状态条1部分1"_s, "QLabel"},
+        {u"状态条1部分2"_s, "QLabel"}};
+    for (const auto& [name, className] : controls) {
+        const QWidget* control = window.findChild<QWidget*>(name);
+        QVERIFY2(control && control->inherits(className), qPrintable(name));
+    }
+    QCOMPARE(window.centralWidget()->objectName(), u"客户区"_s);
+    QCOMPARE(window.statusBar()->objectName(), u"状态条1"_s);
+
+    // The status bar's parts stand side by side in it: the operator, the clock, and the messages in
+    // the rest of the width.
+    window.show();
+    window.resize(1000, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStatusBar* bar = window.statusBar();
+    const auto* op = bar->findChild<QLabel*>(u"状态条1部分0"_s);
+    const auto* clock = bar->findChild<QLabel*>(u"状态条1部分1"_s);
+    const auto* message = bar->findChild<QLabel*>(u"状态条1部分2"_s);
+    QTRY_COMPARE(op->width(), 130);
+    QCOMPARE(clock->width(), 180);
+    QCOMPARE(bar->height(), 22);
+    QVERIFY(op->geometry().right() < clock->x());
+    QVERIFY(clock->geometry().right() < message->x());
+    QVERIFY2(message->geometry().right() > 900, qPrintable(QString::number(message->geometry().right())));
 }
 
 void TestMainWindow::menusToolBarAndRollUpMenu() {

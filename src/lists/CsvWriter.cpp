@@ -1,6 +1,7 @@
 #include "lists/CsvWriter.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSaveFile>
 
 #include "data/Numbers.h"
@@ -35,6 +36,10 @@ QString CsvWriter::Field(const QVariant& value) {
     if (value.typeId() == QMetaType::QDate) {
         const QDate date = value.toDate();
         return Quoted(date.isValid() ? date.toString(Qt::ISODate) : QString());
+    }
+    if (value.typeId() == QMetaType::QDateTime) {
+        const QDateTime when = value.toDateTime();
+        return Quoted(when.isValid() ? when.toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString());
     }
     if (IsNumber(value)) {
         if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)

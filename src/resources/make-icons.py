@@ -627,6 +627,17 @@ def g_show(c):
         c.fill(Rect(8.0, y, 13.0, y + 0.9), GREY)
 
 
+def g_export(c):
+    """A sheet of rows and columns with an arrow leaving it: a list written out to a spreadsheet file."""
+    c.fill(Rect(0.8, 1.2, 11.4, 14.8, 0.8), GREY_DARK)
+    c.fill(Rect(1.6, 2.0, 10.6, 14.0, 0.4), PAPER)
+    c.fill(Rect(1.6, 2.0, 10.6, 4.4), TEAL_LIGHT)
+    for y in (6.6, 9.0, 11.4):
+        c.fill(Rect(1.6, y, 10.6, y + 0.6), GREY_LIGHT)
+    c.fill(Rect(4.8, 2.0, 5.4, 14.0), GREY_LIGHT)
+    outlined(c, arrow_right(6.6, 10.2, 15.6, 2.0, 3.0, 3.2), GREEN, GREEN_DARK, 0.7)
+
+
 # rows of the lists
 def r_book_new(c):
     book(c, 1, 2, 10, 13, GREEN, GREEN_DARK)
@@ -692,7 +703,7 @@ TOOLBAR = {  # index in the tool bar's icon list -> glyph
 # profit, reminder, settle, away, exit, password.
 MENU_ONLY = {
     "relogin": g_relogin, "settings": g_settings, "backup": g_backup, "restore": g_restore,
-    "help": g_help, "about": g_about, "show": g_show,
+    "help": g_help, "about": g_about, "show": g_show, "export": g_export,
 }
 
 ROLLUP = {  # (group, item) -> glyph, in the order of the roll-up menu

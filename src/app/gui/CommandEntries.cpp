@@ -65,6 +65,7 @@ QIcon menuIcon(Command command) {
         {Command::Settings, QStringLiteral("settings")},
         {Command::Backup, QStringLiteral("backup")},
         {Command::Restore, QStringLiteral("restore")},
+        {Command::Export, QStringLiteral("export")},
         {Command::Help, QStringLiteral("help")},
         {Command::About, QStringLiteral("about")},
     };

@@ -2,14 +2,13 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <memory>
 
 #include "gui/AppContext.h"
 
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+namespace Ui {
+class LoginWindow;
+}
 
 // The login: choose the operator, type the password. Its mode word says who opened it:
 // "" at start-up, "重新登录" from the menu, "显示" coming back from the tray, "修改" to change a
@@ -20,6 +19,7 @@ class LoginWindow : public QDialog {
 
 public:
     LoginWindow(AppContext& context, const QString& mode, QWidget* parent = nullptr);
+    ~LoginWindow() override;
 
     QString mode() const { return m_mode; }
 
@@ -34,7 +34,7 @@ protected:
     void reject() override;
 
 private:
-    void buildControls();
+    void setUpControls();
     void useChangeLayout();
     void logIn();
     void changePassword();
@@ -48,14 +48,5 @@ private:
     AppContext& m_ctx;
     QString m_mode;
     bool m_closing = false;
-    QLabel* m_title = nullptr;
-    QLabel* m_passwordLabel = nullptr;
-    QLabel* m_dateLabel = nullptr;
-    QComboBox* m_operator = nullptr;
-    QLineEdit* m_password = nullptr;
-    QLineEdit* m_confirmation = nullptr;
-    QDateEdit* m_date = nullptr;
-    QPushButton* m_adjust = nullptr;
-    QPushButton* m_login = nullptr;
-    QPushButton* m_cancel = nullptr;
+    std::unique_ptr<Ui::LoginWindow> m_ui;
 };

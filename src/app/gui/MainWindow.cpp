@@ -1,3 +1,10 @@
+// The main window's form (MainWindow.ui) holds its fixed parts: the title and icon, the client area
+// with the tool bar (empty), the group box with the roll-up menu and the main list, the list's scroll
+// bar and the cover picture, and the status bar with its three parts. Added here in code: what is
+// built from data or cannot be said in a form — the menus and tool bar entries (CommandEntries), the
+// roll-up menu's groups and the side panel of the lists, the list's background picture, the places
+// of the client area's controls at every change of size (placeControls), the parts put into the
+// status bar, the clock and the tray icon.
 #include "app/gui/MainWindow.h"
 
 #include <QApplication>
@@ -46,11 +53,11 @@
 #include "rentals/Overdue.h"
 #include "rentals/gui/ReminderWindow.h"
 #include "rentals/gui/RentalWindow.h"
+#include "ui_MainWindow.h"
 
 namespace {
 
 constexpr int kClientHeight = 454;
-constexpr int kStatusBarHeight = 22;
 
 // The counter's two 查找 buttons open the search window modally over it; a number picked there is
 // looked up in the counter as if it had been typed.
@@ -97,11 +104,9 @@ void GiveWindowTo(QWidget* window, QWidget* owner) {
 
 }  // namespace
 
-MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
-    setObjectName(QStringLiteral("MainWindow"));
-    setWindowTitle(QStringLiteral("青岚阁租书管理系统2.0"));
-    setWindowIcon(QIcon(QStringLiteral(":/app-32.png")));
-
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_ctx(context), m_ui(std::make_unique<Ui::MainWindow>()) {
+    m_ui->setupUi(this);
     buildClientArea();
     buildStatusBar();
     // Filling the roll-up menu opens its first group, which is no operator's doing: no sound then.
@@ -115,7 +120,6 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
     m_ctx.db->setDamageHandler([this] { showDatabaseDamaged(); });
     // A write never waits for the check of the file reading it whole: the check steps aside.
     m_ctx.db->setBusyHandler([this] { m_backups->integrity().yieldToWriter(); });
-    m_messagePart->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(m_messagePart, &QLabel::linkActivated, this, [this] { runCommand(Command::Restore); });
     m_help = new HelpDesk(m_ctx.programDir, {}, this);
     qApp->installEventFilter(m_help);
@@ -143,36 +147,16 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildClientArea() {
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("客户区"));
-    setCentralWidget(m_client);
-
-    m_toolBar = new QToolBar(m_client);
-    m_toolBar->setObjectName(QStringLiteral("工具条1"));
-    m_toolBar->setIconSize(QSize(16, 16));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_toolBar->setMovable(false);
-
-    m_group = new QGroupBox(m_client);
-    m_group->setObjectName(QStringLiteral("分组框1"));
-
-    m_rollUp = new RollUpMenu(m_group);
-    m_rollUp->setObjectName(QStringLiteral("卷帘式菜单1"));
+    m_client = m_ui->客户区;
+    m_toolBar = m_ui->工具条1;
+    m_group = m_ui->分组框1;
+    m_rollUp = m_ui->卷帘式菜单1;
+    m_list = m_ui->超级列表框1;
+    m_scrollBar = m_ui->纵向滚动条1;
+    m_cover = m_ui->图片框1;
     connect(m_rollUp, &RollUpMenu::groupOpened, this, &MainWindow::onGroupOpened);
-
-    m_list = new MainList(m_group);
-    m_list->setObjectName(QStringLiteral("超级列表框1"));
     // The background picture, tiled behind rows drawn without a background colour of their own.
     m_list->setBackgroundPicture(ShopFiles::ListBackgroundPath(m_ctx.programDir));
-
-    m_scrollBar = new QScrollBar(Qt::Vertical, m_client);
-    m_scrollBar->setObjectName(QStringLiteral("纵向滚动条1"));
-    m_scrollBar->hide();
-
-    m_cover = new QLabel(m_client);
-    m_cover->setObjectName(QStringLiteral("图片框1"));
-    m_cover->setPixmap(QPixmap(QStringLiteral(":/cover.jpg")));
-    m_cover->setScaledContents(true);
 
     // The third group of the roll-up menu holds the side panel of the lists.
     m_sidePanel = new QFrame;
@@ -191,18 +175,10 @@ void MainWindow::buildClientArea() {
 }
 
 void MainWindow::buildStatusBar() {
-    QStatusBar* bar = statusBar();
-    bar->setObjectName(QStringLiteral("状态条1"));
-    bar->setFixedHeight(kStatusBarHeight);
-    bar->setSizeGripEnabled(false);
-    m_operatorPart = new QLabel(QStringLiteral("操作员"));
-    m_operatorPart->setObjectName(QStringLiteral("状态条1部分0"));
-    m_operatorPart->setFixedWidth(130);
-    m_clockPart = new QLabel(QStringLiteral("时间"));
-    m_clockPart->setObjectName(QStringLiteral("状态条1部分1"));
-    m_clockPart->setFixedWidth(180);
-    m_messagePart = new QLabel;
-    m_messagePart->setObjectName(QStringLiteral("状态条1部分2"));
+    m_operatorPart = m_ui->状态条1部分0;
+    m_clockPart = m_ui->状态条1部分1;
+    m_messagePart = m_ui->状态条1部分2;
+    QStatusBar* bar = m_ui->状态条1;
     bar->addWidget(m_operatorPart);
     bar->addWidget(m_clockPart);
     bar->addWidget(m_messagePart, 1);

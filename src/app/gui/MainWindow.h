@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 #include "app/gui/Command.h"
 #include "app/gui/LoginWindow.h"
@@ -21,6 +22,9 @@ class QTimer;
 class QToolBar;
 class ReminderWindow;
 class RollUpMenu;
+namespace Ui {
+class MainWindow;
+}
 
 // The shop's main window: menu, tool bar, roll-up menu, the main list with its scroll bar and cover
 // picture, the status bar with the operator and the clock; the away state in the tray and the end
@@ -109,6 +113,7 @@ private:
     void showDatabaseDamaged();
 
     AppContext& m_ctx;
+    std::unique_ptr<Ui::MainWindow> m_ui;  // the form's controls; the ones used below are named here too
     QWidget* m_client = nullptr;
     QToolBar* m_toolBar = nullptr;
     QGroupBox* m_group = nullptr;

@@ -1,14 +1,9 @@
 #include "lists/gui/ListExporter.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QProgressDialog>
-#include <QStandardPaths>
 
-#include "data/Clock.h"
 #include "gui/AppContext.h"
-#include "gui/FileDialogs.h"
+#include "gui/CsvExportRunner.h"
 #include "gui/MessageBoxes.h"
 #include "lists/ListColumns.h"
 #include "lists/ListExport.h"
@@ -17,62 +12,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kTitle = u"提示信息："_s;
+QString ListName(ListKind kind) {
+    return ListModeWord(kind) + u"列表"_s;
+}
 
 }  // namespace
 
 ListExporter::ListExporter(AppContext& context, QWidget* parent)
-    : QObject(parent), m_ctx(context), m_parent(parent) {}
+    : QObject(parent), m_ctx(context), m_parent(parent), m_runner(new CsvExportRunner(context, parent)) {
+    m_runner->setParent(this);
+    connect(m_runner, &CsvExportRunner::progressed, this, &ListExporter::progressed);
+}
+
+QProgressDialog* ListExporter::progressDialog() const {
+    return m_runner->progressDialog();
+}
 
 QString ListExporter::ProposedName(ListKind kind, const QDate& today) {
-    return ListModeWord(kind) + u"列表-"_s + today.toString(Qt::ISODate) + u".csv"_s;
+    return CsvExportRunner::ProposedName(ListName(kind), today);
 }
 
 CsvWriter::Outcome ListExporter::run(ListKind kind, const ListSource& source) {
     if (kind == ListKind::None || source.isEmpty()) {
-        m_ctx.messages->information(m_parent, kTitle, u"请先打开图书、会员或租借列表，再导出。"_s);
+        m_ctx.messages->information(m_parent, u"提示信息："_s, u"请先打开图书、会员或租借列表，再导出。"_s);
         return CsvWriter::Outcome::Cancelled;
     }
-    QString startDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (startDir.isEmpty()) startDir = QDir::homePath();
-    const QDate today = m_ctx.clock ? m_ctx.clock->today() : QDate::currentDate();
-    const QString path = m_ctx.fileDialogs->exportFileName(m_parent, startDir, ProposedName(kind, today));
-    if (path.isEmpty()) return CsvWriter::Outcome::Cancelled;
-
-    QProgressDialog progress(u"正在导出%1列表……"_s.arg(ListModeWord(kind)), u"取消"_s, 0, 0, m_parent);
-    progress.setObjectName(u"导出进度"_s);
-    progress.setWindowTitle(u"导出"_s);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    m_progress = &progress;
-
-    qint64 written = 0;
-    auto report = [&](qint64 done, qint64 total) {
-        written = done;
-        if (total > 0 && progress.maximum() == 0) progress.setMaximum(int(qMin<qint64>(total, INT_MAX)));
-        if (total > 0) progress.setValue(int(qMin<qint64>(done, progress.maximum())));
-        Q_EMIT progressed(done, total);
-        QCoreApplication::processEvents();
-        return !progress.wasCanceled();
-    };
-    QString error;
-    const CsvWriter::Outcome outcome =
-        ListExport::Write(*m_ctx.db, source, ListColumns::Read(*m_ctx.db, kind), path, report, &error);
-    m_progress = nullptr;
-    progress.close();
-
-    switch (outcome) {
-        case CsvWriter::Outcome::Written:
-            m_ctx.messages->information(
-                m_parent, kTitle, u"已导出 %1 行到 %2。"_s.arg(written).arg(QDir::toNativeSeparators(path)));
-            break;
-        case CsvWriter::Outcome::Failed:
-            m_ctx.messages->warning(m_parent, kTitle, u"导出失败，文件没有写入：%1"_s.arg(error));
-            break;
-        case CsvWriter::Outcome::Cancelled:
-            break;
-    }
-    return outcome;
+    return m_runner->run(ListName(kind), ListName(kind),
+                         [&](const QString& path, const CsvWriter::Progress& progress, QString* error) {
+                             return ListExport::Write(*m_ctx.db, source, ListColumns::Read(*m_ctx.db, kind),
+                                                      path, progress, error);
+                         });
 }

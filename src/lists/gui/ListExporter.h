@@ -7,13 +7,14 @@
 #include "lists/ListSource.h"
 
 struct AppContext;
+class CsvExportRunner;
+class QDate;
 class QProgressDialog;
 class QWidget;
 
-// The export of the main list ("导出…"): asks for the file through the file-dialog seam, writes every
-// row of the list as it stands (its mode, filter or search) with ListExport, and shows a progress
-// dialog with a cancel button while it does. The progress dialog is window-modal and shows itself only
-// when the export takes a while; it is never exec'd. The file is written whole or not at all.
+// The export of the main list ("导出…"): every row of the list as it stands (its mode, filter or
+// search) written with ListExport through a CsvExportRunner, which asks for the file, shows the
+// progress dialog that can cancel and says the outcome.
 class ListExporter : public QObject {
     Q_OBJECT
 
@@ -25,7 +26,7 @@ public:
     CsvWriter::Outcome run(ListKind kind, const ListSource& source);
 
     // The progress dialog of the running export (null before and after).
-    QProgressDialog* progressDialog() const { return m_progress; }
+    QProgressDialog* progressDialog() const;
     // The name proposed in the file dialog: 图书列表-2026-03-10.csv.
     static QString ProposedName(ListKind kind, const QDate& today);
 
@@ -36,5 +37,5 @@ Q_SIGNALS:
 private:
     AppContext& m_ctx;
     QWidget* m_parent;
-    QProgressDialog* m_progress = nullptr;
+    CsvExportRunner* m_runner;
 };

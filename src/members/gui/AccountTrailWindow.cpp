@@ -8,6 +8,7 @@
 
 #include "data/Numbers.h"
 #include "gui/AppContext.h"
+#include "gui/CsvExportRunner.h"
 #include "gui/MessageBoxes.h"
 #include "members/Accounts.h"
 #include "ui_AccountTrailWindow.h"
@@ -19,11 +20,15 @@ enum Column { When, Kind, Amount, Balance, Operator };
 }  // namespace
 
 AccountTrailWindow::AccountTrailWindow(AppContext& context, const QString& memberNumber, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::AccountTrailWindow>()) {
+    : QDialog(parent),
+      m_context(context),
+      m_ui(std::make_unique<Ui::AccountTrailWindow>()),
+      m_memberNumber(memberNumber) {
     // The form holds the list, the summary and the button. Here: the title, the rows and the widths.
     m_ui->setupUi(this);
     setWindowTitle(QStringLiteral("帐户明细［") + memberNumber + QStringLiteral("］"));
     connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->导出按钮, &QPushButton::clicked, this, &AccountTrailWindow::exportRows);
     QTreeWidget* list = m_ui->明细列表框;
     QLabel* summary = m_ui->合计标签;
 
@@ -45,6 +50,8 @@ AccountTrailWindow::AccountTrailWindow(AppContext& context, const QString& membe
         row->setTextAlignment(Amount, Qt::AlignRight | Qt::AlignVCenter);
         row->setTextAlignment(Balance, Qt::AlignRight | Qt::AlignVCenter);
         rows << row;
+        m_rows << CsvWriter::Row{change.when, change.kind, change.amount, change.balanceAfter,
+                                 change.operatorName};
     }
     list->addTopLevelItems(rows);
 
@@ -67,6 +74,14 @@ AccountTrailWindow::AccountTrailWindow(AppContext& context, const QString& membe
 }
 
 AccountTrailWindow::~AccountTrailWindow() = default;
+
+void AccountTrailWindow::exportRows() {
+    QStringList header;
+    for (int c = 0; c < m_ui->明细列表框->columnCount(); ++c)
+        header << m_ui->明细列表框->headerItem()->text(c);
+    CsvExportRunner(m_context, this)
+        .runRows(QStringLiteral("帐户明细-") + m_memberNumber, QStringLiteral("帐户明细"), header, m_rows);
+}
 
 QTreeWidget* AccountTrailWindow::list() const {
     return m_ui->明细列表框;

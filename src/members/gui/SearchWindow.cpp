@@ -18,6 +18,7 @@
 #include "data/Database.h"
 #include "data/Words.h"
 #include "gui/AppContext.h"
+#include "gui/CsvExportRunner.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordList.h"
 #include "members/MemberSearch.h"
@@ -133,6 +134,7 @@ SearchWindow::SearchWindow(AppContext& context, const QString& modeWord, QWidget
     connect(m_ui->查找, &QPushButton::clicked, this, &SearchWindow::search);
     connect(m_ui->编辑框1, &QLineEdit::returnPressed, this, &SearchWindow::search);
     connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->导出按钮, &QPushButton::clicked, this, &SearchWindow::exportRows);
     for (QTreeWidget* list : {m_ui->会员列表框, m_ui->图书列表框}) {
         connect(list, &QTreeWidget::itemDoubleClicked, this, &SearchWindow::pick);
         list->installEventFilter(this);
@@ -164,6 +166,7 @@ void SearchWindow::search() {
     SearchResult found = m_searchesBooks ? Catalogue::SearchBooksInStock(*m_context.db, by, text)
                                          : Members::SearchMembers(*m_context.db, by, text);
     QTreeWidget* list = resultList();
+    m_rows.clear();
     if (!found.ok()) {
         // Rows of an earlier search must not pass for what this one found.
         list->clear();
@@ -174,6 +177,11 @@ void SearchWindow::search() {
         return;
     }
     FillRecordList(list, found.rows);
+    for (found.rows.MoveFirst(); !found.rows.AtEnd(); found.rows.MoveNext()) {
+        CsvWriter::Row row;
+        for (int field = 1; field <= found.rows.fieldCount(); ++field) row << found.rows.ReadField(field);
+        m_rows << row;
+    }
     // The first row is chosen: from the search box, Tab and Enter pick it.
     if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
 }
@@ -182,4 +190,13 @@ void SearchWindow::pick(const QTreeWidgetItem* row) {
     if (!row) return;
     m_pickedNumber = row->text(kNumberColumn);
     accept();
+}
+
+void SearchWindow::exportRows() {
+    QStringList header{QStringLiteral("记录号")};
+    for (int c = 1; c < resultList()->columnCount(); ++c)
+        header << resultList()->headerItem()->text(c).remove(QLatin1Char(' '));
+    CsvExportRunner(m_context, this)
+        .runRows(m_searchesBooks ? QStringLiteral("查找图书") : QStringLiteral("查找会员"),
+                 QStringLiteral("查找结果"), header, m_rows);
 }

@@ -2,7 +2,10 @@
 
 #include <QDialog>
 #include <QString>
+#include <QVector>
 #include <memory>
+
+#include "lists/CsvWriter.h"
 
 struct AppContext;
 class QTreeWidget;
@@ -15,8 +18,8 @@ class SearchWindow;
 // The search window (查找窗口), always modal: finds members, or books in stock, by a part of their name
 // or of its pinyin initials, for an operator who does not have the number at hand. A double-click on a
 // result (or Enter on the chosen row) picks that row's number and closes the window accepted; the
-// window that opened it then looks the number up as if it had been typed. 退出 and the close box end it
-// rejected, with nothing picked.
+// window that opened it then looks the number up as if it had been typed. 导出… (Ctrl+E) writes every row
+// the last search found to a CSV file. 退出 and the close box end it rejected, with nothing picked.
 class SearchWindow : public QDialog {
     Q_OBJECT
 
@@ -41,10 +44,13 @@ private:
     QTreeWidget* resultList() const;
     void search();
     void pick(const QTreeWidgetItem* row);
+    void exportRows();
 
     AppContext& m_context;
     const std::unique_ptr<Ui::SearchWindow> m_ui;
     const QString m_modeWord;
     const bool m_searchesBooks;
     QString m_pickedNumber;
+    // The rows of the last search as stored, for the export.
+    QVector<CsvWriter::Row> m_rows;
 };

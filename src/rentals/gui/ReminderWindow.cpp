@@ -17,6 +17,7 @@
 #include "data/Dates.h"
 #include "data/Settings.h"
 #include "gui/AppContext.h"
+#include "gui/CsvExportRunner.h"
 #include "gui/RecordList.h"
 #include "ui_ReminderWindow.h"
 
@@ -60,6 +61,11 @@ ReminderWindow::ReminderWindow(AppContext& context, ResultSet& overdue, QWidget*
     const QString days = m_context.settings->ReadSetting(SettingKeys::ReminderDays);
     m_ui->标签1->setText(QStringLiteral("出借时间超过") + days + QStringLiteral("天的图书"));
     FillRecordList(m_ui->超级列表框1, overdue, QIcon(QStringLiteral(":/rows/6.png")));
+    for (overdue.MoveFirst(); !overdue.AtEnd(); overdue.MoveNext()) {
+        CsvWriter::Row row;
+        for (int field = 1; field <= overdue.fieldCount(); ++field) row << overdue.ReadField(field);
+        m_rows << row;
+    }
     // A title longer than its column shows whole when the pointer rests on it.
     for (int r = 0; r < m_ui->超级列表框1->topLevelItemCount(); ++r) {
         QTreeWidgetItem* row = m_ui->超级列表框1->topLevelItem(r);
@@ -83,6 +89,7 @@ ReminderWindow::ReminderWindow(AppContext& context, ResultSet& overdue, QWidget*
     resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
 
     connect(m_ui->按钮1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ui->导出按钮, &QPushButton::clicked, this, &ReminderWindow::exportRows);
     connect(m_ui->超级列表框1, &QTreeWidget::itemDoubleClicked, this, &ReminderWindow::askForMember);
     m_ui->超级列表框1->installEventFilter(this);
 }
@@ -117,6 +124,15 @@ void ReminderWindow::setUpList() {
 void ReminderWindow::askForMember(const QTreeWidgetItem* row) {
     if (!row) return;
     Q_EMIT memberRentalsRequested(row->text(kMemberColumn));
+}
+
+void ReminderWindow::exportRows() {
+    // The list's columns, its titles without the spaces that spread them.
+    QStringList header{QStringLiteral("记录号")};
+    for (int c = 1; c < m_ui->超级列表框1->columnCount(); ++c)
+        header << m_ui->超级列表框1->headerItem()->text(c).remove(QLatin1Char(' '));
+    CsvExportRunner(m_context, this)
+        .runRows(QStringLiteral("超期未还"), QStringLiteral("超期未还的图书"), header, m_rows);
 }
 
 bool ReminderWindow::eventFilter(QObject* watched, QEvent* event) {

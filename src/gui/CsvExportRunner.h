@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+
+#include "lists/CsvWriter.h"
+
+struct AppContext;
+class QDate;
+class QProgressDialog;
+class QWidget;
+
+// What every window's "导出…" shares: asks for the file through the file-dialog seam (proposing
+// <list name>-yyyy-MM-dd.csv with the program clock's date), writes it with a CsvWriter while a progress
+// dialog with a cancel button is up, and says what became of it through the message-box seam. The
+// progress dialog is window-modal and shows itself only when the export takes a while; it is never
+// exec'd. The file is written whole or not at all.
+class CsvExportRunner : public QObject {
+    Q_OBJECT
+
+public:
+    // Writes the file at `path`, reporting to `progress` after every chunk; `error` receives the reason
+    // of a failure.
+    using Writer = std::function<CsvWriter::Outcome(const QString& path, const CsvWriter::Progress& progress,
+                                                    QString* error)>;
+
+    CsvExportRunner(AppContext& context, QWidget* parent);
+
+    // Asks for the file (proposing `listName`-date.csv) and writes it with `write`, under a progress
+    // dialog saying "正在导出`what`……". Says the outcome in a message, except when the operator cancelled
+    // (the file dialog or the progress dialog).
+    CsvWriter::Outcome run(const QString& listName, const QString& what, const Writer& write);
+    // The same for rows already at hand: `header` and then `rows`, in chunks. With no row, says that
+    // there is nothing to export and asks for no file.
+    CsvWriter::Outcome runRows(const QString& listName, const QString& what, const QStringList& header,
+                               const QVector<CsvWriter::Row>& rows);
+
+    // The progress dialog of the running export (null before and after).
+    QProgressDialog* progressDialog() const { return m_progress; }
+    // The name proposed in the file dialog: 图书列表-2026-03-10.csv.
+    static QString ProposedName(const QString& listName, const QDate& today);
+
+    // The rows a chunk of rows at hand holds.
+    static constexpr int kRowsPerChunk = 1000;
+
+Q_SIGNALS:
+    // After every chunk of rows written; `total` is -1 when not known.
+    void progressed(qint64 done, qint64 total);
+
+private:
+    AppContext& m_ctx;
+    QWidget* m_parent;
+    QProgressDialog* m_progress = nullptr;
+};
