@@ -269,9 +269,12 @@ void TestDayTakings::windowShowsTheChosenDayAndExports() {
         driver.press(u"导出按钮"_s);
         driver.press(u"关闭按钮"_s);
     });
-    main.commands()->menuEntry(u"当日结算(&J)"_s)->trigger();
+    QAction* entry = main.commands()->menuEntry(u"当日结算(&J)"_s);
+    QVERIFY(!entry->icon().isNull());
+    entry->trigger();
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
-    QCOMPARE(shop.fileDialogs().calls().first().proposedName, u"当日结算-2026-03-10.csv"_s);
+    // The chosen day's name, dated as every export is with the day it was made.
+    QCOMPARE(shop.fileDialogs().calls().first().proposedName, u"当日结算-2026-03-10-2026-03-11.csv"_s);
 
     QFile csv(file + u".csv"_s);
     QVERIFY(csv.open(QIODevice::ReadOnly));

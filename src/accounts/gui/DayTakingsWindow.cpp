@@ -1,22 +1,17 @@
 #include "accounts/gui/DayTakingsWindow.h"
 
-#include <QDir>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTableWidget>
 
 #include "data/Clock.h"
 #include "data/Numbers.h"
 #include "gui/AppContext.h"
-#include "gui/FileDialogs.h"
-#include "gui/MessageBoxes.h"
-#include "lists/CsvWriter.h"
+#include "gui/CsvExportRunner.h"
 #include "ui_DayTakingsWindow.h"
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示信息：");
 const QString kTotal = QStringLiteral("合计");
 const QString kTill = QStringLiteral("应有现金");
 
@@ -84,8 +79,8 @@ DayTakingsWindow::DayTakingsWindow(AppContext& ctx, QWidget* parent)
 
 DayTakingsWindow::~DayTakingsWindow() = default;
 
-QString DayTakingsWindow::ProposedName(const QDate& day) {
-    return QStringLiteral("当日结算-") + day.toString(Qt::ISODate) + QStringLiteral(".csv");
+QString DayTakingsWindow::ListName(const QDate& day) {
+    return QStringLiteral("当日结算-") + day.toString(Qt::ISODate);
 }
 
 void DayTakingsWindow::showDay(const QDate& day) {
@@ -123,15 +118,9 @@ void DayTakingsWindow::showDay(const QDate& day) {
 }
 
 void DayTakingsWindow::exportTakings() {
-    QString startDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (startDir.isEmpty()) startDir = QDir::homePath();
-    const QString path = m_ctx.fileDialogs->exportFileName(this, startDir, ProposedName(m_takings.day));
-    if (path.isEmpty()) return;
-
     // One row per figure and column, then each column's till; amounts as numbers.
     QVector<CsvWriter::Row> rows;
-    const QVector<const TakingsColumn*> columns = ShownColumns(m_takings);
-    for (const TakingsColumn* column : columns) {
+    for (const TakingsColumn* column : ShownColumns(m_takings)) {
         const QString name = ColumnName(m_takings, column);
         for (int f = 0; f < kTakingsFigureCount; ++f) {
             const TakingsCell& cell = column->cell(TakingsFigure(f));
@@ -140,21 +129,9 @@ void DayTakingsWindow::exportTakings() {
         }
         rows.append({m_takings.day, name, kTill, QVariant(), column->till()});
     }
-    bool handed = false;
-    auto next = [&](QVector<CsvWriter::Row>& chunk, QString*) {
-        if (!std::exchange(handed, true)) chunk = rows;
-        return true;
-    };
-    QString error;
-    const CsvWriter::Outcome outcome =
-        CsvWriter::Write(path,
-                         {QStringLiteral("日期"), QStringLiteral("操作员"), QStringLiteral("项目"),
-                          QStringLiteral("笔数"), QStringLiteral("金额")},
-                         next, rows.size(), {}, &error);
-    if (outcome == CsvWriter::Outcome::Written)
-        m_ctx.messages->information(
-            this, kTitle,
-            QStringLiteral("已导出 %1 行到 %2。").arg(rows.size()).arg(QDir::toNativeSeparators(path)));
-    else
-        m_ctx.messages->warning(this, kTitle, QStringLiteral("导出失败，文件没有写入：") + error);
+    CsvExportRunner(m_ctx, this)
+        .runRows(ListName(m_takings.day), QStringLiteral("当日结算"),
+                 {QStringLiteral("日期"), QStringLiteral("操作员"), QStringLiteral("项目"),
+                  QStringLiteral("笔数"), QStringLiteral("金额")},
+                 rows);
 }

@@ -56,6 +56,7 @@ QIcon menuIcon(Command command) {
         {Command::RentalList, QStringLiteral("rental-list")},
         {Command::Reminder, QStringLiteral("reminder")},
         {Command::Profit, QStringLiteral("profit")},
+        {Command::DayTakings, QStringLiteral("day-takings")},
         {Command::Settlement, QStringLiteral("settle")},
         {Command::Away, QStringLiteral("away")},
         {Command::Exit, QStringLiteral("exit")},
