@@ -30,8 +30,9 @@ struct Rental {
 // An operation the child began and had not reported when it stopped: it may or may not be on the disk.
 struct Pending {
     enum Kind { None, Rent, Settle } kind = None;
-    QString tsid;    // rent
-    QString member;  // rent and settle
+    QString tsid;        // rent
+    QString member;      // rent and settle
+    double deposit = 0;  // rent
     PaymentChoice payment = PaymentChoice::Cash;
     QList<qint64> returned, debts;
     double total = 0;
@@ -46,7 +47,8 @@ QList<qint64> Ids(const QString& field) {
 }
 
 // The shop as the committed operations the child reported must have left it: every rental's book,
-// member and states, every copy's state, every member's balance and the number of account trail rows.
+// member and states, every copy's state, every member's balance, the number of account trail rows and the
+// number of till journal rows of each kind.
 class ShopModel {
 public:
     QString Load(Database& db) {
@@ -59,16 +61,19 @@ public:
         for (rows = db.Query(u"SELECT hyid, zfje FROM hyk"_s); !rows.AtEnd(); rows.MoveNext())
             m_balances.insert(rows.FieldText(1), rows.Number(2));
         m_trailRows = db.Query(u"SELECT COUNT(*) FROM zhmx"_s).ReadField(1).toLongLong();
+        for (rows = db.Query(u"SELECT id, bsyj FROM zjk"_s); !rows.AtEnd(); rows.MoveNext())
+            m_deposits.insert(rows.ReadField(1).toLongLong(), rows.Number(2));
+        m_journal = JournalRows(db);
         return m_rentals.isEmpty() || m_books.isEmpty() ? u"the demo shop is empty"_s : QString();
     }
 
     // One line of the child's; an error text when the line does not fit what came before.
     QString Take(const QString& line) {
         const QStringList f = line.split(u'\t');
-        if (f.size() == 4 && f[0] == u"begin"_s && f[1] == u"rent"_s) {
-            m_pending = {Pending::Rent, f[2], f[3], {}, {}, {}, 0};
+        if (f.size() == 5 && f[0] == u"begin"_s && f[1] == u"rent"_s) {
+            m_pending = {Pending::Rent, f[2], f[3], f[4].toDouble(), {}, {}, {}, 0};
         } else if (f.size() == 7 && f[0] == u"begin"_s && f[1] == u"settle"_s) {
-            m_pending = {Pending::Settle, {},        f[2],           PaymentChoice(f[3].toInt()),
+            m_pending = {Pending::Settle, {},        f[2],           0, PaymentChoice(f[3].toInt()),
                          Ids(f[4]),       Ids(f[5]), f[6].toDouble()};
         } else if (f.size() == 2 && f[0] == u"rented"_s && m_pending.kind == Pending::Rent) {
             const qint64 id = f[1].toLongLong();
@@ -144,6 +149,9 @@ public:
         }
         const qint64 trail = db.Query(u"SELECT COUNT(*) FROM zhmx"_s).ReadField(1).toLongLong();
         if (trail != m_trailRows) return u"%1 account trail rows, should be %2"_s.arg(trail).arg(m_trailRows);
+        const QMap<QString, qint64> journal = JournalRows(db);
+        if (journal != m_journal)
+            return u"till journal %1, should be %2"_s.arg(Text(journal), Text(m_journal));
         return {};
     }
 
@@ -153,6 +161,8 @@ private:
     void ApplyRent(qint64 id) {
         m_rentals.insert(id, {m_pending.tsid, m_pending.member, u"未还"_s, u"未清"_s});
         m_books[m_pending.tsid] = u"出借"_s;
+        m_deposits.insert(id, m_pending.deposit);
+        if (m_pending.deposit > 0) ++m_journal[u"收押金"_s];
         m_pending = {};
     }
 
@@ -164,20 +174,50 @@ private:
             m_balances[op.member] = debit.newBalance;
             ++m_trailRows;
         }
+        // The journal: the rent of every copy returned by its way of payment, every debt paid, and every
+        // deposit handed back.
+        const QString rentKind = op.payment == PaymentChoice::Cash      ? u"现金租金"_s
+                                 : op.payment == PaymentChoice::Account ? u"帐户租金"_s
+                                                                        : u"欠租"_s;
+        auto handBack = [this](qint64 id) {
+            if (std::exchange(m_deposits[id], 0.0) > 0) ++m_journal[u"退押金"_s];
+        };
         for (qint64 id : op.returned) {
             Rental& rental = m_rentals[id];
             rental.hf = u"已还"_s;
             rental.qf = op.payment == PaymentChoice::Owe ? u"未清"_s : u"已清"_s;
             m_books[rental.tsid] = u"在库"_s;
+            ++m_journal[rentKind];
+            handBack(id);
         }
-        for (qint64 id : op.debts) m_rentals[id].qf = u"已清"_s;
+        for (qint64 id : op.debts) {
+            m_rentals[id].qf = u"已清"_s;
+            ++m_journal[op.payment == PaymentChoice::Account ? u"帐户还欠"_s : u"现金还欠"_s];
+            handBack(id);
+        }
         return {};
+    }
+
+    static QMap<QString, qint64> JournalRows(Database& db) {
+        QMap<QString, qint64> rows;
+        for (ResultSet kinds = db.Query(u"SELECT lb, COUNT(*) FROM syls GROUP BY lb"_s); !kinds.AtEnd();
+             kinds.MoveNext())
+            rows.insert(kinds.FieldText(1), kinds.ReadField(2).toLongLong());
+        return rows;
+    }
+
+    static QString Text(const QMap<QString, qint64>& rows) {
+        QStringList parts;
+        for (auto it = rows.cbegin(); it != rows.cend(); ++it) parts << u"%1 %2"_s.arg(it.key()).arg(*it);
+        return parts.join(u", "_s);
     }
 
     QMap<qint64, Rental> m_rentals;
     QHash<QString, QString> m_books;
     QHash<QString, double> m_balances;
     qint64 m_trailRows = 0;
+    QHash<qint64, double> m_deposits;
+    QMap<QString, qint64> m_journal;
     Pending m_pending;
 };
 

@@ -39,8 +39,20 @@ const QString kVersionFourObjects =
     "OR name IN ('zjk_hyid_jsrq', 'zjk_hf', 'zjk_qf_hf', 'zjk_id', 'tsk_sm_tsid') "
     "OR type = 'trigger' ORDER BY name"_s;
 
-// Makes a file written by this program look as an older version wrote it: without what version 4 added.
+// What version 5 added: the till journal and the indexes by time.
+const QString kVersionFiveObjects =
+    u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'syls' OR name = 'zhmx_sj' ORDER BY name"_s;
+
+// Makes a file written by this program look as version 4 wrote it: without what version 5 added.
+bool DropVersionFive(Database& db) {
+    return db.Execute(u"DROP TABLE syls"_s) && db.Execute(u"DROP INDEX IF EXISTS zhmx_sj"_s) &&
+           db.Query(kVersionFiveObjects).rowCount() == 0;
+}
+
+// Makes a file written by this program look as an older version wrote it: without what versions 4 and 5
+// added.
 bool DropVersionFour(Database& db) {
+    if (!DropVersionFive(db)) return false;
     ResultSet added = db.Query(kVersionFourObjects);
     for (; !added.AtEnd(); added.MoveNext()) {
         const QString type = added.FieldText(1);
@@ -67,6 +79,7 @@ private Q_SLOTS:
     void versionOneFileIsBroughtUpToDate();
     void versionTwoFileIsBroughtUpToDate();
     void versionThreeFileIsBroughtUpToDate();
+    void versionFourFileIsBroughtUpToDate();
     void transactionsRollBack();
     void valuesAreBoundNotSpliced();
     void lookUpsIgnoreLetterCase();
@@ -258,7 +271,7 @@ void TestDatabase::versionOneFileIsBroughtUpToDate() {
         "WHERE tbl_name IN ('zhmx', 'zbqs', 'zjkls') ORDER BY name"_s;
     ResultSet migrated = db.Query(objects);
     ResultSet created = fresh.db().Query(objects);
-    QCOMPARE(migrated.rowCount(), 5);
+    QCOMPARE(migrated.rowCount(), 6);
     QCOMPARE(migrated.rowCount(), created.rowCount());
     for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
         for (int field = 1; field <= 3; ++field)
@@ -359,6 +372,42 @@ void TestDatabase::versionThreeFileIsBroughtUpToDate() {
     // The triggers work from the first write on.
     QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还' WHERE hf = '未还'"_s));
     QCOMPARE(db.Query(u"SELECT SUM(bs) FROM zjtj WHERE hf = '已还' AND qf = '未清'"_s).Number(), 2.0);
+}
+
+void TestDatabase::versionFourFileIsBroughtUpToDate() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zsx.db"_s);
+    {
+        // A shop written by version 4: rentals and an account trail, no till journal, stamped 4.
+        Database old;
+        QVERIFY(old.OpenDatabase(path, u"7351"_s));
+        QVERIFY(old.Execute(
+            u"INSERT INTO zjk (hyid, tsid, jsrq, bsyj) VALUES ('A001', 'B1', '2026-03-01', 20)"_s));
+        QVERIFY(
+            old.Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) "
+                        "VALUES ('2026-03-10 10:00:00', 'A001', '书店老板', '充值', 5, 17.5)"_s));
+        QVERIFY(DropVersionFive(old));
+        QVERIFY(old.Execute(u"PRAGMA user_version = 4"_s));
+    }
+    QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
+
+    Database db;
+    QString error;
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
+    QCOMPARE(db.Query(u"SELECT bsyj FROM zjk WHERE hyid = 'A001'"_s).Number(), 20.0);
+    QCOMPARE(db.Query(u"SELECT je FROM zhmx WHERE lb = '充值'"_s).Number(), 5.0);
+    QCOMPARE(db.Query(u"SELECT COUNT(*) FROM syls"_s).Number(), 0.0);
+
+    TestShop fresh;
+    ResultSet migrated = db.Query(kVersionFiveObjects);
+    ResultSet created = fresh.db().Query(kVersionFiveObjects);
+    QCOMPARE(migrated.rowCount(), 3);  // the table, syls_sj, zhmx_sj
+    QCOMPARE(migrated.rowCount(), created.rowCount());
+    for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
+        for (int field = 1; field <= 3; ++field)
+            QCOMPARE(migrated.FieldText(field), created.FieldText(field));
+    }
 }
 
 void TestDatabase::transactionsRollBack() {

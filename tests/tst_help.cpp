@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "accounts/gui/DayTakingsWindow.h"
 #include "accounts/gui/ProfitWindow.h"
 #include "accounts/gui/SettingsWindow.h"
 #include "app/gui/LoginWindow.h"
@@ -113,6 +114,7 @@ void TestHelp::eachWindowKindOpensItsPage() {
         {"search", [&] { return new SearchWindow(ctx, u"会员充值"_s); }, u"06-lists.md"_s},
         {"reminder", [&] { return new ReminderWindow(ctx, overdue); }, u"07-overdue.md"_s},
         {"profit", [&] { return new ProfitWindow(ctx); }, u"08-profit.md"_s},
+        {"day's takings", [&] { return new DayTakingsWindow(ctx); }, u"08-profit.md"_s},
         {"settlement",
          [&] {
              auto* box = new QMessageBox(QMessageBox::Question, u"提示信息："_s,

@@ -209,6 +209,7 @@ void TestRentalWindow::opensInItsTwoModes() {
 
 void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     TestShop shop;
+    shop.context().currentOperator = u"书店员工"_s;
     QVERIFY(shop.addMember(u"M001"_s, u"张三"_s, u"初级会员"_s, 10) > 0);
     for (const QString& tsid : {u"B1"_s, u"B2"_s, u"B3"_s})
         QVERIFY(shop.addBook(tsid, u"书"_s + tsid, 0.5) > 0);
@@ -239,6 +240,12 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
              3.0);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM tsk WHERE cjh = '出借' AND bjcs = 1"_s), 3.0);
     QCOMPARE(Count(shop.db(), u"SELECT jsbs FROM hyk WHERE hyid = 'M001'"_s), 3.0);
+    // The deposits went into the till journal with the operator and the clock's time.
+    QCOMPARE(
+        Count(shop.db(),
+              u"SELECT count(*) FROM syls WHERE lb = '收押金' AND je = 5 AND czy = '书店员工' AND sj = ?"_s,
+              {shop.clock().now().toString(u"yyyy-MM-dd HH:mm:ss"_s)}),
+        3.0);
 
     // Three days later: three old books of one day are billed in periods of 2 days, so two periods each.
     shop.clock().advanceDays(3);
@@ -299,6 +306,11 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     QCOMPARE(Rental(shop.db(), owed).mid(0, 2), (QVariantList{u"已还"_s, u"已清"_s}));
     QCOMPARE(counter.list()->topLevelItemCount(), 0);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    ResultSet journal = shop.db().Query(u"SELECT lb, je FROM syls ORDER BY id"_s);
+    QStringList rows;
+    for (; !journal.AtEnd(); journal.MoveNext()) rows << journal.FieldText(1) + journal.FieldText(2);
+    QCOMPARE(rows, (QStringList{u"收押金5"_s, u"收押金5"_s, u"收押金5"_s, u"现金租金1"_s, u"退押金5"_s,
+                                u"欠租1"_s, u"退押金5"_s, u"帐户租金1"_s, u"退押金5"_s, u"现金还欠1"_s}));
 }
 
 void TestRentalWindow::sameCopyIsNeverLentTwice() {

@@ -125,6 +125,19 @@ const char* const kListTables[] = {
     R"(CREATE TABLE qshy (hyid TEXT NOT NULL COLLATE NOCASE PRIMARY KEY))",
 };
 
+// Since version 5: the till journal (收银流水), one row for every sum of money the counter takes or hands
+// back or leaves owing, written by the lending and the return in their own transaction. sj is the time as
+// ISO text (yyyy-MM-dd HH:mm:ss), czy the operator, zjid the rental's id, lb the kind (收押金, 退押金,
+// 现金租金, 帐户租金, 欠租, 现金还欠, 帐户还欠), je the amount, never below 0: the kind tells its way.
+const char* const kTillJournalTable = R"(CREATE TABLE syls (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        sj TEXT NOT NULL,
+        czy TEXT,
+        hyid TEXT COLLATE NOCASE,
+        zjid INTEGER,
+        lb TEXT NOT NULL,
+        je REAL NOT NULL))";
+
 // Filled from the rows already there when the tables are new.
 const char* const kListTableFills[] = {
     "INSERT INTO zjtj (hf, qf, bs) SELECT hf, qf, COUNT(*) FROM zjk GROUP BY hf, qf",
@@ -195,6 +208,9 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS zjk_id ON zjk(id)",
     // Since version 4: the side search of the rental list by title reads the titles and numbers alone.
     "CREATE INDEX IF NOT EXISTS tsk_sm_tsid ON tsk(sm, tsid)",
+    // Since version 5: the day's takings read the till journal and the account trail by time.
+    "CREATE INDEX IF NOT EXISTS syls_sj ON syls(sj)",
+    "CREATE INDEX IF NOT EXISTS zhmx_sj ON zhmx(sj)",
 };
 
 struct Column {
@@ -277,6 +293,7 @@ QStringList TableNames(int version) {
     if (version >= 2) names << QStringLiteral("zhmx");
     if (version >= 3) names << QStringLiteral("zbqs") << QStringLiteral("zjkls");
     if (version >= 4) names << QStringLiteral("zjtj") << QStringLiteral("qsts") << QStringLiteral("qshy");
+    if (version >= 5) names << QStringLiteral("syls");
     return names;
 }
 
@@ -290,7 +307,8 @@ bool Create(Database& db, QString* error) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
     }
     if (!run(db, QString::fromUtf8(kAccountTrailTable), {}, error) || !createSettlementTables(db, error) ||
-        !createListTables(db, error) || !createIndexes(db, error))
+        !createListTables(db, error) || !run(db, QString::fromUtf8(kTillJournalTable), {}, error) ||
+        !createIndexes(db, error))
         return false;
     if (!run(
             db,
@@ -354,6 +372,7 @@ bool Migrate(Database& db, QString* error) {
     if (version < 2 && !run(db, QString::fromUtf8(kAccountTrailTable), {}, error)) return false;
     if (version < 3 && !createSettlementTables(db, error)) return false;
     if (version < 4 && !createListTables(db, error)) return false;
+    if (version < 5 && !run(db, QString::fromUtf8(kTillJournalTable), {}, error)) return false;
     if (!createIndexes(db, error) ||
         !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
         return false;

@@ -37,6 +37,17 @@ inline constexpr QStringView AccountRefunded = u"退钱";
 inline constexpr QStringView AccountRentTaken = u"扣租";
 inline constexpr QStringView AccountSetByHand = u"修改";
 
+// The kinds of a row of the till journal (syls.lb): the deposit taken at the lending and handed back at the
+// return; the rent of a copy returned, paid in cash, from the member's account or left owing; a debt of an
+// earlier return paid in cash or from the account.
+inline constexpr QStringView TillDepositTaken = u"收押金";
+inline constexpr QStringView TillDepositReturned = u"退押金";
+inline constexpr QStringView TillRentCash = u"现金租金";
+inline constexpr QStringView TillRentAccount = u"帐户租金";
+inline constexpr QStringView TillRentOwed = u"欠租";
+inline constexpr QStringView TillDebtCash = u"现金还欠";
+inline constexpr QStringView TillDebtAccount = u"帐户还欠";
+
 // The two operator accounts (yfk.yfm).
 inline constexpr QStringView Owner = u"书店老板";
 inline constexpr QStringView Employee = u"书店员工";

@@ -78,6 +78,7 @@ QString PageForKind(const QString& kind) {
         {QStringLiteral("SearchWindow"), QStringLiteral("06-lists.md")},
         {QStringLiteral("ReminderWindow"), QStringLiteral("07-overdue.md")},
         {QStringLiteral("ProfitWindow"), QStringLiteral("08-profit.md")},
+        {QStringLiteral("DayTakingsWindow"), QStringLiteral("08-profit.md")},
         {QStringLiteral("Settlement"), QStringLiteral("08-profit.md")},
         {QStringLiteral("SettingsWindow"), QStringLiteral("09-settings.md")},
     };

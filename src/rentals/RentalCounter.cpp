@@ -25,6 +25,22 @@ QString FailureText(Database& db, const QString& what) {
     return db.lastError().isEmpty() ? what : db.lastError();
 }
 
+// One row of the till journal, inside the caller's transaction.
+bool RecordTill(Database& db, const QDateTime& when, const QString& operatorName, const QString& memberNumber,
+                qint64 rentalId, QStringView kind, double amount) {
+    return db.Execute(
+        QStringLiteral("INSERT INTO syls (sj, czy, hyid, zjid, lb, je) VALUES (?, ?, ?, ?, ?, ?)"),
+        {when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), operatorName, memberNumber,
+         rentalId > 0 ? QVariant(rentalId) : QVariant(), kind.toString(), RoundToCent(amount)});
+}
+
+// The journal's kind of the rent of a returned copy, by the way of payment (a settlement without a choice
+// marks the rent paid, as cash).
+QStringView ReturnedRentKind(PaymentChoice payment) {
+    if (payment == PaymentChoice::Account) return Words::TillRentAccount;
+    return payment == PaymentChoice::Owe ? Words::TillRentOwed : Words::TillRentCash;
+}
+
 }  // namespace
 
 RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequest& request) {
@@ -35,13 +51,19 @@ RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequ
         outcome.error = QStringLiteral("the daily rent or the deposit is not a number");
         return outcome;
     }
+    const double deposit = NumberFromText(request.depositText);
+    if (deposit > 0 && !request.when.isValid()) {
+        outcome.result = RentOutResult::InsertFailed;
+        outcome.error = QStringLiteral("a deposit taken needs the time of the lending");
+        return outcome;
+    }
 
     TransactionGuard transaction(db);
     if (!transaction.started() ||
         !db.Execute(
             QStringLiteral("INSERT INTO zjk (hyid, tsid, rzj, jsrq, bsyj, xjs) VALUES (?, ?, ?, ?, ?, ?)"),
             {request.memberNumber, request.bookNumber, NumberFromText(request.dailyRentText), request.today,
-             NumberFromText(request.depositText), outcome.kind})) {
+             deposit, outcome.kind})) {
         outcome.result = RentOutResult::InsertFailed;
         outcome.error = FailureText(db, QStringLiteral("the rental could not be written"));
         return outcome;
@@ -58,6 +80,14 @@ RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequ
         outcome.result = RentOutResult::MarkFailed;
         outcome.error =
             FailureText(db, QStringLiteral("the copy is out or missing, or the member is missing"));
+        outcome.rentalId = 0;
+        return outcome;
+    }
+    if (deposit > 0 && !RecordTill(db, request.when, request.operatorName, request.memberNumber,
+                                   outcome.rentalId, Words::TillDepositTaken, deposit)) {
+        outcome.result = RentOutResult::InsertFailed;
+        outcome.error =
+            FailureText(db, QStringLiteral("the deposit could not be written to the till journal"));
         outcome.rentalId = 0;
         return outcome;
     }
@@ -87,6 +117,13 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         outcome.result = SettlementResult::Failed;
         outcome.error = FailureText(db, what);
         return outcome;
+    };
+
+    if (!request.when.isValid()) return fail(QStringLiteral("a settlement needs the time of the return"));
+    // A deposit above 0 that the return clears is handed back: a 退押金 row of the journal.
+    auto returnDeposit = [&](qint64 id, double deposit) {
+        return deposit <= 0 || RecordTill(db, request.when, request.operatorName, request.memberNumber, id,
+                                          Words::TillDepositReturned, deposit);
     };
 
     TransactionGuard transaction(db);
@@ -119,6 +156,8 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         const qint64 id = RecordId(row.record);
         if (id == 0 || !IsValidNumberText(row.days) || !IsValidNumberText(row.rent))
             return fail(QStringLiteral("a returned row holds no rental, days or rent"));
+        const ResultSet before = db.Query(QStringLiteral("SELECT bsyj FROM zjk WHERE id = ?"), {id});
+        if (!before.ok()) return fail(QStringLiteral("rental %1 could not be read").arg(id));
         // Only a rental of this member that is still out is taken back: the same copy is never returned
         // twice, and a row of another member's list changes nothing.
         if (!ChangeOneRow(
@@ -134,16 +173,31 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
             return fail(QStringLiteral("rental %1 could not be read").arg(id));
         if (!db.Execute(QStringLiteral("UPDATE tsk SET cjh = '在库' WHERE tsid = ?"), {rental.ReadField(1)}))
             return fail(QStringLiteral("the copy could not be put back in stock"));
+        if (!RecordTill(db, request.when, request.operatorName, request.memberNumber, id,
+                        ReturnedRentKind(request.payment), NumberFromText(row.rent)) ||
+            !returnDeposit(id, before.Number()))
+            return fail(QStringLiteral("the return could not be written to the till journal"));
     }
 
     for (const SettlementRow& row : request.debts) {
         const qint64 id = RecordId(row.record);
         if (id == 0) return fail(QStringLiteral("a settled row holds no rental"));
+        const ResultSet before = db.Query(QStringLiteral("SELECT bsyj FROM zjk WHERE id = ?"), {id});
+        if (!before.ok()) return fail(QStringLiteral("rental %1 could not be read").arg(id));
         if (!ChangeOneRow(db,
                           QStringLiteral("UPDATE zjk SET qf = ?, bsyj = 0 "
                                          "WHERE id = ? AND hyid = ? AND hf = '已还' AND qf = '未清'"),
                           {paid, id, request.memberNumber}))
             return fail(QStringLiteral("rental %1 is not owed by this member").arg(id));
+        // A debt kept owing changes no money; one paid is paid in cash or from the account.
+        if (request.payment != PaymentChoice::Owe &&
+            !RecordTill(
+                db, request.when, request.operatorName, request.memberNumber, id,
+                request.payment == PaymentChoice::Account ? Words::TillDebtAccount : Words::TillDebtCash,
+                NumberFromText(row.rent)))
+            return fail(QStringLiteral("the debt could not be written to the till journal"));
+        if (!returnDeposit(id, before.Number()))
+            return fail(QStringLiteral("the deposit could not be written to the till journal"));
     }
 
     if (!transaction.commit()) return fail(QStringLiteral("the return could not be committed"));

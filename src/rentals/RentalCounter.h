@@ -23,6 +23,8 @@ struct RentOutRequest {
     QString depositText;    // the deposit for this book, as the box holds it
     QDate stocked;          // the book's stock-in date, for its new/old mark
     QDate today;
+    QString operatorName;  // for the till journal
+    QDateTime when;        // the time of the lending, for the till journal (needed when a deposit is taken)
 };
 
 enum class RentOutResult {
@@ -39,7 +41,8 @@ struct RentOutOutcome {
 };
 
 // Writes the rental (member, book, daily rent, today, deposit, new/old), marks the copy "出借" and
-// raises the copy's and the member's rental counts. A copy that is already out is never lent again.
+// raises the copy's and the member's rental counts. A copy that is already out is never lent again. A
+// deposit above 0 is written to the till journal (收押金) in the same transaction.
 RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequest& request);
 
 // A ticked row of the list, as its cells show it.
@@ -56,8 +59,8 @@ struct SettlementRequest {
     QVector<SettlementRow> returning;  // rentals still out, taken back now
     QVector<SettlementRow> debts;      // rentals returned earlier whose rent is settled now
     QDate today;
-    QString operatorName;  // for the account trail, with the account choice
-    QDateTime when;        // the time of the return, for the account trail
+    QString operatorName;  // for the till journal and, with the account choice, the account trail
+    QDateTime when;        // the time of the return, for both; a settlement without it fails
 };
 
 enum class SettlementResult {
@@ -82,6 +85,9 @@ struct SettlementOutcome {
 // fails the whole settlement and nothing is written. With the account choice the rent is taken
 // from the balance stored in the database, read inside the transaction, and the member's account trail
 // gets its 扣租 row in the same transaction.
+// The till journal gets, in the same transaction, a row for the rent of every returned copy (现金租金,
+// 帐户租金 or 欠租, also when the rent is 0), one for every debt paid (现金还欠 or 帐户还欠) and one for
+// every deposit handed back (退押金: the rental's deposit above 0 before it is cleared).
 SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request);
 
 }  // namespace RentalCounter

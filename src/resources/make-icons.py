@@ -638,6 +638,18 @@ def g_export(c):
     outlined(c, arrow_right(6.6, 10.2, 15.6, 2.0, 3.0, 3.2), GREEN, GREEN_DARK, 0.7)
 
 
+def g_day_takings(c):
+    """A till with its drawer out and coins in it: the day's cash."""
+    c.fill(Rect(1.0, 2.4, 15.0, 10.0, 0.8), GREY_DARK)
+    c.fill(Rect(1.8, 3.2, 14.2, 9.2, 0.4), GREY_LIGHT)
+    c.fill(Rect(4.0, 4.6, 12.0, 6.6, 0.3), TEAL_DARK)
+    c.fill(Rect(0.4, 10.0, 15.6, 15.0, 0.6), WOOD_DARK)
+    c.fill(Rect(1.2, 10.8, 14.8, 14.2, 0.4), WOOD_LIGHT)
+    for x in (4.6, 8.0, 11.4):
+        c.fill(Ellipse(x, 12.5, 1.7), GOLD_DARK)
+        c.fill(Ellipse(x, 12.5, 1.15), GOLD)
+
+
 # rows of the lists
 def r_book_new(c):
     book(c, 1, 2, 10, 13, GREEN, GREEN_DARK)
@@ -703,7 +715,7 @@ TOOLBAR = {  # index in the tool bar's icon list -> glyph
 # profit, reminder, settle, away, exit, password.
 MENU_ONLY = {
     "relogin": g_relogin, "settings": g_settings, "backup": g_backup, "restore": g_restore,
-    "help": g_help, "about": g_about, "show": g_show, "export": g_export,
+    "help": g_help, "about": g_about, "show": g_show, "day-takings": g_day_takings, "export": g_export,
 }
 
 ROLLUP = {  # (group, item) -> glyph, in the order of the roll-up menu

@@ -9,7 +9,7 @@
 // taking back some of a member's rentals and settling some of the member's debts (cash, account or owed),
 // through the same services the rental window calls. Every line goes to stdout in one write, fields
 // separated by tabs:
-//   begin rent <book> <member>                 before lending
+//   begin rent <book> <member> <deposit>       before lending
 //   rented <rental id>                         after the lending was committed
 //   begin settle <member> <payment> <returned ids> <debt ids> <rent total>
 //   settled | short                            after the settlement was committed, or found the account short
@@ -92,11 +92,12 @@ private:
         const QString tsid = book.FieldText(1);
         const QString hyid = member.FieldText(1);
         const RentTerms terms = MemberRentTerms(m_settings, member.FieldText(2), book.Number(3));
-        WriteLine(QStringLiteral("begin\trent\t%1\t%2").arg(tsid, hyid));
-        const RentalCounter::RentOutOutcome outcome = RentalCounter::RentOut(
-            m_db, m_settings,
-            {hyid, tsid, terms.dailyRent, terms.depositChanges ? terms.deposit : u"0"_s,
-             book.ReadField(2).toDate(), m_today});
+        const QString deposit = terms.depositChanges ? terms.deposit : u"0"_s;
+        WriteLine(QStringLiteral("begin\trent\t%1\t%2\t%3").arg(tsid, hyid, deposit));
+        const RentalCounter::RentOutOutcome outcome =
+            RentalCounter::RentOut(m_db, m_settings,
+                                   {hyid, tsid, terms.dailyRent, deposit, book.ReadField(2).toDate(), m_today,
+                                    u"书店员工"_s, m_today.startOfDay().addSecs(9 * 3600)});
         if (outcome.result != RentalCounter::RentOutResult::Rented)
             Die(QStringLiteral("lending %1 to %2 failed: %3").arg(tsid, hyid, outcome.error));
         Report(QStringLiteral("rented\t%1").arg(outcome.rentalId));

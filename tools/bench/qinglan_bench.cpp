@@ -291,6 +291,8 @@ void RunWrites(Bench& bench, int runs) {
         request.depositText = QStringLiteral("20");
         request.stocked = book.ReadField(2).toDate();
         request.today = bench.today();
+        request.operatorName = QStringLiteral("书店老板");
+        request.when = bench.today().startOfDay();
         const RentalCounter::RentOutOutcome outcome = RentOut(db, bench.settings(), request);
         if (outcome.result != RentalCounter::RentOutResult::Rented) return -1;
         lent.append({QStringLiteral("  ") + QString::number(outcome.rentalId), request.bookNumber,

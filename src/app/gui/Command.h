@@ -13,6 +13,7 @@ enum class Command {
     Export,
     Reminder,
     Profit,
+    DayTakings,
     Settlement,
     Away,
     Exit,

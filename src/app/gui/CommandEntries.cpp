@@ -56,6 +56,7 @@ QIcon menuIcon(Command command) {
         {Command::RentalList, QStringLiteral("rental-list")},
         {Command::Reminder, QStringLiteral("reminder")},
         {Command::Profit, QStringLiteral("profit")},
+        {Command::DayTakings, QStringLiteral("day-takings")},
         {Command::Settlement, QStringLiteral("settle")},
         {Command::Away, QStringLiteral("away")},
         {Command::Exit, QStringLiteral("exit")},
@@ -93,6 +94,7 @@ CommandEntries::CommandEntries(QMenuBar* menuBar, QToolBar* toolBar, RollUpMenu*
              {QString(), kSeparator},
              {QStringLiteral("提  醒  器(&S)"), entry(Command::Reminder)},
              {QStringLiteral("利润统计(&A)"), entry(Command::Profit)},
+             {QStringLiteral("当日结算(&J)"), entry(Command::DayTakings)},
              {QStringLiteral("帐簿清算(&L)"), entry(Command::Settlement)}});
     addMenu(menuBar, QStringLiteral("系统维护(&X)"),
             {{QStringLiteral("重新登录(&C)"), entry(Command::LogInAgain)},

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "accounts/gui/BackupCommands.h"
+#include "accounts/gui/DayTakingsWindow.h"
 #include "accounts/gui/ProfitWindow.h"
 #include "accounts/gui/SettingsWindow.h"
 #include "accounts/gui/SettlementCommand.h"
@@ -309,6 +310,11 @@ void MainWindow::runCommand(Command command) {
         case Command::Profit: {
             ProfitWindow profit(m_ctx, this);
             m_ctx.modals->run(&profit);
+            break;
+        }
+        case Command::DayTakings: {
+            DayTakingsWindow takings(m_ctx, this);
+            m_ctx.modals->run(&takings);
             break;
         }
         case Command::Settlement:

@@ -640,10 +640,10 @@ void RentalWindow::rentOut() {
         return;
     }
 
-    const RentalCounter::RentOutOutcome outcome =
-        RentalCounter::RentOut(*m_context.db, *m_context.settings,
-                               {member, book, m_ui->日租金框->text(), m_ui->押金框->text(),
-                                m_ui->入库日期框->date(), m_context.clock->today()});
+    const RentalCounter::RentOutOutcome outcome = RentalCounter::RentOut(
+        *m_context.db, *m_context.settings,
+        {member, book, m_ui->日租金框->text(), m_ui->押金框->text(), m_ui->入库日期框->date(),
+         m_context.clock->today(), m_context.currentOperator, m_context.clock->now()});
     switch (outcome.result) {
         case RentalCounter::RentOutResult::InsertFailed:
             m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "accounts/DayTakings.h"
+
+struct AppContext;
+
+namespace Ui {
+class DayTakingsWindow;
+}
+
+// 当日结算: the takings of one day (the program clock's today when it opens), read again whenever the day
+// is changed: every figure of the till journal and the account trail with its count and amount, one column
+// per operator with activity and one for the total, and what the till should hold. 导出… writes the
+// figures to a CSV file through the export runner every window shares; nothing is stored.
+class DayTakingsWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit DayTakingsWindow(AppContext& ctx, QWidget* parent = nullptr);
+    ~DayTakingsWindow() override;
+
+    const DayTakings& takings() const { return m_takings; }
+    // The name the export gives the figures of a day: its file is proposed as <name>-<today>.csv, as every
+    // export's.
+    static QString ListName(const QDate& day);
+
+private:
+    void showDay(const QDate& day);
+    void exportTakings();
+
+    AppContext& m_ctx;
+    const std::unique_ptr<Ui::DayTakingsWindow> m_ui;
+    DayTakings m_takings;
+};

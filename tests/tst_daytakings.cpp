@@ -1,0 +1,292 @@
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "accounts/DayTakings.h"
+#include "accounts/Settlement.h"
+#include "accounts/gui/DayTakingsWindow.h"
+#include "app/gui/CommandEntries.h"
+#include "app/gui/MainWindow.h"
+#include "data/Numbers.h"
+#include "members/Accounts.h"
+#include "rentals/RentalCounter.h"
+#include "support/TestShop.h"
+#include "support/WindowDriver.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kOwner = u"书店老板"_s;
+const QString kEmployee = u"书店员工"_s;
+const QDate kDay(2026, 3, 10);
+
+QDateTime at(const QDate& day, int hour, int minute = 0, int second = 0) {
+    return QDateTime(day, QTime(hour, minute, second));
+}
+
+// Every figure of a column that is not zero, as "caption count amount", in the figures' order.
+QString Described(const TakingsColumn& column) {
+    QStringList parts;
+    for (int f = 0; f < kTakingsFigureCount; ++f) {
+        const TakingsCell& cell = column.cells[size_t(f)];
+        if (cell.count != 0 || cell.amount != 0)
+            parts << u"%1 %2 %3"_s.arg(TakingsFigureCaption(TakingsFigure(f)))
+                         .arg(cell.count)
+                         .arg(TwoDecimalText(cell.amount));
+    }
+    return parts.join(u", "_s);
+}
+
+// The day of a shop as the counter lives it, through the services the windows call, by two operators. It
+// keeps the cash each step puts into the till or takes out of it, apart from how the takings count it.
+class CounterDay {
+public:
+    explicit CounterDay(TestShop& shop) : m_shop(shop) {}
+
+    double till = 0;  // the cash the steps of kDay moved
+
+    void lend(const QString& member, const QString& book, const QString& deposit, const QString& by,
+              const QDateTime& when) {
+        m_shop.addBook(book, book);
+        const RentalCounter::RentOutOutcome outcome = RentalCounter::RentOut(
+            m_shop.db(), m_shop.settings(),
+            {member, book, u"0.5"_s, deposit, QDate(2026, 1, 1), when.date(), by, when});
+        QCOMPARE(outcome.result, RentalCounter::RentOutResult::Rented);
+        m_rentals[book] = outcome.rentalId;
+        if (when.date() == kDay) till += NumberFromText(deposit);
+    }
+
+    // Takes back the copies (each "book:rent") and settles the debts (each "book:rent") in one payment.
+    void settle(const QString& member, PaymentChoice payment, const QStringList& returning,
+                const QStringList& debts, const QString& by, const QDateTime& when) {
+        RentalCounter::SettlementRequest request;
+        request.memberNumber = member;
+        request.payment = payment;
+        request.today = when.date();
+        request.operatorName = by;
+        request.when = when;
+        // The deposits held on the copies are handed back.
+        double deposits = 0;
+        for (const auto& [rows, part] :
+             {std::pair{&returning, &request.returning}, {&debts, &request.debts}}) {
+            for (const QString& row : *rows) {
+                const QStringList fields = row.split(u':');
+                const qint64 id = m_rentals.value(fields[0]);
+                *part << RentalCounter::SettlementRow{u"  %1"_s.arg(id), fields[0], u"3"_s, fields[1]};
+                deposits += m_shop.db().Query(u"SELECT bsyj FROM zjk WHERE id = ?"_s, {id}).Number();
+            }
+        }
+        const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(m_shop.db(), request);
+        QCOMPARE(outcome.result, RentalCounter::SettlementResult::Settled);
+        if (when.date() != kDay) return;
+        till -= deposits;
+        if (payment == PaymentChoice::Cash) till += outcome.rentTotal;
+    }
+
+    void topUp(const QString& member, const QString& amount, const QString& by, const QDateTime& when) {
+        QVERIFY(Members::TopUp(m_shop.db(), member, amount, by, when).booked());
+        if (when.date() == kDay) till += NumberFromText(amount);
+    }
+
+    void refund(const QString& member, const QString& amount, const QString& by, const QDateTime& when) {
+        QVERIFY(Members::Refund(m_shop.db(), member, amount, by, when).booked());
+        if (when.date() == kDay) till -= NumberFromText(amount);
+    }
+
+    // A new member paying `opening` into the account, as the member window registers one.
+    void registerMember(const QString& member, double opening, const QString& by, const QDateTime& when) {
+        TransactionGuard transaction(m_shop.db());
+        QVERIFY(m_shop.addMember(member, member, u"初级会员"_s, opening) > 0);
+        QVERIFY(Members::RecordOpeningBalance(m_shop.db(), member, by, when).booked());
+        QVERIFY(transaction.commit());
+        if (when.date() == kDay) till += opening;
+    }
+
+    // A balance set by hand: no cash moves.
+    void setBalance(const QString& member, double balance, const QString& by, const QDateTime& when) {
+        TransactionGuard transaction(m_shop.db());
+        QVERIFY(Members::SetBalanceByHand(m_shop.db(), member, balance, by, when).booked());
+        QVERIFY(transaction.commit());
+    }
+
+private:
+    TestShop& m_shop;
+    QHash<QString, qint64> m_rentals;
+};
+
+// The scripted day: activity the day before (lendings, debts, a top-up) and the day after, and on kDay
+// every kind of row by both operators. Returns the cash kDay moved.
+double RunCounterDay(TestShop& shop) {
+    CounterDay day(shop);
+    const QDate before = kDay.addDays(-1), after = kDay.addDays(1);
+    day.registerMember(u"M1"_s, 100, kEmployee, at(before, 9));
+    day.registerMember(u"M2"_s, 0, kEmployee, at(before, 9, 5));
+    day.lend(u"M1"_s, u"B1"_s, u"20"_s, kEmployee, at(before, 10));
+    day.lend(u"M2"_s, u"B2"_s, u"0"_s, kEmployee, at(before, 10, 5));
+    day.lend(u"M2"_s, u"B3"_s, u"10"_s, kOwner, at(before, 11));
+    day.lend(u"M1"_s, u"B4"_s, u"0"_s, kOwner, at(before, 11, 5));
+    day.settle(u"M2"_s, PaymentChoice::Owe, {u"B3:3"_s}, {}, kOwner, at(before, 17));
+    day.settle(u"M1"_s, PaymentChoice::Owe, {u"B4:2"_s}, {}, kOwner, at(before, 17, 5));
+    day.topUp(u"M1"_s, u"50"_s, kOwner, at(before, 23, 59, 59));
+
+    day.registerMember(u"M3"_s, 30, kOwner, at(kDay, 0));
+    day.registerMember(u"M4"_s, 0, kOwner, at(kDay, 8, 5));  // an opening of 0 takes no money
+    day.topUp(u"M1"_s, u"40"_s, kEmployee, at(kDay, 9));
+    day.lend(u"M3"_s, u"B5"_s, u"15"_s, kOwner, at(kDay, 9, 30));
+    day.lend(u"M1"_s, u"B6"_s, u"25"_s, kEmployee, at(kDay, 10));
+    day.lend(u"M3"_s, u"B7"_s, u"0"_s, kEmployee, at(kDay, 10, 10));  // no deposit, no row
+    day.settle(u"M1"_s, PaymentChoice::Cash, {u"B1:1.5"_s}, {}, kEmployee, at(kDay, 11));
+    day.settle(u"M1"_s, PaymentChoice::Account, {u"B6:0.5"_s}, {u"B4:2"_s}, kOwner, at(kDay, 12));
+    day.settle(u"M2"_s, PaymentChoice::Owe, {u"B2:4"_s}, {}, kEmployee, at(kDay, 13));
+    day.settle(u"M2"_s, PaymentChoice::Cash, {}, {u"B3:3"_s}, kOwner, at(kDay, 14));
+    day.refund(u"M1"_s, u"10"_s, kOwner, at(kDay, 15));
+    day.setBalance(u"M3"_s, 50, kEmployee, at(kDay, 16));
+    day.topUp(u"M3"_s, u"5.25"_s, kEmployee, at(kDay, 23, 59, 59));
+
+    day.topUp(u"M1"_s, u"7"_s, kOwner, at(after, 0));
+    day.lend(u"M1"_s, u"B8"_s, u"30"_s, kOwner, at(after, 9));
+    day.settle(u"M3"_s, PaymentChoice::Cash, {u"B5:1"_s}, {}, kEmployee, at(after, 10));
+    return day.till;
+}
+
+}  // namespace
+
+class TestDayTakings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scriptedDayAddsUpToTheTill();
+    void dayWithNothingGivesZeros_data();
+    void dayWithNothingGivesZeros();
+    void windowShowsTheChosenDayAndExports();
+};
+
+void TestDayTakings::scriptedDayAddsUpToTheTill() {
+    TestShop shop(kDay);
+    const double cash = RunCounterDay(shop);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(cash, 64.75);
+
+    const DayTakings takings = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(takings.ok, qPrintable(takings.error));
+    QCOMPARE(takings.operators.size(), 2);
+    QCOMPARE(takings.operators[0].operatorName, kEmployee);  // 书店员工 sorts before 书店老板
+    QCOMPARE(Described(takings.operators[0]),
+             u"现金租金 1 1.50, 欠租 1 4.00, 收押金 1 25.00, 退押金 1 20.00, 充值 2 45.25, 修改 1 20.00"_s);
+    QCOMPARE(takings.operators[1].operatorName, kOwner);
+    QCOMPARE(
+        Described(takings.operators[1]),
+        u"帐户租金 1 0.50, 现金还欠 1 3.00, 帐户还欠 1 2.00, 收押金 1 15.00, 退押金 1 25.00, 开户 1 30.00, "
+        "退钱 1 10.00"_s);
+    QCOMPARE(
+        Described(takings.total),
+        u"现金租金 1 1.50, 帐户租金 1 0.50, 欠租 1 4.00, 现金还欠 1 3.00, 帐户还欠 1 2.00, 收押金 2 40.00, "
+        "退押金 2 45.00, 充值 2 45.25, 开户 1 30.00, 退钱 1 10.00, 修改 1 20.00"_s);
+    QCOMPARE(takings.operators[0].till(), 51.75);
+    QCOMPARE(takings.operators[1].till(), 13.0);
+    QCOMPARE(takings.total.till(), cash);
+    QCOMPARE(takings.journalStart, kDay.addDays(-1));
+    QVERIFY(!takings.rentalsBeforeJournal);
+
+    // The settlement of the books takes the paid rentals out of the rental table; the day stays as it was.
+    QVERIFY(SettleAccounts(shop.db(), at(kDay.addDays(2), 9), kOwner).ok);
+    QCOMPARE(shop.db().Query(u"SELECT COUNT(*) FROM zjk WHERE qf = '已清'"_s).Number(), 0.0);
+    const DayTakings after = ReadDayTakings(shop.db(), kDay);
+    QCOMPARE(Described(after.total), Described(takings.total));
+    QCOMPARE(Described(after.operators[0]), Described(takings.operators[0]));
+    QCOMPARE(after.total.till(), cash);
+}
+
+void TestDayTakings::dayWithNothingGivesZeros_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("rentalsBeforeJournal");
+    QTest::newRow("流水开始以后的空日") << kDay.addDays(5) << false;
+    QTest::newRow("流水开始以前、有租借的日子") << kDay.addDays(-5) << true;
+    QTest::newRow("最早租借以前") << kDay.addDays(-30) << false;
+}
+
+void TestDayTakings::dayWithNothingGivesZeros() {
+    QFETCH(QDate, day);
+    QFETCH(bool, rentalsBeforeJournal);
+    TestShop shop(kDay);
+    // A rental written before the journal was kept, and the journal starting on kDay.
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"书"_s) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, kDay.addDays(-10), 0.5, 20) > 0);
+    QVERIFY(shop.addBook(u"B2"_s, u"书二"_s) > 0);
+    QCOMPARE(RentalCounter::RentOut(shop.db(), shop.settings(),
+                                    {u"M1"_s, u"B2"_s, u"0.5"_s, u"10"_s, {}, kDay, kOwner, at(kDay, 9)})
+                 .result,
+             RentalCounter::RentOutResult::Rented);
+
+    const DayTakings takings = ReadDayTakings(shop.db(), day);
+    QVERIFY2(takings.ok, qPrintable(takings.error));
+    QVERIFY(takings.operators.isEmpty());
+    QCOMPARE(Described(takings.total), QString());
+    QCOMPARE(takings.total.till(), 0.0);
+    QCOMPARE(takings.journalStart, kDay);
+    QCOMPARE(takings.rentalsBeforeJournal, rentalsBeforeJournal);
+}
+
+void TestDayTakings::windowShowsTheChosenDayAndExports() {
+    TestShop shop(kDay);
+    shop.clock().setNow(at(kDay.addDays(1), 18));
+    const double cash = RunCounterDay(shop);
+    if (QTest::currentTestFailed()) return;
+
+    MainWindow main(shop.context());
+    shop.context().currentOperator = kEmployee;
+    const QString file = shop.dir() + u"/日结"_s;
+    shop.modals().expect([&](QDialog* dialog) {
+        QCOMPARE(dialog->objectName(), u"DayTakingsWindow"_s);
+        QCOMPARE(dialog->windowTitle(), u"当日结算"_s);
+        WindowDriver driver(dialog, &shop.messages());
+        auto* window = static_cast<DayTakingsWindow*>(dialog);
+        auto* table = driver.find<QTableWidget>(u"结算表"_s);
+        // Opened on the clock's today: only the top-up at midnight and the day's activity after it.
+        QCOMPARE(driver.find<QDateEdit>(u"日期框"_s)->date(), kDay.addDays(1));
+        QCOMPARE(window->takings().day, kDay.addDays(1));
+
+        driver.find<QDateEdit>(u"日期框"_s)->setDate(kDay);
+        QCOMPARE(window->takings().day, kDay);
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(table->horizontalHeaderItem(0)->text(), kEmployee);
+        QCOMPARE(table->horizontalHeaderItem(2)->text(), u"合计"_s);
+        QCOMPARE(table->verticalHeaderItem(0)->text(), u"＋ 现金租金"_s);
+        QCOMPARE(table->item(0, 0)->text(), u"1 笔  1.50"_s);
+        QCOMPARE(table->item(int(TakingsFigure::DepositReturned), 2)->text(), u"2 笔  45.00"_s);
+        QCOMPARE(table->item(kTakingsFigureCount, 2)->text(), TwoDecimalText(cash));
+        QCOMPARE(driver.text(u"应有现金标签"_s), u"钱箱应有现金：64.75 元"_s);
+        QVERIFY(driver.find<QLabel>(u"说明标签"_s)->isHidden());
+
+        shop.fileDialogs().expectExport(file);
+        driver.expectMessage(QMessageBox::Information,
+                             u"已导出 36 行到 %1。"_s.arg(QDir::toNativeSeparators(file + u".csv"_s)),
+                             QMessageBox::Ok, u"提示信息："_s);
+        driver.press(u"导出按钮"_s);
+        driver.press(u"关闭按钮"_s);
+    });
+    QAction* entry = main.commands()->menuEntry(u"当日结算(&J)"_s);
+    QVERIFY(!entry->icon().isNull());
+    entry->trigger();
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    // The chosen day's name, dated as every export is with the day it was made.
+    QCOMPARE(shop.fileDialogs().calls().first().proposedName, u"当日结算-2026-03-10-2026-03-11.csv"_s);
+
+    QFile csv(file + u".csv"_s);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QByteArray bytes = csv.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 37);
+    QCOMPARE(lines[0], u"\"日期\",\"操作员\",\"项目\",\"笔数\",\"金额\""_s);
+    QCOMPARE(lines[1], u"\"2026-03-10\",\"书店员工\",\"现金租金\",\"1\",\"1.5\""_s);
+    QVERIFY(lines.contains(u"\"2026-03-10\",\"书店老板\",\"退钱\",\"1\",\"10\""_s));
+    QCOMPARE(lines.last(), u"\"2026-03-10\",\"合计\",\"应有现金\",\"\",\"64.75\""_s);
+}
+
+QTEST_MAIN(TestDayTakings)
+#include "tst_daytakings.moc"
