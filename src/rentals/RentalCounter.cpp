@@ -86,6 +86,9 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
     auto fail = [&](const QString& what) {
         outcome.result = SettlementResult::Failed;
         outcome.error = FailureText(db, what);
+        outcome.returnedIds.clear();  // nothing was
+        outcome.settledIds.clear();
+        outcome.depositReturned = 0;
         return outcome;
     };
 
@@ -119,6 +122,10 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         const qint64 id = RecordId(row.record);
         if (id == 0 || !IsValidNumberText(row.days) || !IsValidNumberText(row.rent))
             return fail(QStringLiteral("a returned row holds no rental, days or rent"));
+        // The deposit goes back with the book: what the rental held is what the slip says was handed back.
+        const ResultSet held = db.Query(QStringLiteral("SELECT bsyj FROM zjk WHERE id = ?"), {id});
+        if (!held.ok()) return fail(QStringLiteral("rental %1 could not be read").arg(id));
+        const double deposit = held.Number();
         // Only a rental of this member that is still out is taken back: the same copy is never returned
         // twice, and a row of another member's list changes nothing.
         if (!ChangeOneRow(
@@ -134,6 +141,8 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
             return fail(QStringLiteral("rental %1 could not be read").arg(id));
         if (!db.Execute(QStringLiteral("UPDATE tsk SET cjh = '在库' WHERE tsid = ?"), {rental.ReadField(1)}))
             return fail(QStringLiteral("the copy could not be put back in stock"));
+        outcome.returnedIds << id;
+        outcome.depositReturned = RoundToCent(outcome.depositReturned + deposit);
     }
 
     for (const SettlementRow& row : request.debts) {
@@ -144,6 +153,7 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
                                          "WHERE id = ? AND hyid = ? AND hf = '已还' AND qf = '未清'"),
                           {paid, id, request.memberNumber}))
             return fail(QStringLiteral("rental %1 is not owed by this member").arg(id));
+        outcome.settledIds << id;
     }
 
     if (!transaction.commit()) return fail(QStringLiteral("the return could not be committed"));
