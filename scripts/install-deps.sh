@@ -7,7 +7,7 @@ packages=(
   qt6-qpa-plugins
   libsqlcipher-dev libicu-dev libzip-dev libsodium-dev libpulse-dev
   fonts-wqy-microhei xdg-utils qt6-translations-l10n
-  clang-format
+  clang-format poppler-utils
   desktop-file-utils appstream dpkg-dev file
 )
 missing=()

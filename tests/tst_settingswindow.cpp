@@ -68,6 +68,8 @@ private Q_SLOTS:
     void cancelStoresNothing();
     void nonNumberIsRefused_data();
     void nonNumberIsRefused();
+    void slipSettings_data();
+    void slipSettings();
     void hintsOnFocusAndMouseOver();
     void ownerOnlyAndTheRulesTakeEffect();
 };
@@ -101,13 +103,14 @@ void TestSettingsWindow::firstRunShowsAndWritesTheDefaults() {
     QVERIFY(!window.isVisible());
     // Exactly the window's keys: no VIP deposit, and nothing of 编号.
     QCOMPARE(FileEntries(shop),
-             (QStringList{u"系统/界面=1"_s,         u"系统/自动备份=1"_s,     u"系统/新旧书=7"_s,
-                          u"系统/提醒天数=15"_s,    u"系统/计费方式=1"_s,     u"系统/新书计费本数=1"_s,
-                          u"系统/旧书计费本数=2"_s, u"系统/新书计费天数=1"_s, u"系统/旧书计费天数=2"_s,
-                          u"打折/初级会员=1"_s,     u"打折/中级会员=1"_s,     u"打折/高级会员=0.8"_s,
-                          u"打折/VIP会员=0.5"_s,    u"押金/初级会员=5.00"_s,  u"押金/中级会员=0.00"_s,
-                          u"押金/高级会员=0.00"_s,  u"收费方式/初级会员=0"_s, u"收费方式/中级会员=0"_s,
-                          u"收费方式/高级会员=1"_s, u"收费方式/VIP会员=1"_s}));
+             (QStringList{u"系统/界面=1"_s,          u"系统/自动备份=1"_s,     u"系统/新旧书=7"_s,
+                          u"系统/提醒天数=15"_s,     u"系统/计费方式=1"_s,     u"系统/新书计费本数=1"_s,
+                          u"系统/旧书计费本数=2"_s,  u"系统/新书计费天数=1"_s, u"系统/旧书计费天数=2"_s,
+                          u"系统/店名=青岚阁书店"_s, u"系统/打印小票=0"_s,     u"系统/小票纸宽=58"_s,
+                          u"打折/初级会员=1"_s,      u"打折/中级会员=1"_s,     u"打折/高级会员=0.8"_s,
+                          u"打折/VIP会员=0.5"_s,     u"押金/初级会员=5.00"_s,  u"押金/中级会员=0.00"_s,
+                          u"押金/高级会员=0.00"_s,   u"收费方式/初级会员=0"_s, u"收费方式/中级会员=0"_s,
+                          u"收费方式/高级会员=1"_s,  u"收费方式/VIP会员=1"_s}));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
@@ -174,6 +177,57 @@ void TestSettingsWindow::cancelStoresNothing() {
     QCOMPARE(FileEntries(shop), before);
     QCOMPARE(styleChanged.count(), 0);
     QVERIFY(shop.messages().shown().isEmpty());
+}
+
+void TestSettingsWindow::slipSettings_data() {
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("name");   // what 店名框 shows
+    QTest::addColumn<QString>("paper");  // what 纸宽组合框 shows
+    QTest::addColumn<bool>("print");
+    QTest::addColumn<QString>("typed");  // typed over 店名框; null: left as shown
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("nothing stored") << QStringList() << u"青岚阁书店"_s << u"58 毫米"_s << false << QString()
+                                    << QStringList{u"系统/店名=青岚阁书店"_s, u"系统/打印小票=0"_s,
+                                                   u"系统/小票纸宽=58"_s};
+    QTest::newRow("A4 in small letters, printing")
+        << QStringList{u"系统/店名=书香小屋"_s, u"系统/打印小票=1"_s, u"系统/小票纸宽=a4"_s} << u"书香小屋"_s
+        << u"A4 纸"_s << true << QString()
+        << QStringList{u"系统/店名=书香小屋"_s, u"系统/打印小票=1"_s, u"系统/小票纸宽=A4"_s};
+    QTest::newRow("blank name, printing only for 1, unknown width")
+        << QStringList{u"系统/店名= "_s, u"系统/打印小票=是"_s, u"系统/小票纸宽=76"_s} << QString()
+        << u"58 毫米"_s << false << QString()
+        << QStringList{u"系统/店名=青岚阁书店"_s, u"系统/打印小票=0"_s, u"系统/小票纸宽=58"_s};
+    QTest::newRow("typed name trimmed")
+        << QStringList{u"系统/小票纸宽=80"_s} << u"青岚阁书店"_s << u"80 毫米"_s << false << u"  小书屋 "_s
+        << QStringList{u"系统/店名=小书屋"_s, u"系统/小票纸宽=80"_s};
+    QTest::newRow("name typed away") << QStringList{u"系统/店名=书香小屋"_s} << u"书香小屋"_s << u"58 毫米"_s
+                                     << false << u"   "_s << QStringList{u"系统/店名=青岚阁书店"_s};
+}
+
+void TestSettingsWindow::slipSettings() {
+    QFETCH(QStringList, stored);
+    QFETCH(QString, name);
+    QFETCH(QString, paper);
+    QFETCH(bool, print);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, written);
+
+    TestShop shop;
+    WriteFile(shop, stored);
+    SettingsWindow window(shop.context());
+    WindowDriver d(&window, &shop.messages());
+    d.showActive();
+    QCOMPARE(d.text(u"店名框"_s), name);
+    QCOMPARE(d.text(u"纸宽组合框"_s), paper);
+    QCOMPARE(d.find<QCheckBox>(u"选择框3"_s)->isChecked(), print);
+    if (!typed.isNull()) d.fill(u"店名框"_s, typed);
+
+    d.expectMessage(QMessageBox::Information, kStored, QMessageBox::Ok, kPrompt);
+    d.press(u"确定"_s);
+    const QStringList entries = FileEntries(shop);
+    for (const QString& entry : written) QVERIFY2(entries.contains(entry), qPrintable(entries.join(u' ')));
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
 void TestSettingsWindow::nonNumberIsRefused_data() {

@@ -44,6 +44,9 @@ ShopRules LoadShopRules(const Settings& settings) {
     }
     for (std::size_t i = 0; i < rules.levels.size(); ++i)
         rules.levels[i].payment = ReadWhole(settings, Keys::Levels[i].payment);
+    rules.shopName = Read(settings, Keys::ShopName);
+    rules.printSlips = Read(settings, Keys::PrintSlips) == QStringLiteral("1");
+    rules.slipWidth = Read(settings, Keys::SlipWidth);
     return rules;
 }
 
@@ -64,6 +67,10 @@ void StoreShopRules(Settings& settings, const ShopRules& rules) {
         settings.WriteSetting(Keys::Levels[i].deposit, rules.levels[i].deposit);
     for (std::size_t i = 0; i < rules.levels.size(); ++i)
         settings.WriteSetting(Keys::Levels[i].payment, QString::number(rules.levels[i].payment));
+    const QString shopName = rules.shopName.trimmed();
+    settings.WriteSetting(Keys::ShopName, shopName.isEmpty() ? Keys::ShopName.fallback.toString() : shopName);
+    settings.WriteSetting(Keys::PrintSlips, rules.printSlips ? QStringLiteral("1") : QStringLiteral("0"));
+    settings.WriteSetting(Keys::SlipWidth, rules.slipWidth);
 }
 
 QString ShopRuleFieldName(ShopRuleField field) {

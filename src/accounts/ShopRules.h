@@ -28,6 +28,9 @@ struct ShopRules {
     QString oldBookCount;
     QString oldBookPeriod;
     std::array<Level, 4> levels;  // 初级会员, 中级会员, 高级会员, VIP会员 (SettingKeys::Levels' order)
+    QString shopName;             // 系统/店名; stored blank it is the default again
+    bool printSlips = false;  // 系统/打印小票, stored "1" exactly
+    QString slipWidth;        // 系统/小票纸宽: "58", "80" or "A4"
 };
 
 // Every rule read from the settings, a missing key giving the settings window's proposal
@@ -35,7 +38,8 @@ struct ShopRules {
 ShopRules LoadShopRules(const Settings& settings);
 
 // Writes every rule: the texts unchanged, the style and payment indices as decimal text, 自动备份 "1" or
-// "2", 计费方式 "2" or "1". The VIP deposit and the section 编号 are not written.
+// "2", 计费方式 "2" or "1", 打印小票 "1" or "0"; a blank shop name as the default name, trimmed otherwise.
+// The VIP deposit and the section 编号 are not written.
 void StoreShopRules(Settings& settings, const ShopRules& rules);
 
 // The boxes that the rent rules read as a number, in the order of the form.

@@ -27,6 +27,11 @@ inline constexpr SettingKey NewBookPeriod{u"系统", u"新书计费天数", u"2"
 inline constexpr SettingKey OldBookCount{u"系统", u"旧书计费本数", u"2", u"2"};
 inline constexpr SettingKey OldBookPeriod{u"系统", u"旧书计费天数", u"2", u"2"};
 inline constexpr SettingKey DatabasePassword{u"系统", u"数据库口令", u"7351", u"7351"};
+// The counter's slips: the shop's name at their head (blank: the default), whether each rental and
+// return prints one ("1") or not ("0"), and the paper ("58" or "80" mm rolls, or "A4").
+inline constexpr SettingKey ShopName{u"系统", u"店名", u"青岚阁书店", u"青岚阁书店"};
+inline constexpr SettingKey PrintSlips{u"系统", u"打印小票", u"0", u"0"};
+inline constexpr SettingKey SlipWidth{u"系统", u"小票纸宽", u"58", u"58"};
 
 // 编号: the numbers to propose when the book and member windows next add a record (no fallback).
 inline constexpr SettingKey NextBookNumber{u"编号", u"图书编号", u"", u""};

@@ -10,6 +10,7 @@ class FileDialogs;
 class MessageBoxes;
 class ModalRunner;
 class Settings;
+class SlipPrinter;
 class SoundPlayer;
 class SystemTimeSetter;
 class WindowOpener;
@@ -27,7 +28,8 @@ struct AppContext {
     WindowOpener* windows = nullptr;  // the windows that stay open beside the others
     SystemTimeSetter* timeSetter = nullptr;
     SoundPlayer* sounds = nullptr;
-    QString currentOperator;  // "书店老板" or "书店员工" after a successful login
+    SlipPrinter* slips = nullptr;  // the counter's receipt slips
+    QString currentOperator;       // "书店老板" or "书店员工" after a successful login
 
     QString databasePath() const { return ShopFiles::DatabasePath(programDir); }
     QString settingsPath() const { return ShopFiles::SettingsPath(programDir); }

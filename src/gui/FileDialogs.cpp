@@ -21,6 +21,10 @@ QString CompleteExportFileName(const QString& name) {
     return CompleteFileName(name, QString::fromUtf16(kExportFileSuffix));
 }
 
+QString CompletePdfFileName(const QString& name) {
+    return CompleteFileName(name, QString::fromUtf16(kPdfFileSuffix));
+}
+
 namespace {
 
 QString runDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& startDir,
@@ -51,16 +55,33 @@ QString WidgetFileDialogs::saveFileName(QWidget* parent, const QString& startDir
     return runDialog(parent, QFileDialog::AcceptSave, startDir, proposedName);
 }
 
-QString WidgetFileDialogs::exportFileName(QWidget* parent, const QString& startDir,
-                                          const QString& proposedName) {
-    QFileDialog dialog(parent, QStringLiteral("导出"), startDir);
+namespace {
+
+// A save dialog for a file of one kind, whose answer gets the kind's extension when typed without one.
+QString runSaveDialog(QWidget* parent, const QString& title, const QString& startDir,
+                      const QString& proposedName, const QString& filter, const QString& suffix) {
+    QFileDialog dialog(parent, title, startDir);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromUtf16(kExportFileFilter));
-    dialog.setDefaultSuffix(QString::fromUtf16(kExportFileSuffix));
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
     if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : CompleteExportFileName(chosen.first());
+    return chosen.isEmpty() ? QString() : CompleteFileName(chosen.first(), suffix);
+}
+
+}  // namespace
+
+QString WidgetFileDialogs::exportFileName(QWidget* parent, const QString& startDir,
+                                          const QString& proposedName) {
+    return runSaveDialog(parent, QStringLiteral("导出"), startDir, proposedName,
+                         QString::fromUtf16(kExportFileFilter), QString::fromUtf16(kExportFileSuffix));
+}
+
+QString WidgetFileDialogs::pdfFileName(QWidget* parent, const QString& startDir,
+                                       const QString& proposedName) {
+    return runSaveDialog(parent, QStringLiteral("存为 PDF 文件"), startDir, proposedName,
+                         QString::fromUtf16(kPdfFileFilter), QString::fromUtf16(kPdfFileSuffix));
 }

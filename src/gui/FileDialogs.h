@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// Every file dialog of the program (the backup file's open and save dialogs, the export's save dialog)
-// goes through here, so
+// Every file dialog of the program (the backup file's open and save dialogs, the export's and the
+// slip's save dialogs) goes through here, so
 // that a test can answer it without a dialog ever blocking. An empty answer means "cancelled".
 class FileDialogs {
 public:
@@ -16,6 +16,8 @@ public:
     virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
     // The path under which a list is to be exported, with ".csv" added to a name typed without one.
     virtual QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
+    // The path under which a slip is to be saved as PDF, with ".pdf" added to a name typed without one.
+    virtual QString pdfFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
 };
 
 // The filter and default suffix of every backup file dialog.
@@ -32,10 +34,16 @@ inline constexpr char16_t kExportFileFilter[] = u"CSV 文件 (*.csv)";
 inline constexpr char16_t kExportFileSuffix[] = u"csv";
 QString CompleteExportFileName(const QString& name);
 
+// The same for the slip's PDF file ("小票" → "小票.pdf").
+inline constexpr char16_t kPdfFileFilter[] = u"PDF 文件 (*.pdf)";
+inline constexpr char16_t kPdfFileSuffix[] = u"pdf";
+QString CompletePdfFileName(const QString& name);
+
 // The real dialogs: Qt's own (not the platform's native) QFileDialog, modal over `parent`.
 class WidgetFileDialogs final : public FileDialogs {
 public:
     QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+    QString pdfFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
 };

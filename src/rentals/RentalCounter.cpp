@@ -116,6 +116,9 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
     auto fail = [&](const QString& what) {
         outcome.result = SettlementResult::Failed;
         outcome.error = FailureText(db, what);
+        outcome.returnedIds.clear();  // nothing was
+        outcome.settledIds.clear();
+        outcome.depositReturned = 0;
         return outcome;
     };
 
@@ -156,8 +159,11 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         const qint64 id = RecordId(row.record);
         if (id == 0 || !IsValidNumberText(row.days) || !IsValidNumberText(row.rent))
             return fail(QStringLiteral("a returned row holds no rental, days or rent"));
-        const ResultSet before = db.Query(QStringLiteral("SELECT bsyj FROM zjk WHERE id = ?"), {id});
-        if (!before.ok()) return fail(QStringLiteral("rental %1 could not be read").arg(id));
+        // The deposit goes back with the book: what the rental held is what the slip and the till journal
+        // say was handed back.
+        const ResultSet held = db.Query(QStringLiteral("SELECT bsyj FROM zjk WHERE id = ?"), {id});
+        if (!held.ok()) return fail(QStringLiteral("rental %1 could not be read").arg(id));
+        const double deposit = held.Number();
         // Only a rental of this member that is still out is taken back: the same copy is never returned
         // twice, and a row of another member's list changes nothing.
         if (!ChangeOneRow(
@@ -175,8 +181,10 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
             return fail(QStringLiteral("the copy could not be put back in stock"));
         if (!RecordTill(db, request.when, request.operatorName, request.memberNumber, id,
                         ReturnedRentKind(request.payment), NumberFromText(row.rent)) ||
-            !returnDeposit(id, before.Number()))
+            !returnDeposit(id, deposit))
             return fail(QStringLiteral("the return could not be written to the till journal"));
+        outcome.returnedIds << id;
+        outcome.depositReturned = RoundToCent(outcome.depositReturned + deposit);
     }
 
     for (const SettlementRow& row : request.debts) {
@@ -198,6 +206,8 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
             return fail(QStringLiteral("the debt could not be written to the till journal"));
         if (!returnDeposit(id, before.Number()))
             return fail(QStringLiteral("the deposit could not be written to the till journal"));
+        outcome.settledIds << id;
+        outcome.depositReturned = RoundToCent(outcome.depositReturned + before.Number());
     }
 
     if (!transaction.commit()) return fail(QStringLiteral("the return could not be committed"));

@@ -76,6 +76,11 @@ struct SettlementOutcome {
     double storedBalance = 0;  // the member's balance read in the transaction (account choice)
     double newBalance = 0;     // after the debit
     double shortage = 0;       // when short
+    // When settled: the rentals taken back and the debts paid, in the request's order, and the deposits
+    // handed back for them as the rentals held them before the return.
+    QVector<qint64> returnedIds;
+    QVector<qint64> settledIds;
+    double depositReturned = 0;
     QString error;
 };
 

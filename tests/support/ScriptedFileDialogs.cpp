@@ -10,6 +10,8 @@ QString kindName(ScriptedFileDialogs::Kind kind) {
             return QStringLiteral("save");
         case ScriptedFileDialogs::Kind::Export:
             return QStringLiteral("export");
+        case ScriptedFileDialogs::Kind::Pdf:
+            return QStringLiteral("pdf");
     }
     return {};
 }
@@ -26,6 +28,10 @@ QString ScriptedFileDialogs::saveFileName(QWidget*, const QString& startDir, con
 
 QString ScriptedFileDialogs::exportFileName(QWidget*, const QString& startDir, const QString& proposedName) {
     return CompleteExportFileName(answer(Kind::Export, startDir, proposedName));
+}
+
+QString ScriptedFileDialogs::pdfFileName(QWidget*, const QString& startDir, const QString& proposedName) {
+    return CompletePdfFileName(answer(Kind::Pdf, startDir, proposedName));
 }
 
 QString ScriptedFileDialogs::answer(Kind kind, const QString& startDir, const QString& proposedName) {

@@ -11,7 +11,7 @@
 // any answer left unused. An empty answer is the operator cancelling.
 class ScriptedFileDialogs final : public FileDialogs {
 public:
-    enum class Kind { Open, Save, Export };
+    enum class Kind { Open, Save, Export, Pdf };
     struct Call {
         Kind kind;
         QString startDir;
@@ -25,10 +25,13 @@ public:
     void expectSave(const QString& answer) { m_queue.append({Kind::Save, answer}); }
     // The next dialog must be the export's save dialog; its answer gets ".csv" when it has no extension.
     void expectExport(const QString& answer) { m_queue.append({Kind::Export, answer}); }
+    // The next dialog must be the slip's PDF save dialog; its answer gets ".pdf" when it has no extension.
+    void expectPdf(const QString& answer) { m_queue.append({Kind::Pdf, answer}); }
 
     QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+    QString pdfFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
 
     const QList<Call>& calls() const { return m_calls; }
     // True when every expected dialog came, in order, and nothing else did; `problems()` says what not.

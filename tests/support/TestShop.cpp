@@ -5,7 +5,9 @@
 #include "data/Pinyin.h"
 
 TestShop::TestShop(const QDate& today)
-    : m_settings(m_dir.path() + QStringLiteral("/配置.ini")), m_clock(QDateTime(today, QTime(10, 0))) {
+    : m_settings(m_dir.path() + QStringLiteral("/配置.ini")),
+      m_clock(QDateTime(today, QTime(10, 0))),
+      m_slips(m_dir.path() + QStringLiteral("/小票")) {
     QDir(m_dir.path()).mkdir(QStringLiteral("备份"));
     m_context.programDir = m_dir.path();
     m_context.db = &m_db;
@@ -17,6 +19,7 @@ TestShop::TestShop(const QDate& today)
     m_context.windows = &m_windows;
     m_context.timeSetter = &m_timeSetter;
     m_context.sounds = &m_sounds;
+    m_context.slips = &m_slips;
     QString error;
     if (!m_db.OpenDatabase(m_context.databasePath(), QStringLiteral("7351"), &error))
         qFatal("test shop database: %s", qPrintable(error));

@@ -12,6 +12,7 @@
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
+#include "support/ScriptedSlipPrinter.h"
 #include "support/ScriptedWindowOpener.h"
 
 // A shop in a temporary program directory with a fresh database, a fake clock and the scripted
@@ -30,6 +31,7 @@ public:
     ScriptedWindowOpener& windows() { return m_windows; }
     FakeTimeSetter& timeSetter() { return m_timeSetter; }
     RecordingSoundPlayer& sounds() { return m_sounds; }
+    ScriptedSlipPrinter& slips() { return m_slips; }
     // True when every scripted message, dialog and modal window was used as expected; `problems()` says why
     // not.
     bool seamsSatisfied() const;
@@ -57,5 +59,6 @@ private:
     ScriptedWindowOpener m_windows;  // before the database goes, the windows still open go
     FakeTimeSetter m_timeSetter;
     RecordingSoundPlayer m_sounds;
+    ScriptedSlipPrinter m_slips;  // writes its PDF files into the folder 小票 of the program directory
     AppContext m_context;
 };

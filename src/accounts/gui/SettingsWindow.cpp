@@ -10,6 +10,7 @@
 
 #include "gui/AppContext.h"
 #include "gui/MessageBoxes.h"
+#include "gui/SlipPrinter.h"
 #include "ui_SettingsWindow.h"
 
 namespace {
@@ -56,6 +57,9 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
     m_hoverHints.insert(m_ui->组合框4, PaymentHint(QStringLiteral("VIP会员")));
     m_hoverHints.insert(m_ui->选择框1, QStringLiteral("选中它，每次关闭软件前都将自动为您备份数据！"));
     m_hoverHints.insert(m_ui->选择框2, QStringLiteral("根据当天所借旧书本数自动计费！"));
+    m_focusHints.insert(m_ui->店名框, QStringLiteral("印在小票最上面的店名，不填就是“青岚阁书店”！"));
+    m_focusHints.insert(m_ui->纸宽组合框, QStringLiteral("小票打印机的纸宽，用普通打印机就选 A4 纸！"));
+    m_hoverHints.insert(m_ui->选择框3, QStringLiteral("不选它也可以在租借窗口按 Ctrl+P 打印最近一张小票！"));
     for (QObject* control : m_focusHints.keys()) control->installEventFilter(this);
     for (QObject* control : m_hoverHints.keys()) control->installEventFilter(this);
 
@@ -135,6 +139,10 @@ void SettingsWindow::showRules(const ShopRules& rules) {
     m_ui->押金3->setText(rules.levels[2].deposit);
     QComboBox* payments[] = {m_ui->组合框1, m_ui->组合框2, m_ui->组合框3, m_ui->组合框4};
     for (int i = 0; i < 4; ++i) select(payments[i], rules.levels[i].payment);
+    m_ui->店名框->setText(rules.shopName);
+    m_ui->选择框3->setChecked(rules.printSlips);
+    // The list's order is the papers': 58 mm, 80 mm, A4.
+    m_ui->纸宽组合框->setCurrentIndex(int(SlipPaperFromText(rules.slipWidth)));
 }
 
 ShopRules SettingsWindow::rulesFromForm() const {
@@ -156,6 +164,9 @@ ShopRules SettingsWindow::rulesFromForm() const {
         if (i < 3) rules.levels[i].deposit = deposits[i]->text();
         rules.levels[i].payment = payments[i]->currentIndex();
     }
+    rules.shopName = m_ui->店名框->text();
+    rules.printSlips = m_ui->选择框3->isChecked();
+    rules.slipWidth = SlipPaperText(SlipPaper(m_ui->纸宽组合框->currentIndex()));
     return rules;
 }
 

@@ -21,6 +21,7 @@
 #include "gui/FileDialogs.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
+#include "gui/SlipPrinter.h"
 #include "gui/WindowOpener.h"
 
 int main(int argc, char* argv[]) {
@@ -68,6 +69,7 @@ int main(int argc, char* argv[]) {
     ShowingWindowOpener windows;
     TimedatectlTimeSetter timeSetter;
     PulseSoundPlayer sounds;
+    SystemSlipPrinter slips(messages, fileDialogs, programDir);
 
     AppContext ctx;
     ctx.programDir = programDir;
@@ -80,6 +82,7 @@ int main(int argc, char* argv[]) {
     ctx.windows = &windows;
     ctx.timeSetter = &timeSetter;
     ctx.sounds = &sounds;
+    ctx.slips = &slips;
 
     ApplyVisualStyle(app, int(settings.ReadWholeSetting(SettingKeys::Style)));
 

@@ -34,6 +34,7 @@
 #include "gui/AppContext.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordPanels.h"
+#include "gui/SlipPrinter.h"
 #include "members/MemberLookup.h"
 #include "rentals/MemberRentals.h"
 #include "rentals/OpenRental.h"
@@ -212,6 +213,12 @@ void RentalWindow::setUpKeys() {
             connect(shortcut, &QShortcut::activated, this, [this] { focusNumberBox(m_ui->会员编号); });
         }
     }
+    // Ctrl+P prints the last slip again, whether slips print by themselves or not.
+    const QKeySequence reprint(Qt::CTRL | Qt::Key_P);
+    auto* reprintKey = new QShortcut(reprint, this);
+    reprintKey->setAutoRepeat(false);
+    connect(reprintKey, &QShortcut::activated, this, &RentalWindow::reprintLastSlip);
+    banner << reprint.toString(QKeySequence::NativeText) + QStringLiteral(" 重印小票");
     m_ui->快捷键标签->setText(banner.join(QStringLiteral("  ")));
 }
 
@@ -658,6 +665,7 @@ void RentalWindow::rentOut() {
     ClearRentalBookPanel();
     LookUpRentalMember();
     focusNumberBox(m_ui->图书编号框);
+    takeSlip(ReadRentalReceipt(*m_context.db, receiptHead(), outcome.rentalId), QStringLiteral("租借"));
 }
 
 void RentalWindow::returnAndSettle() {
@@ -710,4 +718,51 @@ void RentalWindow::returnAndSettle() {
                                         QStringLiteral(" 元租金！欢迎下次再来！"));
     LookUpRentalMember();
     focusNextNumberBox();  // the next book to take back
+    takeSlip(ReadReturnReceipt(*m_context.db, receiptHead(), outcome.returnedIds, outcome.settledIds,
+                               request.payment, outcome.depositReturned),
+             QStringLiteral("结帐"));
+}
+
+ReceiptHead RentalWindow::receiptHead() const {
+    return {ShopName(*m_context.settings), m_context.clock->now(), m_context.currentOperator};
+}
+
+void RentalWindow::takeSlip(const ReceiptRead& read, const QString& what) {
+    if (!read.ok) {
+        // The slip is read back from what was written; without it there is nothing to print or reprint.
+        m_lastReceipt.reset();
+        if (m_context.settings->ReadSetting(SettingKeys::PrintSlips) == QStringLiteral("1"))
+            m_context.messages->warning(
+                this, kPromptTitle,
+                what + QStringLiteral("已经办好了，但是小票没有打印出来：读不到小票的内容！"));
+        return;
+    }
+    m_lastReceipt = read.receipt;
+    if (m_context.settings->ReadSetting(SettingKeys::PrintSlips) == QStringLiteral("1"))
+        printSlip(*m_lastReceipt, what);
+}
+
+void RentalWindow::printSlip(const Receipt& receipt, const QString& what) {
+    Slip slip;
+    slip.paper = SlipPaperFromText(m_context.settings->ReadSetting(SettingKeys::SlipWidth));
+    if (slip.paper == SlipPaper::A4)
+        slip.html = ReceiptHtml(receipt);
+    else
+        slip.lines = ReceiptLines(receipt, SlipColumns(slip.paper));
+    slip.name = QStringLiteral("小票-") + receipt.when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const SlipPrinter::Outcome printed = m_context.slips->print(this, slip);
+    if (printed.result == SlipPrinter::Result::Failed)
+        m_context.messages->warning(this, kPromptTitle,
+                                    what + QStringLiteral("已经办好了，但是小票没有打印出来：") +
+                                        printed.error +
+                                        QStringLiteral("！检查好打印机以后可以按 Ctrl+P 重印。"));
+}
+
+void RentalWindow::reprintLastSlip() {
+    if (!m_lastReceipt) {
+        m_context.messages->information(this, kPromptTitle, QStringLiteral("还没有可以重印的小票！"));
+        return;
+    }
+    printSlip(*m_lastReceipt,
+              m_lastReceipt->kind == Receipt::Kind::Rental ? QStringLiteral("租借") : QStringLiteral("结帐"));
 }

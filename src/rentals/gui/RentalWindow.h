@@ -4,7 +4,9 @@
 #include <QIcon>
 #include <QVector>
 #include <memory>
+#include <optional>
 
+#include "rentals/Receipt.h"
 #include "rentals/RentRules.h"
 
 struct AppContext;
@@ -54,6 +56,11 @@ public:
     const RentalTotals& totals() const { return m_totals; }
     // The rows of the rental list as their cells and check marks show them.
     QVector<RentalListRow> listRows() const;
+
+    // The slip of the last rental or return made in this window, printed or not; none before the first.
+    const std::optional<Receipt>& lastReceipt() const { return m_lastReceipt; }
+    // Ctrl+P: prints the last slip again, or says there is none yet.
+    void reprintLastSlip();
 
 protected:
     // Leaving 会员编号 or 图书编号框 looks the number up again, changed or not, unless it was looked up
@@ -107,6 +114,12 @@ private:
     void loadRentals(const QString& memberNumber);
     PaymentChoice paymentChoice() const;
     void setPaymentChoice(PaymentChoice choice);
+    // After a transaction: keeps its slip, read from the database, and prints it when 打印小票 is on.
+    // `what` names the transaction ("租借", "结帐") in a message when the slip cannot be made or printed;
+    // the transaction stands either way.
+    void takeSlip(const ReceiptRead& read, const QString& what);
+    void printSlip(const Receipt& receipt, const QString& what);
+    ReceiptHead receiptHead() const;
 
     AppContext& m_context;
     const std::unique_ptr<Ui::RentalWindow> m_ui;
@@ -121,4 +134,5 @@ private:
     bool m_bookLookedUp = false;
     // The member whose panel and rentals are shown, as stored; empty when none is.
     QString m_shownMember;
+    std::optional<Receipt> m_lastReceipt;
 };

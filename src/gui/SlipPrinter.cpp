@@ -1,0 +1,178 @@
+#include "gui/SlipPrinter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTextDocument>
+
+#include "gui/FileDialogs.h"
+#include "gui/MessageBoxes.h"
+
+namespace {
+
+// A roll's margins: the printable width of a 58 mm roll is about 48 mm on the usual printers.
+constexpr double kRollSideMm = 4.0;
+constexpr double kRollEndMm = 3.0;
+constexpr double kSheetMarginMm = 15.0;
+// Its characters: Chinese characters exactly twice as wide as digits and letters.
+const QString kRollFont = QStringLiteral("WenQuanYi Micro Hei Mono");
+const QString kSheetFont = QStringLiteral("WenQuanYi Micro Hei");
+
+double PixelsToMm(double pixels, int resolution) {
+    return pixels / resolution * 25.4;
+}
+
+bool Finish(QPainter& painter, QPrinter& printer, QString* error) {
+    const bool ended = painter.end();
+    if (!ended || printer.printerState() == QPrinter::Error) {
+        if (error) *error = QStringLiteral("打印机出错了");
+        return false;
+    }
+    return true;
+}
+
+bool PrintRoll(QPrinter& printer, const Slip& slip, QString* error) {
+    const double widthMm = slip.paper == SlipPaper::Roll80 ? 80.0 : 58.0;
+    const int resolution = printer.resolution();
+    const double printable = (widthMm - 2 * kRollSideMm) / 25.4 * resolution;  // in device pixels
+
+    // The font's size follows from the width a digit takes: SlipColumns of them fill the line.
+    QFont font(kRollFont);
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(100);
+    const double digit = QFontMetricsF(font, &printer).horizontalAdvance(QLatin1Char('0'));
+    font.setPixelSize(qMax(1, int(100 * printable / (SlipColumns(slip.paper) * digit))));
+    const QFontMetricsF metrics(font, &printer);
+    const double lineHeight = metrics.lineSpacing();
+    const double heightMm =
+        2 * kRollEndMm + PixelsToMm(lineHeight * qMax<qsizetype>(1, slip.lines.size()), resolution);
+
+    const QPageLayout layout(
+        QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(kRollSideMm, kRollEndMm, kRollSideMm, kRollEndMm),
+        QPageLayout::Millimeter);
+    printer.setFullPage(false);
+    if (!printer.setPageLayout(layout)) {
+        if (error) *error = QStringLiteral("打印机不接受这种纸宽");
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error) *error = QStringLiteral("打印机没有准备好");
+        return false;
+    }
+    painter.setFont(font);
+    double y = metrics.ascent();
+    for (const QString& line : slip.lines) {
+        painter.drawText(QPointF(0, y), line);
+        y += lineHeight;
+    }
+    return Finish(painter, printer, error);
+}
+
+bool PrintSheet(QPrinter& printer, const Slip& slip, QString* error) {
+    printer.setFullPage(false);
+    if (!printer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                        QMarginsF(kSheetMarginMm, kSheetMarginMm, kSheetMarginMm, kSheetMarginMm),
+                        QPageLayout::Millimeter))) {
+        if (error) *error = QStringLiteral("打印机不接受 A4 纸");
+        return false;
+    }
+    // Laid out in the printer's own pixels, one page of the document on each sheet.
+    QTextDocument document;
+    document.documentLayout()->setPaintDevice(&printer);
+    QFont font(kSheetFont);
+    font.setPointSizeF(10.5);
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
+    document.setPageSize(page);
+    document.setHtml(slip.html);
+
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error) *error = QStringLiteral("打印机没有准备好");
+        return false;
+    }
+    for (int p = 0; p < document.pageCount(); ++p) {
+        if (p > 0 && !printer.newPage()) break;
+        painter.save();
+        painter.translate(0, -p * page.height());
+        document.drawContents(&painter, QRectF(QPointF(0, p * page.height()), page));
+        painter.restore();
+    }
+    return Finish(painter, printer, error);
+}
+
+}  // namespace
+
+SlipPaper SlipPaperFromText(const QString& text) {
+    const QString paper = text.trimmed();
+    if (paper == QStringLiteral("80")) return SlipPaper::Roll80;
+    if (paper.compare(QStringLiteral("A4"), Qt::CaseInsensitive) == 0) return SlipPaper::A4;
+    return SlipPaper::Roll58;
+}
+
+QString SlipPaperText(SlipPaper paper) {
+    switch (paper) {
+        case SlipPaper::Roll80:
+            return QStringLiteral("80");
+        case SlipPaper::A4:
+            return QStringLiteral("A4");
+        case SlipPaper::Roll58:
+            break;
+    }
+    return QStringLiteral("58");
+}
+
+int SlipColumns(SlipPaper paper) {
+    switch (paper) {
+        case SlipPaper::Roll80:
+            return 48;
+        case SlipPaper::A4:
+            return 0;
+        case SlipPaper::Roll58:
+            break;
+    }
+    return 32;
+}
+
+bool PrintSlip(QPrinter& printer, const Slip& slip, QString* error) {
+    printer.setDocName(slip.name);
+    printer.setCreator(QStringLiteral("青岚阁租书管理系统"));
+    return slip.paper == SlipPaper::A4 ? PrintSheet(printer, slip, error) : PrintRoll(printer, slip, error);
+}
+
+SystemSlipPrinter::SystemSlipPrinter(MessageBoxes& messages, FileDialogs& fileDialogs, QString pdfDir)
+    : m_messages(messages), m_fileDialogs(fileDialogs), m_pdfDir(std::move(pdfDir)) {}
+
+SlipPrinter::Outcome SystemSlipPrinter::print(QWidget* parent, const Slip& slip) {
+    Outcome outcome;
+    const QPrinterInfo device = QPrinterInfo::defaultPrinter();
+    if (!device.isNull()) {
+        QPrinter printer(device, QPrinter::HighResolution);
+        outcome.result = PrintSlip(printer, slip, &outcome.error) ? Result::Printed : Result::Failed;
+        return outcome;
+    }
+    if (!m_messages.askYesNo(parent, QMessageBox::Question, QStringLiteral("提示信息："),
+                             QStringLiteral("没有找到打印机，小票没有打印出来。要把小票存成 PDF 文件吗？"))) {
+        outcome.result = Result::Cancelled;
+        return outcome;
+    }
+    const QString path = m_fileDialogs.pdfFileName(parent, m_pdfDir, slip.name);
+    if (path.isEmpty()) {
+        outcome.result = Result::Cancelled;
+        return outcome;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    outcome.result = PrintSlip(printer, slip, &outcome.error) ? Result::Printed : Result::Failed;
+    return outcome;
+}

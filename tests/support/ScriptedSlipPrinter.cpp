@@ -1,0 +1,41 @@
+#include "support/ScriptedSlipPrinter.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+
+SlipPrinter::Outcome ScriptedSlipPrinter::print(QWidget*, const Slip& slip) {
+    Outcome outcome;
+    if (!m_failure.isEmpty()) {
+        m_printed.append({slip, QString()});
+        outcome.error = m_failure;
+        m_failure.clear();
+        return outcome;
+    }
+    QDir().mkpath(m_dir);
+    const QString path = QDir(m_dir).filePath(QStringLiteral("slip-%1.pdf").arg(m_printed.size() + 1));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    outcome.result = PrintSlip(printer, slip, &outcome.error) ? Result::Printed : Result::Failed;
+    m_printed.append({slip, path});
+    return outcome;
+}
+
+QString ScriptedSlipPrinter::lastText() const {
+    if (m_printed.isEmpty() || m_printed.last().pdfPath.isEmpty()) return {};
+    return PdfText(m_printed.last().pdfPath);
+}
+
+bool HavePdfToText() {
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+QString PdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
