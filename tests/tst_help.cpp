@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QtTest>
@@ -44,6 +46,7 @@ private Q_SLOTS:
     void f1InTheMainAndRentalWindows();
     void searchFindsThePagesHoldingAWord();
     void backAndForward();
+    void picturesFitThePageWidth();
     void chmGoesFirstWhenItsViewerTakesIt();
     void overAModalWindowTheHelpBelongsToIt();
 };
@@ -229,6 +232,42 @@ void TestHelp::backAndForward() {
     browser->setSource(QUrl(u"qrc:/manual/07-overdue.md"_s), QTextDocument::MarkdownResource);
     QCOMPARE(help.currentPage(), u"07-overdue.md"_s);
     QCOMPARE(help.findChild<QListWidget*>(u"目录列表"_s)->currentItem()->text(), u"超期的图书（提醒器）"_s);
+}
+
+// A window's picture wider than the page is shown at the page's width, so that no page of the window at
+// its own size scrolls sideways; on a wide window every picture is at its own size.
+void TestHelp::picturesFitThePageWidth() {
+    HelpWindow help;
+    auto* browser = help.findChild<QTextBrowser*>(u"帮助页面"_s);
+    help.showPage(u"05-rentals.md"_s);  // as F1 does, before the window is shown
+    help.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
+    const auto pictureWidths = [browser] {
+        QList<qreal> widths;
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    widths << it.fragment().charFormat().toImageFormat().width();
+        return widths;
+    };
+    help.show();  // at its own size
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    for (const HelpPages::Page& page : HelpPages::All()) {
+        help.showPage(page.file);
+        QCoreApplication::processEvents();
+        QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
+    }
+    help.showPage(u"05-rentals.md"_s);
+    const QImage rentalPicture(u":/manual/pictures/rental.png"_s);
+    QVERIFY(rentalPicture.width() > browser->viewport()->width());
+    QVERIFY(pictureWidths().contains(browser->viewport()->width() -
+                                     2 * browser->document()->documentMargin() - 4));
+
+    help.resize(1400, 900);
+    QCoreApplication::processEvents();
+    QVERIFY(pictureWidths().contains(rentalPicture.width()));
+    QCOMPARE(browser->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestHelp::chmGoesFirstWhenItsViewerTakesIt() {

@@ -1,10 +1,14 @@
 #include "gui/HelpWindow.h"
 
+#include <QEvent>
+#include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
@@ -67,12 +71,46 @@ HelpWindow::HelpWindow(QWidget* parent)
     connect(m_results, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { showPage(item->data(kFileRole).toString()); });
 
+    m_page->viewport()->installEventFilter(this);
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
     showPage(QString::fromUtf16(HelpPages::kFirstPage));
 }
 
 HelpWindow::~HelpWindow() = default;
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
+    // After the browser has laid the page out for its new width.
+    if (watched == m_page->viewport() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &HelpWindow::fitPictures, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+// Shows a picture wider than the page at the page's width (its height in proportion), and every other one
+// at its own size, so that a page never needs a horizontal scroll bar to show a window's picture whole.
+void HelpWindow::fitPictures() {
+    QTextDocument* document = m_page->document();
+    const int room = int(m_page->viewport()->width() - 2 * document->documentMargin() - 4);
+    if (room <= 0) return;
+    QTextCursor cursor(document);
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat()) continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            const QVariant resource = document->resource(QTextDocument::ImageResource, QUrl(picture.name()));
+            const QSize natural = resource.canConvert<QImage>() ? resource.value<QImage>().size() : QSize();
+            if (natural.isEmpty()) continue;
+            const int width = qMin(room, natural.width());
+            if (qFuzzyCompare(picture.width(), qreal(width))) continue;
+            picture.setWidth(width);
+            picture.setHeight(natural.height() * qreal(width) / natural.width());
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+    }
+}
 
 void HelpWindow::showPage(const QString& file) {
     const QString page = HelpPages::Text(file).isEmpty() ? QString::fromUtf16(HelpPages::kFirstPage) : file;
@@ -125,6 +163,7 @@ void HelpWindow::pageChanged(const QUrl& shown) {
     for (int row = 0; row < m_contents->count(); ++row) {
         if (m_contents->item(row)->data(kFileRole).toString() == page) m_contents->setCurrentRow(row);
     }
+    fitPictures();
     if (m_searched.isEmpty()) return;
     QTextCursor start(m_page->document());
     m_page->setTextCursor(start);

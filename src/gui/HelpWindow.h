@@ -31,8 +31,12 @@ public:
     // contents, and returns their files. An empty search lists the contents again.
     QStringList search(const QString& words);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showListedPage(int row);
+    void fitPictures();
     void pageChanged(const QUrl& shown);
 
     std::unique_ptr<Ui::HelpWindow> m_ui;
@@ -42,6 +46,8 @@ private:
     QListWidget* m_contents = nullptr;
     QListWidget* m_results = nullptr;
     QTextBrowser* m_page = nullptr;
-    QString m_searched;                    // the words of the last search, found again in the page opened
-    QHash<QString, QString> m_plainTexts;  // each page's text as read, made at the first search
+    QString m_searched;  // the words of the last search, found again in the page opened
+    QHash<QString, QString> m_plainTexts;
+    QSet<QString> m_scaledPictures;  // the scaled pictures added to the page shown  // each page's text as
+                                     // read, made at the first search
 };
