@@ -1,16 +1,20 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QtTest>
 
 #include "accounts/DayTakings.h"
+#include "accounts/DayTakingsSlip.h"
 #include "accounts/Settlement.h"
 #include "accounts/gui/DayTakingsWindow.h"
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
 #include "data/Numbers.h"
 #include "members/Accounts.h"
+#include "rentals/Receipt.h"
 #include "rentals/RentalCounter.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
@@ -152,6 +156,35 @@ double RunCounterDay(TestShop& shop) {
     return day.till;
 }
 
+// Whether a line of the text holds these pieces in this order, apart only by blanks (or a sheet's colon).
+bool HasLine(const QString& text, const QStringList& pieces) {
+    QStringList quoted;
+    for (const QString& piece : pieces) quoted << QRegularExpression::escape(piece);
+    const QRegularExpression line(u"(^|\\s)"_s + quoted.join(u"[\\s：]+"_s) + u"(\\s|$)"_s,
+                                  QRegularExpression::MultilineOption);
+    return line.match(text).hasMatch();
+}
+
+// The part of a roll's text under the heading `name`, up to the next rule of "=".
+QString RollSection(const QString& text, const QString& name) {
+    const QStringList lines = text.split(u'\n');
+    QStringList section;
+    bool in = false;
+    for (const QString& line : lines) {
+        if (!in) {
+            in = line.trimmed() == name;
+        } else {
+            if (line.trimmed().startsWith(u"===="_s)) break;
+            section << line;
+        }
+    }
+    return section.join(u'\n');
+}
+
+QString CountText(const TakingsCell& cell) {
+    return u"%1笔"_s.arg(cell.count);
+}
+
 }  // namespace
 
 class TestDayTakings : public QObject {
@@ -162,6 +195,11 @@ private Q_SLOTS:
     void dayWithNothingGivesZeros_data();
     void dayWithNothingGivesZeros();
     void windowShowsTheChosenDayAndExports();
+    void printsTheChosenDay_data();
+    void printsTheChosenDay();
+    void rollLinesStayWithinThePaper_data();
+    void rollLinesStayWithinThePaper();
+    void printingSaysWhyItFailed();
 };
 
 void TestDayTakings::scriptedDayAddsUpToTheTill() {
@@ -286,6 +324,130 @@ void TestDayTakings::windowShowsTheChosenDayAndExports() {
     QCOMPARE(lines[1], u"\"2026-03-10\",\"书店员工\",\"现金租金\",\"1\",\"1.5\""_s);
     QVERIFY(lines.contains(u"\"2026-03-10\",\"书店老板\",\"退钱\",\"1\",\"10\""_s));
     QCOMPARE(lines.last(), u"\"2026-03-10\",\"合计\",\"应有现金\",\"\",\"64.75\""_s);
+}
+
+void TestDayTakings::printsTheChosenDay_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::newRow("58 mm") << u"58"_s;
+    QTest::newRow("80 mm") << u"80"_s;
+    QTest::newRow("A4") << u"A4"_s;
+}
+
+// Printed through the slip printer on the paper of the settings and read back from the PDF: the head, and
+// every figure of the total and of an operator with the till, as ReadDayTakings gives them.
+void TestDayTakings::printsTheChosenDay() {
+    QFETCH(QString, paper);
+    if (!HavePdfToText()) QSKIP("pdftotext (poppler-utils) is not installed");
+    TestShop shop(kDay);
+    RunCounterDay(shop);
+    if (QTest::currentTestFailed()) return;
+    const QDateTime printedAt = at(kDay.addDays(1), 18, 30, 5);
+    shop.clock().setNow(printedAt);
+    shop.context().currentOperator = kOwner;
+    shop.settings().WriteSetting(SettingKeys::ShopName, u"书香小屋"_s);
+    shop.settings().WriteSetting(SettingKeys::SlipWidth, paper);
+
+    DayTakingsWindow window(shop.context());
+    WindowDriver driver(&window, &shop.messages());
+    driver.find<QDateEdit>(u"日期框"_s)->setDate(kDay);
+    driver.press(u"打印按钮"_s);
+    QCOMPARE(shop.slips().printed().size(), 1);
+    const Slip& slip = shop.slips().printed().first().slip;
+    QCOMPARE(slip.paper, SlipPaperFromText(paper));
+    QCOMPARE(slip.name, u"当日结算-2026-03-10"_s);
+    for (const QString& line : slip.lines)
+        QVERIFY2(DisplayColumns(line) <= SlipColumns(slip.paper), qPrintable(line));
+
+    const QString text = shop.slips().lastText();
+    QVERIFY2(HasLine(text, {u"书香小屋"_s}), qPrintable(text));
+    QVERIFY2(HasLine(text, {u"当日结算"_s, u"2026-03-10"_s}), qPrintable(text));
+    QVERIFY2(HasLine(text, {u"打印时间"_s, printedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s)}), qPrintable(text));
+    QVERIFY2(HasLine(text, {u"操作员"_s, kOwner}), qPrintable(text));
+
+    const DayTakings takings = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(takings.ok, qPrintable(takings.error));
+    QCOMPARE(takings.operators.size(), 2);
+    const TakingsColumn& employee = takings.operators[0];
+    QCOMPARE(employee.operatorName, kEmployee);
+    if (slip.paper == SlipPaper::A4) {
+        // One row a figure: the caption, then each operator's count and amount, then the total's.
+        for (int f = 0; f < kTakingsFigureCount; ++f) {
+            QStringList row{TakingsRowCaption(TakingsFigure(f)).mid(2)};
+            for (const TakingsColumn* column : {&takings.operators[0], &takings.operators[1], &takings.total})
+                row << CountText(column->cells[size_t(f)]) << TwoDecimalText(column->cells[size_t(f)].amount);
+            QVERIFY2(HasLine(text, row), qPrintable(row.join(u' ') + u"\n"_s + text));
+        }
+        QVERIFY2(HasLine(text,
+                         {u"应有现金"_s, TwoDecimalText(employee.till()),
+                          TwoDecimalText(takings.operators[1].till()), TwoDecimalText(takings.total.till())}),
+                 qPrintable(text));
+        return;
+    }
+    for (const auto& [name, column] : {std::pair{u"合计"_s, &takings.total}, {kEmployee, &employee}}) {
+        const QString section = RollSection(text, name);
+        QVERIFY2(!section.isEmpty(), qPrintable(name + u" missing:\n"_s + text));
+        for (int f = 0; f < kTakingsFigureCount; ++f) {
+            const TakingsCell& cell = column->cells[size_t(f)];
+            const QStringList row{TakingsFigureCaption(TakingsFigure(f)), CountText(cell),
+                                  TwoDecimalText(cell.amount)};
+            QVERIFY2(HasLine(section, row), qPrintable(row.join(u' ') + u"\n"_s + section));
+        }
+        QVERIFY2(HasLine(section, {u"应有现金"_s, TwoDecimalText(column->till())}), qPrintable(section));
+    }
+}
+
+void TestDayTakings::rollLinesStayWithinThePaper_data() {
+    QTest::addColumn<int>("columns");
+    QTest::newRow("58 mm") << 32;
+    QTest::newRow("80 mm") << 48;
+}
+
+// Long names, a note and figures too wide for their columns still fit the roll, and nothing is cut off.
+void TestDayTakings::rollLinesStayWithinThePaper() {
+    QFETCH(int, columns);
+    DayTakings takings;
+    takings.ok = true;
+    takings.day = kDay;
+    takings.rentalsBeforeJournal = true;
+    takings.journalStart = kDay;
+    TakingsColumn column;
+    column.operatorName = u"欧阳娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜娜"_s;
+    column.cells[size_t(TakingsFigure::RentCash)] = {123456, 98765432109.75};
+    column.cells[size_t(TakingsFigure::SetByHand)] = {2, -12.5};
+    takings.operators << column;
+    takings.total = column;
+    const DayTakingsPrintHead head{u"青岚阁书店城南路第二分店（靠近实验小学门口的那一家）"_s, at(kDay, 20),
+                                   column.operatorName};
+
+    const QStringList lines = DayTakingsLines(takings, head, columns);
+    for (const QString& line : lines)
+        QVERIFY2(DisplayColumns(line) <= columns,
+                 qPrintable(u"%1 columns: "_s.arg(DisplayColumns(line)) + line));
+    const QString all = lines.join(QString()).remove(u' ');
+    for (const QString& piece : {head.shopName, column.operatorName, u"123456笔"_s, u"98765432109.75"_s,
+                                 u"-12.50"_s, u"收银流水从2026-03-10开始记录"_s})
+        QVERIFY2(all.contains(piece), qPrintable(piece + u"\n"_s + lines.join(u'\n')));
+}
+
+// Ctrl+P prints from beside 导出…; a printer's failure is told with its reason and leaves the window open.
+void TestDayTakings::printingSaysWhyItFailed() {
+    TestShop shop(kDay);
+    DayTakingsWindow window(shop.context());
+    WindowDriver driver(&window, &shop.messages());
+    driver.showActive();
+    auto* print = driver.find<QPushButton>(u"打印按钮"_s);
+    QCOMPARE(print->text(), u"打印…"_s);
+    QCOMPARE(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(driver.find<QWidget>(u"导出按钮"_s)->nextInFocusChain(), print);
+    QCOMPARE(print->nextInFocusChain(), driver.find<QWidget>(u"关闭按钮"_s));
+
+    shop.slips().failNext(u"打印机缺纸"_s);
+    driver.expectMessage(QMessageBox::Warning, u"当日结算没有打印出来：打印机缺纸！"_s, QMessageBox::Ok,
+                         u"提示信息："_s);
+    QTest::keyClick(window.focusWidget(), Qt::Key_P, Qt::ControlModifier);
+    QTRY_COMPARE(shop.slips().printed().size(), 1);  // a button's shortcut clicks it a moment later
+    QVERIFY(window.isVisible());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
 QTEST_MAIN(TestDayTakings)

@@ -125,6 +125,11 @@ shot rental demo window alt+f j await:租借 type:HY00001 Return
 shot search demo window alt+f j await:租借 F3 await:查找 click:500,163 type:王 Return
 shot profit demo window alt+e a
 shot settle demo window alt+e l
+# The day's takings after a day's work at the counter: HY00001 borrows TS000002 and pays it back in
+# cash at once with the older debt (F7 ticks every row, F6 settles); the demo shop itself has no till
+# journal.
+shot daytakings demo window alt+f j await:租借 type:HY00001 Return type:TS000002 Return F5 F7 F6 Return \
+  Escape await:青岚阁租书管理系统 alt+e j await:当日结算
 shot settings demo window alt+x x
 shot empty empty screen
 du -ch "$out"/* | tail -1

@@ -4,10 +4,15 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "accounts/DayTakingsSlip.h"
 #include "data/Clock.h"
 #include "data/Numbers.h"
+#include "data/Settings.h"
 #include "gui/AppContext.h"
 #include "gui/CsvExportRunner.h"
+#include "gui/MessageBoxes.h"
+#include "gui/SlipPrinter.h"
+#include "rentals/Receipt.h"
 #include "ui_DayTakingsWindow.h"
 
 namespace {
@@ -27,19 +32,6 @@ QString ColumnName(const DayTakings& takings, const TakingsColumn* column) {
     return column == &takings.total ? kTotal : column->operatorName;
 }
 
-// A row's caption tells how the figure goes into the till.
-QString RowCaption(TakingsFigure figure) {
-    const QString caption = TakingsFigureCaption(figure);
-    switch (TillSign(figure)) {
-        case 1:
-            return QStringLiteral("＋ ") + caption;
-        case -1:
-            return QStringLiteral("－ ") + caption;
-        default:
-            return QStringLiteral("　 ") + caption + QStringLiteral("（不计现金）");
-    }
-}
-
 QTableWidgetItem* Cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -54,7 +46,7 @@ DayTakingsWindow::DayTakingsWindow(AppContext& ctx, QWidget* parent)
     QTableWidget* table = m_ui->结算表;
     table->setRowCount(kTakingsFigureCount + 1);
     QStringList captions;
-    for (int f = 0; f < kTakingsFigureCount; ++f) captions << RowCaption(TakingsFigure(f));
+    for (int f = 0; f < kTakingsFigureCount; ++f) captions << TakingsRowCaption(TakingsFigure(f));
     captions << QStringLiteral("＝ ") + kTill;
     table->setVerticalHeaderLabels(captions);
     table->verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -62,6 +54,7 @@ DayTakingsWindow::DayTakingsWindow(AppContext& ctx, QWidget* parent)
 
     connect(m_ui->日期框, &QDateEdit::dateChanged, this, &DayTakingsWindow::showDay);
     connect(m_ui->导出按钮, &QPushButton::clicked, this, &DayTakingsWindow::exportTakings);
+    connect(m_ui->打印按钮, &QPushButton::clicked, this, &DayTakingsWindow::printTakings);
     connect(m_ui->关闭按钮, &QPushButton::clicked, this, &QDialog::accept);
 
     const QDate today = m_ctx.clock->today();
@@ -101,16 +94,7 @@ void DayTakingsWindow::showDay(const QDate& day) {
     }
     table->setHorizontalHeaderLabels(names);
 
-    QString note;
-    if (!m_takings.ok) {
-        note = QStringLiteral("读取收银流水时出错：") + m_takings.error;
-    } else if (m_takings.rentalsBeforeJournal) {
-        note = m_takings.journalStart.isValid()
-                   ? QStringLiteral(
-                         "收银流水从 %1 开始记录，此前的租金和押金不在统计里；充值、退钱和开户照常统计。")
-                         .arg(m_takings.journalStart.toString(Qt::ISODate))
-                   : QStringLiteral("收银流水还没有记录，租金和押金不在统计里；充值、退钱和开户照常统计。");
-    }
+    const QString note = DayTakingsNote(m_takings);
     m_ui->说明标签->setText(note);
     m_ui->说明标签->setVisible(!note.isEmpty());
     m_ui->应有现金标签->setText(
@@ -134,4 +118,25 @@ void DayTakingsWindow::exportTakings() {
                  {QStringLiteral("日期"), QStringLiteral("操作员"), QStringLiteral("项目"),
                   QStringLiteral("笔数"), QStringLiteral("金额")},
                  rows);
+}
+
+void DayTakingsWindow::printTakings() {
+    const QString title = QStringLiteral("提示信息：");
+    const QString failed = QStringLiteral("当日结算没有打印出来：");
+    if (!m_takings.ok) {
+        m_ctx.messages->warning(this, title, failed + DayTakingsNote(m_takings) + QStringLiteral("！"));
+        return;
+    }
+    // On the paper the counter's slips go on: a roll or an A4 sheet.
+    const DayTakingsPrintHead head{ShopName(*m_ctx.settings), m_ctx.clock->now(), m_ctx.currentOperator};
+    Slip slip;
+    slip.paper = SlipPaperFromText(m_ctx.settings->ReadSetting(SettingKeys::SlipWidth));
+    if (slip.paper == SlipPaper::A4)
+        slip.html = DayTakingsHtml(m_takings, head);
+    else
+        slip.lines = DayTakingsLines(m_takings, head, SlipColumns(slip.paper));
+    slip.name = QStringLiteral("当日结算-") + m_takings.day.toString(Qt::ISODate);
+    const SlipPrinter::Outcome printed = m_ctx.slips->print(this, slip);
+    if (printed.result == SlipPrinter::Result::Failed)
+        m_ctx.messages->warning(this, title, failed + printed.error + QStringLiteral("！"));
 }

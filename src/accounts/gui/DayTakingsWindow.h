@@ -14,7 +14,8 @@ class DayTakingsWindow;
 // 当日结算: the takings of one day (the program clock's today when it opens), read again whenever the day
 // is changed: every figure of the till journal and the account trail with its count and amount, one column
 // per operator with activity and one for the total, and what the till should hold. 导出… writes the
-// figures to a CSV file through the export runner every window shares; nothing is stored.
+// figures to a CSV file through the export runner every window shares, 打印… prints them on the paper of the
+// counter's slips (a roll or an A4 sheet); nothing is stored.
 class DayTakingsWindow : public QDialog {
     Q_OBJECT
 
@@ -30,6 +31,7 @@ public:
 private:
     void showDay(const QDate& day);
     void exportTakings();
+    void printTakings();
 
     AppContext& m_ctx;
     const std::unique_ptr<Ui::DayTakingsWindow> m_ui;
