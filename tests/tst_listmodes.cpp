@@ -164,6 +164,7 @@ private Q_SLOTS:
     void rentalDoubleClickOpensTheCounter();
     void bookAndMemberDoubleClickAskForTheirWindows();
     void sidePanelFitsTheRollUpMenu();
+    void sidePanelControls();
     void countsAreShownWhole_data();
     void countsAreShownWhole();
     void rankingRowsStandApartAndAllTenAreReachable();
@@ -566,6 +567,45 @@ void TestListModes::sidePanelFitsTheRollUpMenu() {
             QVERIFY(search->width() >= search->fontMetrics().horizontalAdvance(search->text()) + 4);
         }
     }
+}
+
+void TestListModes::sidePanelControls() {
+    // The panel's controls as the operator meets them: the captions, the search box's limit, the
+    // counts in bold, the Tab order through what one types into or presses, and Enter in the box
+    // searching as the button does.
+    TestShop shop;
+    FillShop(shop);
+    Counter counter(shop);
+    counter.lists()->ShowBookList();
+    QCOMPARE(counter.find<QPushButton>(u"查找会员"_s)->text(), u"查找"_s);
+    QCOMPARE(counter.find<QGroupBox>(u"分组框2"_s)->title(), u"排行榜："_s);
+    auto* ranking = counter.find<QTreeWidget>(u"超级列表框2"_s);
+    QVERIFY(ranking->isColumnHidden(0));
+    QCOMPARE(ranking->headerItem()->text(1), u"编号"_s);
+    QCOMPARE(ranking->headerItem()->text(2), u"姓名"_s);
+    for (int box = 1; box <= 5; ++box) {
+        QVERIFY(counter.find<QLabel>(u"标签%1"_s.arg(box))->font().bold());
+        QCOMPARE(counter.find<QLabel>(u"提示框%1"_s.arg(box))->toolTip(), u"单击列出这些记录"_s);
+    }
+
+    auto* text = counter.find<QLineEdit>(u"查找内容框"_s);
+    text->setText(u"B1234567890"_s);
+    QCOMPARE(text->text(), u"B123456789"_s);
+
+    QWidget* panel = counter.lists()->panel();
+    QStringList order;
+    QWidget* at = counter.find(u"组合框1"_s);
+    do {
+        if (panel->isAncestorOf(at) && at->isVisible() && (at->focusPolicy() & Qt::TabFocus))
+            order << at->objectName();
+        at = at->nextInFocusChain();
+    } while (at != counter.find(u"组合框1"_s));
+    QCOMPARE(order, (QStringList{u"组合框1"_s, u"查找内容框"_s, u"查找会员"_s, u"超级列表框2"_s}));
+
+    counter.find<QComboBox>(u"组合框1"_s)->setCurrentIndex(0);
+    text->setText(u"B3"_s);
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(counter.rows(), QStringList{u"B3"_s});
 }
 
 void TestListModes::countsAreShownWhole_data() {

@@ -3,17 +3,17 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 
 #include "lists/ListRanking.h"
 #include "lists/ListStatements.h"
 
 class CountCaptionBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
+
+namespace Ui {
+class ListSidePanel;
+}
 
 // The side panel of the main list, in the roll-up menu's third group: the side search (组合框1,
 // 查找内容框, 查找会员), the five counts of the list's mode (分组框3 with the caption boxes 提示框1..5,
@@ -26,6 +26,7 @@ class ListSidePanel : public QWidget {
 
 public:
     explicit ListSidePanel(QWidget* parent = nullptr);
+    ~ListSidePanel() override;
 
     void setSearchItems(const QVector<ListStatements::SearchItem>& items);
     // The number of the chosen search item, 0 when there is none.
@@ -46,12 +47,7 @@ Q_SIGNALS:
 private:
     int rankingHeight(int rows) const;
 
-    QComboBox* m_searchBy = nullptr;
-    QLineEdit* m_searchText = nullptr;
-    QPushButton* m_search = nullptr;
-    QGroupBox* m_countGroup = nullptr;
+    std::unique_ptr<Ui::ListSidePanel> m_ui;
     QVector<CountCaptionBox*> m_boxes;
-    QVector<QLabel*> m_counts;
-    QTreeWidget* m_ranking = nullptr;
     int m_rankingRowHeight = 18;
 };
