@@ -156,15 +156,6 @@ double RunCounterDay(TestShop& shop) {
     return day.till;
 }
 
-// Whether a line of the text holds these pieces in this order, apart only by blanks (or a sheet's colon).
-bool HasLine(const QString& text, const QStringList& pieces) {
-    QStringList quoted;
-    for (const QString& piece : pieces) quoted << QRegularExpression::escape(piece);
-    const QRegularExpression line(u"(^|\\s)"_s + quoted.join(u"[\\s：]+"_s) + u"(\\s|$)"_s,
-                                  QRegularExpression::MultilineOption);
-    return line.match(text).hasMatch();
-}
-
 // The part of a roll's text under the heading `name`, up to the next rule of "=".
 QString RollSection(const QString& text, const QString& name) {
     const QStringList lines = text.split(u'\n');

@@ -16,16 +16,6 @@ namespace {
 
 const QString kPrompt = u"提示信息："_s;
 
-// Whether a line of the text holds these pieces in this order, apart only by blanks.
-bool HasLine(const QString& text, const QStringList& pieces) {
-    QStringList quoted;
-    for (const QString& piece : pieces) quoted << QRegularExpression::escape(piece);
-    // A sheet puts a colon where a roll puts blanks ("合计租金：3.00", "合计租金      3.00").
-    const QRegularExpression line(u"(^|\\s)"_s + quoted.join(u"[\\s：]+"_s) + u"(\\s|$)"_s,
-                                  QRegularExpression::MultilineOption);
-    return line.match(text).hasMatch();
-}
-
 QString Missing(const QString& text, const QStringList& pieces) {
     return pieces.join(u" … "_s) + u" not on the slip:\n"_s + text;
 }

@@ -24,54 +24,22 @@ QVector<std::pair<QString, const TakingsColumn*>> Columns(const DayTakings& taki
     return columns;
 }
 
-// The lines of a roll, each at most `columns` wide.
-class Lines {
-public:
-    explicit Lines(int columns) : m_columns(columns) {}
-
-    QStringList lines() const { return m_lines; }
-    void rule(QChar c) { m_lines << QString(m_columns, c); }
-    void centred(const QString& text) {
-        for (const QString& piece : WrapToColumns(text, m_columns))
-            m_lines << QString((m_columns - DisplayColumns(piece)) / 2, QLatin1Char(' ')) + piece;
+// A figure: its caption, the count in the next third of what is left and the amount at the right edge;
+// the count and amount under the caption when the amount is too long for the line.
+void FigureLine(RollLines& out, const QString& caption, const QString& count, const QString& amount) {
+    const int captionWidth = qMax(10, DisplayColumns(caption));
+    const int countWidth = (out.columns() - captionWidth) / 3;
+    const int amountWidth = out.columns() - captionWidth - countWidth;
+    const int countPad = countWidth - DisplayColumns(count);
+    const int amountPad = amountWidth - DisplayColumns(amount);
+    if (countPad >= 1 && amountPad >= 1) {
+        out.add(caption + QString(captionWidth - DisplayColumns(caption), QLatin1Char(' ')) +
+                QString(countPad, QLatin1Char(' ')) + count + QString(amountPad, QLatin1Char(' ')) + amount);
+        return;
     }
-    void plain(const QString& text) { m_lines << WrapToColumns(text, m_columns); }
-    void right(const QString& text) {
-        for (const QString& piece : WrapToColumns(text, m_columns))
-            m_lines << QString(m_columns - DisplayColumns(piece), QLatin1Char(' ')) + piece;
-    }
-    // The label on the left, the value on the right; on two lines when they do not fit on one.
-    void pair(const QString& label, const QString& value) {
-        const int gap = m_columns - DisplayColumns(label) - DisplayColumns(value);
-        if (gap >= 1) {
-            m_lines << label + QString(gap, QLatin1Char(' ')) + value;
-            return;
-        }
-        plain(label);
-        right(value);
-    }
-    // A figure: its caption, the count in the next third of what is left and the amount at the right
-    // edge; the count and amount under the caption when the amount is too long for the line.
-    void figure(const QString& caption, const QString& count, const QString& amount) {
-        const int captionWidth = qMax(10, DisplayColumns(caption));
-        const int countWidth = (m_columns - captionWidth) / 3;
-        const int amountWidth = m_columns - captionWidth - countWidth;
-        const int countPad = countWidth - DisplayColumns(count);
-        const int amountPad = amountWidth - DisplayColumns(amount);
-        if (countPad >= 1 && amountPad >= 1) {
-            m_lines << caption + QString(captionWidth - DisplayColumns(caption), QLatin1Char(' ')) +
-                           QString(countPad, QLatin1Char(' ')) + count +
-                           QString(amountPad, QLatin1Char(' ')) + amount;
-            return;
-        }
-        plain(caption);
-        pair(QStringLiteral("  ") + count, amount);
-    }
-
-private:
-    int m_columns;
-    QStringList m_lines;
-};
+    out.plain(caption);
+    out.pair(QStringLiteral("  ") + count, amount);
+}
 
 // The roll's short caption: the sign in one column, then the figure's own caption.
 QString RollCaption(TakingsFigure figure) {
@@ -107,7 +75,7 @@ QString DayTakingsNote(const DayTakings& takings) {
 }
 
 QStringList DayTakingsLines(const DayTakings& takings, const DayTakingsPrintHead& head, int columns) {
-    Lines out(columns);
+    RollLines out(columns);
     out.centred(head.shopName);
     out.centred(Title(takings));
     out.rule(QLatin1Char('-'));
@@ -122,7 +90,7 @@ QStringList DayTakingsLines(const DayTakings& takings, const DayTakingsPrintHead
         out.rule(QLatin1Char('-'));
         for (int f = 0; f < kTakingsFigureCount; ++f) {
             const TakingsCell& cell = column->cell(TakingsFigure(f));
-            out.figure(RollCaption(TakingsFigure(f)), Count(cell.count), TwoDecimalText(cell.amount));
+            FigureLine(out, RollCaption(TakingsFigure(f)), Count(cell.count), TwoDecimalText(cell.amount));
         }
         out.pair(QStringLiteral("= ") + kTill, TwoDecimalText(column->till()));
     }

@@ -96,53 +96,6 @@ QString PaymentText(PaymentChoice payment) {
     return QStringLiteral("现金");
 }
 
-// The lines of a roll, each at most `columns` wide.
-class RollLines {
-public:
-    explicit RollLines(int columns) : m_columns(columns) {}
-
-    QStringList lines() const { return m_lines; }
-    void rule(QChar c = QLatin1Char('-')) { m_lines << QString(m_columns, c); }
-    void centred(const QString& text) {
-        for (const QString& piece : WrapToColumns(text, m_columns))
-            m_lines << QString((m_columns - DisplayColumns(piece)) / 2, QLatin1Char(' ')) + piece;
-    }
-    void plain(const QString& text, int indent = 0) {
-        const QString pad(indent, QLatin1Char(' '));
-        for (const QString& piece : WrapToColumns(text, m_columns - indent)) m_lines << pad + piece;
-    }
-    // The label on the left, the value on the right; on two lines when they do not fit on one.
-    void pair(const QString& label, const QString& value) {
-        const int gap = m_columns - DisplayColumns(label) - DisplayColumns(value);
-        if (gap >= 1) {
-            m_lines << label + QString(gap, QLatin1Char(' ')) + value;
-            return;
-        }
-        plain(label);
-        for (const QString& piece : WrapToColumns(value, m_columns))
-            m_lines << QString(m_columns - DisplayColumns(piece), QLatin1Char(' ')) + piece;
-    }
-    // Texts in columns of these widths, each right-aligned in its column but the first, after an indent.
-    void row(const QStringList& cells, const QVector<int>& widths, int indent) {
-        QString line(indent, QLatin1Char(' '));
-        for (int i = 0; i < cells.size(); ++i) {
-            const int pad = qMax(i == 0 ? 0 : 1, widths[i] - DisplayColumns(cells[i]));
-            line += i == 0 ? cells[i] + QString(pad, QLatin1Char(' '))
-                           : QString(pad, QLatin1Char(' ')) + cells[i];
-        }
-        m_lines << line;
-        if (DisplayColumns(m_lines.last()) > m_columns) {
-            // Figures too long for their columns: one per line rather than past the paper's edge.
-            m_lines.removeLast();
-            for (const QString& cell : cells) plain(cell, indent);
-        }
-    }
-
-private:
-    int m_columns;
-    QStringList m_lines;
-};
-
 void BookLines(RollLines& out, const ReceiptBook& book, Receipt::Kind kind, int columns) {
     out.plain(book.bookNumber + QLatin1Char(' ') + book.title);
     const int rest = columns - 2 - 10;  // after the indent and the date
@@ -203,6 +156,46 @@ ReceiptRead ReadReturnReceipt(Database& db, const ReceiptHead& head, const QVect
     if (!ReadMember(db, &receipt, &read.error)) return read;
     read.ok = true;
     return read;
+}
+
+void RollLines::centred(const QString& text) {
+    for (const QString& piece : WrapToColumns(text, m_columns))
+        m_lines << QString((m_columns - DisplayColumns(piece)) / 2, QLatin1Char(' ')) + piece;
+}
+
+void RollLines::plain(const QString& text, int indent) {
+    const QString pad(indent, QLatin1Char(' '));
+    for (const QString& piece : WrapToColumns(text, m_columns - indent)) m_lines << pad + piece;
+}
+
+void RollLines::right(const QString& text) {
+    for (const QString& piece : WrapToColumns(text, m_columns))
+        m_lines << QString(m_columns - DisplayColumns(piece), QLatin1Char(' ')) + piece;
+}
+
+void RollLines::pair(const QString& label, const QString& value) {
+    const int gap = m_columns - DisplayColumns(label) - DisplayColumns(value);
+    if (gap >= 1) {
+        m_lines << label + QString(gap, QLatin1Char(' ')) + value;
+        return;
+    }
+    plain(label);
+    right(value);
+}
+
+void RollLines::row(const QStringList& cells, const QVector<int>& widths, int indent) {
+    QString line(indent, QLatin1Char(' '));
+    for (int i = 0; i < cells.size(); ++i) {
+        const int pad = qMax(i == 0 ? 0 : 1, widths[i] - DisplayColumns(cells[i]));
+        line +=
+            i == 0 ? cells[i] + QString(pad, QLatin1Char(' ')) : QString(pad, QLatin1Char(' ')) + cells[i];
+    }
+    if (DisplayColumns(line) <= m_columns) {
+        m_lines << line;
+        return;
+    }
+    // Figures too long for their columns: one per line rather than past the paper's edge.
+    for (const QString& cell : cells) plain(cell, indent);
 }
 
 int DisplayColumns(QStringView text) {

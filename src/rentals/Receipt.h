@@ -79,6 +79,31 @@ int DisplayColumns(QStringView text);
 // The text cut into pieces of at most `columns` columns, never inside a character.
 QStringList WrapToColumns(const QString& text, int columns);
 
+// The lines of a roll of paper, each at most `columns` columns wide: what every slip printed on a roll is
+// built with.
+class RollLines {
+public:
+    explicit RollLines(int columns) : m_columns(columns) {}
+
+    int columns() const { return m_columns; }
+    QStringList lines() const { return m_lines; }
+    // A line as it is; the caller keeps it within the columns.
+    void add(const QString& line) { m_lines << line; }
+    void rule(QChar c = QLatin1Char('-')) { m_lines << QString(m_columns, c); }
+    void centred(const QString& text);
+    void plain(const QString& text, int indent = 0);
+    void right(const QString& text);
+    // The label on the left, the value on the right; on two lines when they do not fit on one.
+    void pair(const QString& label, const QString& value);
+    // Texts in columns of these widths, each right-aligned in its column but the first, after an indent;
+    // one per line when they are too long for their columns.
+    void row(const QStringList& cells, const QVector<int>& widths, int indent);
+
+private:
+    int m_columns;
+    QStringList m_lines;
+};
+
 // The slip as lines of at most `columns` columns for a roll of paper (32 for 58 mm, 48 for 80 mm):
 // titles too long for a line go on over the next ones.
 QStringList ReceiptLines(const Receipt& receipt, int columns);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 SlipPrinter::Outcome ScriptedSlipPrinter::print(QWidget*, const Slip& slip) {
@@ -38,4 +39,13 @@ QString PdfText(const QString& path) {
                                                 QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool HasLine(const QString& text, const QStringList& pieces) {
+    QStringList quoted;
+    for (const QString& piece : pieces) quoted << QRegularExpression::escape(piece);
+    const QRegularExpression line(
+        QStringLiteral("(^|\\s)") + quoted.join(QStringLiteral("[\\s：]+")) + QStringLiteral("(\\s|$)"),
+        QRegularExpression::MultilineOption);
+    return line.match(text).hasMatch();
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "gui/SlipPrinter.h"
 
@@ -35,3 +36,6 @@ private:
 bool HavePdfToText();
 // The text of a PDF file as `pdftotext -layout` reads it (its pages apart by form feeds).
 QString PdfText(const QString& path);
+// Whether a line of a slip's text holds these pieces in this order, apart only by blanks (a sheet puts a
+// colon where a roll puts blanks: "合计租金：3.00", "合计租金      3.00").
+bool HasLine(const QString& text, const QStringList& pieces);
