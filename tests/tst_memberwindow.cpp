@@ -597,6 +597,7 @@ void TestMemberWindow::shortAccountAtTheCounter() {
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s, 2.0) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-1), 2.0) > 0);
     MainWindow main(shop.context());
+    main.lists()->ShowMemberList();
 
     // The counter from 租借管理, modal: the account cannot pay, the member window opens beside it (its
     // child, so that it takes input while the counter is modal), a top-up, back to the counter.
@@ -635,6 +636,7 @@ void TestMemberWindow::shortAccountAtTheCounter() {
         QTRY_VERIFY(topUp.isNull());
         QCOMPARE(d.text(u"帐户金额框"_s), u"6"_s);
         QCOMPARE(rental.text(u"帐户金额框"_s), u"1"_s);
+        QCOMPARE(ListCell(main, u"M1"_s, u"帐户金额"_s), u"6"_s);  // the list behind, at once
         d.press(u"退出"_s);
         QTRY_VERIFY(member.isNull());
         // The counter shows the new balance; the same return now goes through.
