@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -36,6 +38,7 @@ const QString kAddFailed = u"图书添加出错，请重新来过！"_s;
 const QString kSaveFailed = u"图书修改不成功！可能是数据库正在被其它程序占用！"_s;
 const QString kSaved = u"图书信息修改成功！恭喜！恭喜！"_s;
 const QString kReallyDelete = u"图书删除后将不可恢复，是否真的要删除"_s;
+const QString kCloseUnsaved = u"填写的内容还没有保存，关闭窗口就没有了。真的要关闭吗？"_s;
 
 QString Taken(const QString& copy) {
     return u"图书编号 ［"_s + copy + u" ］已经被使用，清换个编号！"_s;
@@ -118,6 +121,8 @@ private Q_SLOTS:
     void addRun();
     void rangeChecks();
     void proposalAndClearTickAcrossRegistrations();
+    void afterARunTheNextKeysGoToTheTitle();
+    void escapeClosesOnlyThisWindowAskingForTypedInput();
     void badNumbersWriteNothing_data();
     void badNumbersWriteNothing();
     void savesAndMarksLost_data();
@@ -404,6 +409,86 @@ void TestBookWindow::proposalAndClearTickAcrossRegistrations() {
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
+void TestBookWindow::afterARunTheNextKeysGoToTheTitle() {
+    TestShop shop;
+    AddTypes(shop, {{u"1"_s, u"武侠类"_s}});
+    QVERIFY(shop.addBook(u"0011-1"_s, u"天龙八部"_s, 0.5, QDate(2026, 1, 1), u"武侠类"_s) > 0);
+    BookForm form(shop, u"添加"_s);
+    form.book(u"0012"_s, u"射雕英雄传"_s, u"1"_s, u"2"_s);
+    // 添加 pressed from the keyboard, as after tabbing to it.
+    auto* add = form.find<QPushButton>(u"添加"_s);
+    add->setFocus(Qt::TabFocusReason);
+    shop.messages().expect(QMessageBox::Information, kAdded);
+    QTest::keyClick(add, Qt::Key_Space);
+    QCOMPARE(BookNumbers(shop.db()), (QStringList{u"0011-1"_s, u"0012-1"_s, u"0012-2"_s}));
+
+    // The next book's number is proposed: next comes its title, typed over the last one. More keys
+    // store nothing.
+    QLineEdit* title = form.box(u"书名框"_s);
+    QCOMPARE(QApplication::focusWidget(), title);
+    QCOMPARE(title->selectedText(), u"射雕英雄传"_s);
+    QTest::keyClick(title, Qt::Key_Return);
+    QTest::keyClick(title, Qt::Key_Space);
+    QCOMPARE(BookNumbers(shop.db()).size(), 3);
+    QCOMPARE(title->text(), u" "_s);
+    QCOMPARE(form.text(u"图书编号框"_s), u"0013"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestBookWindow::escapeClosesOnlyThisWindowAskingForTypedInput() {
+    TestShop shop;
+    AddTypes(shop, {{u"1"_s, u"武侠类"_s}, {u"2"_s, u"言情类"_s}});
+    QVERIFY(shop.addBook(u"0011-1"_s, u"天龙八部"_s, 0.5, QDate(2026, 1, 1), u"武侠类"_s) > 0);
+
+    // Nothing typed: closes without asking. The type list open, Escape closes the list alone.
+    {
+        BookForm form(shop, u"添加"_s);
+        QComboBox* types = form.types();
+        types->setFocus();
+        types->showPopup();
+        QVERIFY(types->view()->isVisible());
+        QTest::keyClick(types->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!types->view()->isVisible());
+        QVERIFY(form.window().isVisible());
+        QTest::keyClick(types, Qt::Key_Escape);
+        QVERIFY(!form.window().isVisible());
+    }
+    // No types yet, their box empty: Escape there with a title typed asks; No keeps the window and the
+    // title, Yes closes it.
+    QVERIFY(shop.db().Execute(u"DELETE FROM tslx"_s));
+    {
+        BookForm form(shop, u"添加"_s);
+        QCOMPARE(form.types()->count(), 0);
+        form.fill(u"书名框"_s, u"射雕英雄传"_s);
+        form.types()->setFocus();
+        shop.messages().expect(QMessageBox::Question, kCloseUnsaved, QMessageBox::No, kPrompt);
+        QTest::keyClick(form.types(), Qt::Key_Escape);
+        QVERIFY(form.window().isVisible());
+        QCOMPARE(form.text(u"书名框"_s), u"射雕英雄传"_s);
+        shop.messages().expect(QMessageBox::Question, kCloseUnsaved, QMessageBox::Yes, kPrompt);
+        QTest::keyClick(form.types(), Qt::Key_Escape);
+        QVERIFY(!form.window().isVisible());
+    }
+    // Stored: nothing left to lose. Modify mode: a changed field asks.
+    {
+        BookForm form(shop, u"添加"_s);
+        form.book(u"0012"_s, u"射雕英雄传"_s);
+        shop.messages().expect(QMessageBox::Information, kAdded);
+        form.press(u"添加"_s);
+        QTest::keyClick(form.box(u"书名框"_s), Qt::Key_Escape);
+        QVERIFY(!form.window().isVisible());
+    }
+    {
+        BookForm form(shop, u"修改"_s, u"0011-1"_s);
+        form.fill(u"租金框"_s, u"0.8"_s);
+        shop.messages().expect(QMessageBox::Question, kCloseUnsaved, QMessageBox::No, kPrompt);
+        QTest::keyClick(form.box(u"租金框"_s), Qt::Key_Escape);
+        QVERIFY(form.window().isVisible());
+    }
+    QCOMPARE(BookNumbers(shop.db()), (QStringList{u"0011-1"_s, u"0012-1"_s}));
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
 void TestBookWindow::badNumbersWriteNothing_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("box");
@@ -573,7 +658,7 @@ void TestBookWindow::typeBoxFollowsTheTypesWindow() {
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s, 0.5, QDate(2025, 1, 1), u"武侠类"_s) > 0);
     QVERIFY(shop.addBook(u"B2"_s, u"家"_s, 0.5, QDate(2025, 1, 1), u"武侠类"_s) > 0);
 
-    // Add mode: the box lists the types in number order after the types window, the first chosen.
+    // Add mode: the box lists the types in number order after the types window, the chosen one kept.
     BookForm add(shop, u"添加"_s);
     add.types()->setCurrentIndex(1);
     shop.modals().expect([&shop](QDialog* types) {
@@ -584,7 +669,38 @@ void TestBookWindow::typeBoxFollowsTheTypesWindow() {
     });
     add.press(u"按钮1"_s);
     QCOMPARE(add.typeItems(), Types({"魔幻类", "言情类", "武侠类", "漫画类"}));
-    QCOMPARE(add.types()->currentText(), u"魔幻类"_s);
+    QCOMPARE(add.types()->currentText(), u"武侠类"_s);
+
+    // Renamed in the types window (twice over), the chosen type stays chosen under its last name; a
+    // type that is not the chosen one renamed changes nothing of the choice.
+    auto rename = [&shop](QDialog* types, int row, const QString& from, const QString& to) {
+        WindowDriver t(types, &shop.messages());
+        auto* list = t.find<QTreeWidget>(u"超级列表框1"_s);
+        list->setCurrentItem(list->topLevelItem(row));
+        QCOMPARE(t.text(u"类型框"_s), from);
+        t.fill(u"类型框"_s, to);
+        t.expectMessage(
+            QMessageBox::Information,
+            u"图书类型修改成功！库里所有原为［"_s + from + u"］的图书都改为［"_s + to + u"］了！"_s,
+            QMessageBox::Ok, kPrompt);
+        t.press(u"修改按钮"_s);
+    };
+    shop.modals().expect([&](QDialog* types) {
+        rename(types, 2, u"武侠类"_s, u"江湖类"_s);
+        rename(types, 2, u"江湖类"_s, u"侠客类"_s);
+        rename(types, 0, u"魔幻类"_s, u"奇幻类"_s);
+        types->reject();
+    });
+    add.press(u"按钮1"_s);
+    QCOMPARE(add.typeItems(), Types({"奇幻类", "言情类", "侠客类", "漫画类"}));
+    QCOMPARE(add.types()->currentText(), u"侠客类"_s);
+    // Back to its first name, which the books below carry again.
+    shop.modals().expect([&](QDialog* types) {
+        rename(types, 2, u"侠客类"_s, u"武侠类"_s);
+        types->reject();
+    });
+    add.press(u"按钮1"_s);
+    QCOMPARE(add.types()->currentText(), u"武侠类"_s);
 
     // Coming back to the window reads the types again and keeps the one chosen.
     add.types()->setCurrentIndex(2);

@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -29,6 +31,18 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kPrompt = u"提示信息："_s;
+const QString kCloseUnsaved = u"填写的内容还没有保存，关闭窗口就没有了。真的要关闭吗？"_s;
+
+// The cell of a column, by its title, in the main list's row of this record.
+QString ListCell(MainWindow& main, const QString& record, const QString& column) {
+    QTreeWidget* list = main.mainList();
+    int c = 0;
+    while (c < list->columnCount() && list->headerItem()->text(c) != column) ++c;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        if (MainList::rowKey(list->topLevelItem(r)) == record) return list->topLevelItem(r)->text(c);
+    }
+    return u"(no row)"_s;
+}
 
 double Balance(Database& db, const QString& member) {
     return db.Query(u"SELECT zfje FROM hyk WHERE hyid = ?"_s, {member}).Number();
@@ -84,6 +98,9 @@ private Q_SLOTS:
     void looksUpInTheTopUpModes();
     void modifySavesAndDeleteWaitsForTheRentals();
     void topUpAndRefundThroughTheWindows();
+    void topUpShowsInTheMemberList();
+    void afterAnAddTheNextKeysGoToTheName();
+    void escapeClosesOnlyItsWindowAskingForTypedInput();
     void shortAccountAtTheCounter();
     void trailListsEveryChangeNewestFirst();
     void textsShowWholeUnderEveryStyle();
@@ -382,6 +399,7 @@ void TestMemberWindow::topUpAndRefundThroughTheWindows() {
     QCOMPARE(first->windowTitle(), u"会员充值［0007］"_s);
     QCOMPARE(WindowDriver(first).text(u"充值"_s), u"会员充值"_s);
     QCOMPARE(WindowDriver(first).text(u"编辑框1"_s), u"0"_s);
+    QCOMPARE(WindowDriver(first).text(u"标签1"_s), u"充值金额："_s);
     // Closed without booking: nothing changes.
     first->close();
     QTRY_VERIFY(first.isNull());
@@ -394,6 +412,7 @@ void TestMemberWindow::topUpAndRefundThroughTheWindows() {
     d.typeAndLeave(u"会员编号框"_s, u"0008"_s);
     d.press(u"退钱"_s);
     QCOMPARE(shop.windows().last<TopUpWindow>()->windowTitle(), u"会员退钱［0008］"_s);
+    QCOMPARE(WindowDriver(shop.windows().last<TopUpWindow>()).text(u"标签1"_s), u"退钱金额："_s);
     shop.windows().last<TopUpWindow>()->close();
     book(u"退钱"_s, u""_s, QMessageBox::Warning, u"退款过程失败！"_s, u"出错信息"_s);
     book(u"退钱"_s, u"30"_s, QMessageBox::Information, u"已经退还［0008］号会员30元钱！"_s, u"提示信息"_s);
@@ -417,6 +436,160 @@ void TestMemberWindow::topUpAndRefundThroughTheWindows() {
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
+void TestMemberWindow::topUpShowsInTheMemberList() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"0007"_s, u"张三"_s, u"初级会员"_s, 20) > 0);
+    QVERIFY(shop.addMember(u"0008"_s, u"李四"_s, u"中级会员"_s, 5) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addRental(u"0007"_s, u"B1"_s, shop.clock().today().addDays(-4)) > 0);
+    MainWindow main(shop.context());
+    main.lists()->ShowMemberList();
+    QCOMPARE(ListCell(main, u"0007"_s, u"帐户金额"_s), u"20"_s);
+
+    main.commands()->menuEntry(u"会员充值(&C)"_s)->trigger();
+    WindowDriver d(shop.windows().last<MemberWindow>(), &shop.messages());
+    d.typeAndLeave(u"会员编号框"_s, u"0007"_s);
+    auto book = [&](const QString& button, const QString& amount, const QString& message) {
+        d.press(button);
+        QPointer<TopUpWindow> topUp = shop.windows().last<TopUpWindow>();
+        WindowDriver t(topUp, &shop.messages());
+        t.fill(u"编辑框1"_s, amount);
+        t.expectMessage(QMessageBox::Information, message, QMessageBox::Ok, u"提示信息"_s);
+        t.press(u"充值"_s);
+        QTRY_VERIFY(topUp.isNull());
+    };
+    book(u"充值"_s, u"50"_s, u"已经给［0007］号会员充了50元钱！"_s);
+    QCOMPARE(ListCell(main, u"0007"_s, u"帐户金额"_s), u"70"_s);
+    book(u"退钱"_s, u"12.5"_s, u"已经退还［0007］号会员12.5元钱！"_s);
+    QCOMPARE(ListCell(main, u"0007"_s, u"帐户金额"_s), u"57.5"_s);
+    QCOMPARE(ListCell(main, u"0008"_s, u"帐户金额"_s), u"5"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestMemberWindow::afterAnAddTheNextKeysGoToTheName() {
+    TestShop shop;
+    // A regular with a book out, beside whom the new members come.
+    QVERIFY(shop.addMember(u"0006"_s, u"老顾客"_s, u"中级会员"_s, 3) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addRental(u"0006"_s, u"B1"_s, shop.clock().today().addDays(-3)) > 0);
+    shop.settings().WriteSetting(u"编号"_s, u"会员编号"_s, u"0007"_s);
+    Window w(shop, u"添加"_s);
+    WindowDriver& d = w.driver;
+    auto* add = d.find<QPushButton>(u"添加"_s);
+    // 添加 pressed from the keyboard, as after tabbing to it.
+    auto addByKeys = [&] {
+        add->setFocus(Qt::TabFocusReason);
+        d.expectMessage(QMessageBox::Information, u"会员添加成功"_s, QMessageBox::Ok, kPrompt);
+        QTest::keyClick(add, Qt::Key_Space);
+    };
+    auto members = [&] { return shop.db().Query(u"SELECT count(*) FROM hyk"_s).Number(); };
+
+    d.fill(u"姓名框"_s, u"张三"_s);
+    d.fill(u"帐户金额框"_s, u"100"_s);
+    addByKeys();
+    QCOMPARE(members(), 2.0);
+    // Next the name of the next member, over the last one: more keys register nobody again.
+    auto* name = d.find<QLineEdit>(u"姓名框"_s);
+    QCOMPARE(QApplication::focusWidget(), name);
+    QCOMPARE(name->selectedText(), u"张三"_s);
+    QTest::keyClick(name, Qt::Key_Return);
+    QTest::keyClick(name, Qt::Key_Space);
+    QCOMPARE(members(), 2.0);
+    QCOMPARE(Balance(shop.db(), u"0007"_s), 100.0);
+    QCOMPARE(name->text(), u" "_s);
+
+    // A number of letters is not advanced and is taken now: next, a new number.
+    d.fill(u"会员编号框"_s, u"A001"_s);
+    d.fill(u"姓名框"_s, u"李四"_s);
+    addByKeys();
+    auto* number = d.find<QLineEdit>(u"会员编号框"_s);
+    QCOMPARE(QApplication::focusWidget(), number);
+    QCOMPARE(number->selectedText(), u"A001"_s);
+    QTest::keyClick(number, Qt::Key_Return);
+    QCOMPARE(members(), 3.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestMemberWindow::escapeClosesOnlyItsWindowAskingForTypedInput() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"0006"_s, u"老顾客"_s, u"中级会员"_s, 3) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addRental(u"0006"_s, u"B1"_s, shop.clock().today().addDays(-3)) > 0);
+    shop.settings().WriteSetting(u"编号"_s, u"会员编号"_s, u"0007"_s);
+    auto escape = [](Window& w, const QString& in) { QTest::keyClick(w.driver.find(in), Qt::Key_Escape); };
+
+    // Add mode, nothing typed: closes without asking. A drop-down's open list closes alone.
+    {
+        Window w(shop, u"添加"_s);
+        auto* level = w.driver.find<QComboBox>(u"会员类型组合框"_s);
+        level->setFocus();
+        level->showPopup();
+        QVERIFY(level->view()->isVisible());
+        QTest::keyClick(level->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!level->view()->isVisible());
+        QVERIFY(w.window.isVisible());
+        escape(w, u"会员类型组合框"_s);
+        QVERIFY(!w.window.isVisible());
+    }
+    // Typed and not stored: asked first; No keeps the window and the text, Yes closes. Stored, nothing
+    // is left to lose.
+    {
+        Window w(shop, u"添加"_s);
+        w.driver.fill(u"姓名框"_s, u"张三"_s);
+        w.driver.expectMessage(QMessageBox::Question, kCloseUnsaved, QMessageBox::No, kPrompt);
+        escape(w, u"姓名框"_s);
+        QVERIFY(w.window.isVisible());
+        QCOMPARE(w.text(u"姓名框"_s), u"张三"_s);
+        w.driver.expectMessage(QMessageBox::Question, kCloseUnsaved, QMessageBox::Yes, kPrompt);
+        escape(w, u"姓名框"_s);
+        QVERIFY(!w.window.isVisible());
+        QCOMPARE(shop.db().Query(u"SELECT count(*) FROM hyk"_s).Number(), 1.0);
+    }
+    {
+        Window w(shop, u"添加"_s);
+        w.driver.fill(u"姓名框"_s, u"张三"_s);
+        w.driver.expectMessage(QMessageBox::Information, u"会员添加成功"_s, QMessageBox::Ok, kPrompt);
+        w.driver.press(u"添加"_s);
+        escape(w, u"姓名框"_s);
+        QVERIFY(!w.window.isVisible());
+    }
+    // Modify mode: untouched closes at once; a changed field asks.
+    {
+        Window w(shop, u"修改"_s, u"0006"_s);
+        escape(w, u"姓名框"_s);
+        QVERIFY(!w.window.isVisible());
+    }
+    {
+        Window w(shop, u"修改"_s, u"0006"_s);
+        w.driver.fill(u"联系号码框"_s, u"13900000000"_s);
+        w.driver.expectMessage(QMessageBox::Question, kCloseUnsaved, QMessageBox::No, kPrompt);
+        escape(w, u"联系号码框"_s);
+        QVERIFY(w.window.isVisible());
+    }
+    // Top-up mode: a number typed there is only looked up, nothing to lose. Escape in the top-up window
+    // closes that window alone, asking when an amount was typed.
+    {
+        Window w(shop, u"充值"_s);
+        w.driver.typeAndLeave(u"会员编号框"_s, u"0006"_s);
+        w.driver.press(u"充值"_s);
+        QPointer<TopUpWindow> topUp = shop.windows().last<TopUpWindow>();
+        QVERIFY(topUp);
+        WindowDriver t(topUp, &shop.messages());
+        t.fill(u"编辑框1"_s, u"30"_s);
+        t.expectMessage(QMessageBox::Question, kCloseUnsaved, QMessageBox::No, kPrompt);
+        QTest::keyClick(t.find(u"编辑框1"_s), Qt::Key_Escape);
+        QVERIFY(topUp->isVisible());
+        t.expectMessage(QMessageBox::Question, kCloseUnsaved, QMessageBox::Yes, kPrompt);
+        QTest::keyClick(t.find(u"编辑框1"_s), Qt::Key_Escape);
+        QTRY_VERIFY(topUp.isNull() || !topUp->isVisible());
+        QVERIFY(w.window.isVisible());
+        QCOMPARE(Balance(shop.db(), u"0006"_s), 3.0);
+        escape(w, u"会员编号框"_s);
+        QVERIFY(!w.window.isVisible());
+    }
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
 void TestMemberWindow::shortAccountAtTheCounter() {
     TestShop shop;
     shop.settings().WriteSetting(u"收费方式"_s, u"中级会员"_s, u"1"_s);
@@ -424,6 +597,7 @@ void TestMemberWindow::shortAccountAtTheCounter() {
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s, 2.0) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-1), 2.0) > 0);
     MainWindow main(shop.context());
+    main.lists()->ShowMemberList();
 
     // The counter from 租借管理, modal: the account cannot pay, the member window opens beside it (its
     // child, so that it takes input while the counter is modal), a top-up, back to the counter.
@@ -462,6 +636,7 @@ void TestMemberWindow::shortAccountAtTheCounter() {
         QTRY_VERIFY(topUp.isNull());
         QCOMPARE(d.text(u"帐户金额框"_s), u"6"_s);
         QCOMPARE(rental.text(u"帐户金额框"_s), u"1"_s);
+        QCOMPARE(ListCell(main, u"M1"_s, u"帐户金额"_s), u"6"_s);  // the list behind, at once
         d.press(u"退出"_s);
         QTRY_VERIFY(member.isNull());
         // The counter shows the new balance; the same return now goes through.

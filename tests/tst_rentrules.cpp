@@ -146,13 +146,15 @@ void TestRentRules::billingPeriod_data() {
     QTest::newRow("新书本数1不看天数3")
         << QStringList{u"系统/新书计费天数=3"_s} << newBook << 5 << 1 << false;
     QTest::newRow("新书本数2: 未达") << QStringList{u"系统/新书计费本数=2"_s} << newBook << 1 << 1 << true;
-    QTest::newRow("新书本数2: 达到") << QStringList{u"系统/新书计费本数=2"_s} << newBook << 2 << 2 << true;
+    QTest::newRow("新书本数2: 达到, 天数默认1")
+        << QStringList{u"系统/新书计费本数=2"_s} << newBook << 2 << 1 << true;
     QTest::newRow("新书天数3.9截为3")
         << QStringList{u"系统/新书计费本数=2"_s, u"系统/新书计费天数=3.9"_s} << newBook << 2 << 3 << true;
     QTest::newRow("新书天数0变1") << QStringList{u"系统/新书计费本数=2"_s, u"系统/新书计费天数=0"_s}
                                   << newBook << 4 << 1 << true;
-    QTest::newRow("自动只管旧书") << QStringList{u"系统/新书计费本数=2"_s, u"系统/计费方式=2"_s} << newBook
-                                  << 4 << 2 << true;
+    QTest::newRow("自动只管旧书") << QStringList{u"系统/新书计费本数=2"_s, u"系统/新书计费天数=2"_s,
+                                                 u"系统/计费方式=2"_s}
+                                  << newBook << 4 << 2 << true;
     QTest::newRow("旧书默认: 一本逐日") << QStringList() << oldBook << 1 << 1 << true;
     QTest::newRow("旧书默认: 两本两天") << QStringList() << oldBook << 2 << 2 << true;
     QTest::newRow("旧书本数1: 本身就算")

@@ -528,6 +528,12 @@ void TestSettings::keysOfTheTable() {
     QVERIFY(!SettingKeys::FindLevel(u"普通会员"));
     const QString unknownLevel = u"普通会员"_s;
     QCOMPARE(settings.ReadWholeSetting(SettingKeys::PaymentFor(unknownLevel)), 0LL);
+    // The levels' own ways of paying: the account for 高级会员 and VIP会员, in any letter case as the
+    // file's keys match.
+    const QString senior = u"高级会员"_s, vip = u"vip会员"_s, junior = u"初级会员"_s;
+    QCOMPARE(settings.ReadWholeSetting(SettingKeys::PaymentFor(senior)), 1LL);
+    QCOMPARE(settings.ReadWholeSetting(SettingKeys::PaymentFor(vip)), 1LL);
+    QCOMPARE(settings.ReadWholeSetting(SettingKeys::PaymentFor(junior)), 0LL);
     // A key written through the table is the section and key a plain read sees.
     settings.WriteSetting(SettingKeys::ReminderDays, u"20"_s);
     settings.WriteSetting(SettingKeys::FindLevel(u"高级会员")->deposit, u"3.00"_s);

@@ -13,6 +13,7 @@
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/VisualStyle.h"
+#include "data/Numbers.h"
 #include "rentals/RentRules.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
@@ -63,6 +64,9 @@ class TestSettingsWindow : public QObject {
 
 private Q_SLOTS:
     void firstRunShowsAndWritesTheDefaults();
+    void newShopCounterDoesWhatTheWindowShows_data();
+    void newShopCounterDoesWhatTheWindowShows();
+    void newShopPeriodsAreTheWindows();
     void exactTextRules_data();
     void exactTextRules();
     void cancelStoresNothing();
@@ -112,6 +116,58 @@ void TestSettingsWindow::firstRunShowsAndWritesTheDefaults() {
                           u"押金/高级会员=0.00"_s,   u"收费方式/初级会员=0"_s, u"收费方式/中级会员=0"_s,
                           u"收费方式/高级会员=1"_s,  u"收费方式/VIP会员=1"_s}));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// Before the settings were ever stored, the counter charges and preselects what the window shows.
+void TestSettingsWindow::newShopCounterDoesWhatTheWindowShows_data() {
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("discountBox");  // for VIP members the flat daily rent
+    QTest::addColumn<QString>("depositBox");   // empty: the window has none
+    QTest::addColumn<QString>("paymentList");
+
+    QTest::newRow("初级会员") << u"初级会员"_s << u"折扣1"_s << u"押金1"_s << u"组合框1"_s;
+    QTest::newRow("中级会员") << u"中级会员"_s << u"折扣2"_s << u"押金2"_s << u"组合框2"_s;
+    QTest::newRow("高级会员") << u"高级会员"_s << u"折扣3"_s << u"押金3"_s << u"组合框3"_s;
+    QTest::newRow("VIP会员") << u"VIP会员"_s << u"VIP租金"_s << QString() << u"组合框4"_s;
+}
+
+void TestSettingsWindow::newShopCounterDoesWhatTheWindowShows() {
+    QFETCH(QString, level);
+    QFETCH(QString, discountBox);
+    QFETCH(QString, depositBox);
+    QFETCH(QString, paymentList);
+    TestShop shop;
+    SettingsWindow window(shop.context());
+    WindowDriver d(&window, &shop.messages());
+
+    // A book of 1.00 a day lent to a member of the level.
+    const RentTerms terms = MemberRentTerms(shop.settings(), level, 1.0);
+    const QString discount = d.text(discountBox);
+    QCOMPARE(terms.dailyRent, level == u"VIP会员"_s ? discount : TwoDecimalText(NumberFromText(discount)));
+    if (!depositBox.isEmpty()) QCOMPARE(terms.deposit, d.text(depositBox));
+
+    // Its return: the payment preselected, whatever was chosen before.
+    RentalListRow ticked;
+    ticked.rent = u"1.00"_s;
+    ticked.deposit = u"0.00"_s;
+    ticked.returnState = u"未还"_s;
+    ticked.ticked = true;
+    for (const PaymentChoice before : {PaymentChoice::Cash, PaymentChoice::Owe}) {
+        const RentalTotals totals = RecomputeRentalTotals(shop.settings(), level, {ticked}, before);
+        QCOMPARE(int(totals.payment), d.find<QComboBox>(paymentList)->currentIndex());
+    }
+    QVERIFY(!QFile::exists(shop.settings().path()));
+}
+
+void TestSettingsWindow::newShopPeriodsAreTheWindows() {
+    TestShop shop;
+    // Periods count from two books of a kind on one day.
+    shop.settings().WriteSetting(u"系统"_s, u"新书计费本数"_s, u"2"_s);
+    SettingsWindow window(shop.context());
+    WindowDriver d(&window, &shop.messages());
+    const auto two = [] { return 2LL; };
+    QCOMPARE(BillingPeriod(shop.settings(), u"新"_s, two), d.text(u"新书计费天数"_s).toLongLong());
+    QCOMPARE(BillingPeriod(shop.settings(), u"旧"_s, two), d.text(u"旧书计费天数"_s).toLongLong());
 }
 
 void TestSettingsWindow::exactTextRules_data() {

@@ -16,11 +16,11 @@ constexpr ShopRuleField kFields[] = {
 };
 
 QString Read(const Settings& settings, const SettingKey& key) {
-    return settings.ReadSetting(key.section.toString(), key.key.toString(), key.formFallback.toString());
+    return settings.ReadSetting(key);
 }
 
 long long ReadWhole(const Settings& settings, const SettingKey& key) {
-    return settings.ReadWholeSetting(key.section.toString(), key.key.toString(), key.formFallback.toString());
+    return settings.ReadWholeSetting(key);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ struct ShopRules {
     QString slipWidth;        // 系统/小票纸宽: "58", "80" or "A4"
 };
 
-// Every rule read from the settings, a missing key giving the settings window's proposal
-// (SettingKey::formFallback).
+// Every rule read from the settings, a missing key giving the value every reader uses (SettingKey::fallback):
+// what the window shows is what the counter does.
 ShopRules LoadShopRules(const Settings& settings);
 
 // Writes every rule: the texts unchanged, the style and payment indices as decimal text, 自动备份 "1" or

@@ -78,16 +78,19 @@ void ConnectCounterSearches(AppContext& ctx, RentalWindow* counter) {
 
 // A member's account that cannot pay a return: the member window opens for a top-up of that member. It
 // is the counter's child, so that it takes input while the counter is modal; leaving it looks the
-// member up again in the counter, which then shows the new balance.
-void ConnectCounterTopUp(AppContext& ctx, RentalWindow* counter) {
-    QObject::connect(counter, &RentalWindow::topUpRequested, counter, [&ctx, counter](const QString& number) {
-        ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("租借to充值 ") + number, [&] {
-            auto* window = new MemberWindow(ctx, QStringLiteral("租借to充值"), number, counter);
-            QObject::connect(window, &MemberWindow::rentalLookUpRequested, counter,
-                             &RentalWindow::LookUpRentalMember);
-            return window;
+// member up again in the counter, which then shows the new balance, as the main list does at once.
+void ConnectCounterTopUp(AppContext& ctx, RentalWindow* counter, ListModes* lists) {
+    QObject::connect(
+        counter, &RentalWindow::topUpRequested, counter, [&ctx, counter, lists](const QString& number) {
+            ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("租借to充值 ") + number, [&] {
+                auto* window = new MemberWindow(ctx, QStringLiteral("租借to充值"), number, counter);
+                QObject::connect(window, &MemberWindow::rentalLookUpRequested, counter,
+                                 &RentalWindow::LookUpRentalMember);
+                QObject::connect(window, &MemberWindow::memberListChanged, lists,
+                                 &ListModes::ShowCurrentPage);
+                return window;
+            });
         });
-    });
 }
 
 // A window beside a modal window takes input only as that window's child: gives the window (shown, where
@@ -352,7 +355,7 @@ void MainWindow::openRentalCounter() {
     // While it is open, the rental window shows the clock too.
     connect(this, &MainWindow::clockTicked, &window, &RentalWindow::showClockText);
     ConnectCounterSearches(m_ctx, &window);
-    ConnectCounterTopUp(m_ctx, &window);
+    ConnectCounterTopUp(m_ctx, &window, m_lists);
     m_ctx.modals->run(&window);
 }
 
@@ -365,7 +368,7 @@ void MainWindow::openMemberRentals(const QString& memberNumber) {
             // The window is the connection's context: the clock stops writing to it once it is gone.
             connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
             ConnectCounterSearches(m_ctx, window);
-            ConnectCounterTopUp(m_ctx, window);
+            ConnectCounterTopUp(m_ctx, window, m_lists);
             return window;
         });
     GiveWindowTo(opened, owner);
@@ -415,8 +418,12 @@ void MainWindow::openMemberRegistration() {
 }
 
 void MainWindow::openTopUp() {
-    m_ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("充值"),
-                        [this] { return new MemberWindow(m_ctx, QStringLiteral("充值"), QString(), this); });
+    m_ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("充值"), [this] {
+        auto* window = new MemberWindow(m_ctx, QStringLiteral("充值"), QString(), this);
+        // The list shows the new balance at once.
+        connect(window, &MemberWindow::memberListChanged, m_lists, &ListModes::ShowCurrentPage);
+        return window;
+    });
 }
 
 void MainWindow::openMemberRecord(const QString& memberNumber) {

@@ -120,6 +120,7 @@ void BookTypeWindow::changeType() {
         case BookTypes::RenameResult::Renamed:
             break;
     }
+    Q_EMIT typeRenamed(oldName, newName);
     m_context.messages->information(this, kPromptTitle,
                                     QStringLiteral("图书类型修改成功！库里所有原为［") + oldName +
                                         QStringLiteral("］的图书都改为［") + newName +

@@ -22,6 +22,10 @@ public:
     // Reads the types again into the list, in display order.
     void ReloadTypeList();
 
+Q_SIGNALS:
+    // A type was renamed, and its books with it.
+    void typeRenamed(const QString& oldName, const QString& newName);
+
 private:
     void addType();
     void changeType();

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RecordPanels.h"
+#include "gui/TypedInput.h"
 #include "ui_BookWindow.h"
 
 namespace {
@@ -129,6 +131,7 @@ BookWindow::BookWindow(AppContext& context, const QString& modeWord, const QStri
         FillBookTypeCombo();
     }
     resize(width(), kClientHeight);
+    markSaved();
 }
 
 BookWindow::~BookWindow() {
@@ -186,7 +189,7 @@ bool BookWindow::loadBook(const QString& bookNumber) {
     return true;
 }
 
-void BookWindow::FillBookTypeCombo(bool keepChoice) {
+void BookWindow::FillBookTypeCombo(const QString& keep) {
     bool ok = false;
     const QStringList names = BookTypes::TypeNames(*m_context.db, &ok);
     if (!ok) return;  // a list that could not be read is not an empty one: the box keeps what it has
@@ -195,10 +198,10 @@ void BookWindow::FillBookTypeCombo(bool keepChoice) {
     box->clear();
     box->addItems(names);
     if (m_mode == Mode::Modify) {
-        box->setEditText(shown);
+        box->setEditText(keep.isEmpty() ? shown : keep);
         return;
     }
-    const int kept = keepChoice ? box->findText(shown) : -1;
+    const int kept = keep.isEmpty() ? -1 : box->findText(keep);
     box->setCurrentIndex(kept >= 0 ? kept : (names.isEmpty() ? -1 : 0));
 }
 
@@ -206,16 +209,43 @@ void BookWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     // Types may have been added or renamed meanwhile (in the types window, or another book window). A
     // type the operator chose stays chosen: coming back from a message is no reason to lose it.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FillBookTypeCombo(true);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FillBookTypeCombo(m_ui->组合框1->currentText());
+}
+
+void BookWindow::keyPressEvent(QKeyEvent* event) {
+    // An open list (the type box's) takes its own Escape and closes; this is the window's.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (formState() == m_savedState || AskToCloseUnsaved(*m_context.messages, this)) reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString BookWindow::formState() const {
+    // The type box is left out: choosing a type is no typing, and the box follows the types window.
+    return FormState({m_ui->图书编号框, m_ui->变量框1, m_ui->变量框2, m_ui->日期框1, m_ui->书名框,
+                      m_ui->书名拼音框, m_ui->图书版本框, m_ui->租金框, m_ui->单价框, m_ui->书架位置框,
+                      m_ui->作者框, m_ui->备注框, m_ui->清除});
+}
+
+void BookWindow::markSaved() {
+    m_savedState = formState();
 }
 
 void BookWindow::openBookTypes() {
     const QString shown = m_ui->组合框1->currentText();
+    // The chosen type stays chosen, under its new name when it is renamed (once or more).
+    QString chosen = shown;
     {
         BookTypeWindow types(m_context, this);
+        connect(&types, &BookTypeWindow::typeRenamed, this,
+                [&chosen](const QString& from, const QString& to) {
+                    if (chosen == from) chosen = to;
+                });
         m_context.modals->run(&types);
     }
-    FillBookTypeCombo();
+    FillBookTypeCombo(chosen);
     if (m_mode != Mode::Modify || shown != m_storedType) return;
     // A renamed type is renamed in its books too: unless the operator typed another type, the box
     // follows the book's type as it is stored now.
@@ -324,6 +354,12 @@ void BookWindow::addCopies() {
         m_ui->备注框->clear();
         m_ui->单价框->setText(QStringLiteral("0.00"));
     }
+    markSaved();
+    // Not the 添加 button: one more key there would store the next number under the same title. The
+    // next book's number is proposed, so the operator types its title next, over the last one.
+    QLineEdit* next = m_ui->图书编号框->text().isEmpty() ? m_ui->图书编号框 : m_ui->书名框;
+    next->setFocus(Qt::OtherFocusReason);
+    next->selectAll();
 }
 
 void BookWindow::saveChanges() {

@@ -29,9 +29,9 @@ public:
     bool hasBook() const { return m_hasBook; }
 
     // Reads the book types again into the type box, in display order. In the add mode the box then
-    // shows the first type, or keeps the one chosen when `keepChoice` and it is still there; in the
-    // modify mode it keeps whatever text it holds.
-    void FillBookTypeCombo(bool keepChoice = false);
+    // shows the type named `keep` when it is still there, else the first type; in the modify mode it
+    // keeps whatever text it holds.
+    void FillBookTypeCombo(const QString& keep = QString());
 
     // `添加`: registers the run of copies (add mode) or saves the changes (modify mode).
     void addOrSave();
@@ -49,6 +49,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Becoming active again (after another window) reads the book types anew.
     void changeEvent(QEvent* event) override;
+    // Escape closes the window; with typed input not yet saved, after asking.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setUpModifyMode(const QString& bookNumber);
@@ -59,6 +61,9 @@ private:
     void saveChanges();
     void openBookTypes();
     void pinyinEdited(const QString& text);
+    // What the boxes hold, to tell typed input from what was loaded or last stored.
+    QString formState() const;
+    void markSaved();
 
     AppContext& m_context;
     const std::unique_ptr<Ui::BookWindow> m_ui;
@@ -70,4 +75,6 @@ private:
     QString m_storedType;
     // The pinyin box's text before the operator's last edit, to refuse typing past its limit.
     QString m_pinyinBefore;
+    // formState() when the window opened or last stored a book.
+    QString m_savedState;
 };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RecordPanels.h"
+#include "gui/TypedInput.h"
 #include "gui/WindowOpener.h"
 #include "members/LevelNote.h"
 #include "members/MemberLookup.h"
@@ -131,6 +133,7 @@ MemberWindow::MemberWindow(AppContext& context, const QString& modeWord, const Q
         m_ui->会员编号框->setText(memberNumber);
         LookUpMember();
     }
+    markSaved();
 }
 
 MemberWindow::~MemberWindow() {
@@ -188,6 +191,27 @@ void MemberWindow::done(int result) {
         m_context.settings->WriteSetting(SettingKeys::NextMemberNumber, m_ui->会员编号框->text());
     if (m_mode == Mode::RentalTopUp) Q_EMIT rentalLookUpRequested();
     QDialog::done(result);
+}
+
+void MemberWindow::keyPressEvent(QKeyEvent* event) {
+    // An open list (a drop-down's) takes its own Escape and closes; this is the window's.
+    if (event->matches(QKeySequence::Cancel)) {
+        // The top-up modes store nothing from the form: a number typed there is only looked up.
+        const bool unsaved = (m_mode == Mode::Add || m_mode == Mode::Modify) && formState() != m_savedState;
+        if (!unsaved || AskToCloseUnsaved(*m_context.messages, this)) reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString MemberWindow::formState() const {
+    return FormState({m_ui->会员编号框, m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框,
+                      m_ui->联系号码框, m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框,
+                      m_ui->帐户金额框});
+}
+
+void MemberWindow::markSaved() {
+    m_savedState = formState();
 }
 
 QString MemberWindow::number() const {
@@ -251,12 +275,22 @@ void MemberWindow::addMember() {
         return;
     }
     m_context.messages->information(this, kPromptTitle, QStringLiteral("会员添加成功"));
-    m_ui->会员编号框->setText(NextProposedNumber(fields.number));
+    const QString proposed = NextProposedNumber(fields.number);
+    m_ui->会员编号框->setText(proposed);
     if (m_ui->清除选择框->isChecked()) {
         for (QLineEdit* box : {m_ui->姓名框, m_ui->联系地址框, m_ui->联系号码框, m_ui->有效证件框})
             box->clear();
         m_ui->帐户金额框->setText(QStringLiteral("0"));
     }
+    markSaved();
+    // Not the 添加 button: one more key there would register the next number under the same name, with
+    // the opening amount booked again. Next comes the new member's name, typed over the last one; or a
+    // number, when none is proposed (a number of letters stays as it was, and is taken now).
+    QLineEdit* next = proposed.isEmpty() || proposed.compare(fields.number, Qt::CaseInsensitive) == 0
+                          ? m_ui->会员编号框
+                          : m_ui->姓名框;
+    next->setFocus(Qt::OtherFocusReason);
+    next->selectAll();
 }
 
 Members::MemberFields MemberWindow::formFields() const {
@@ -327,8 +361,10 @@ void MemberWindow::openTopUp(bool refund) {
                             member + (refund ? QStringLiteral(" 退钱") : QStringLiteral(" 充值")),
                             [this, member, refund]() -> QWidget* {
                                 auto* window = new TopUpWindow(m_context, member, refund, this);
-                                // Whether a sum was booked or not, the balance is read again.
+                                // Whether a sum was booked or not, the balance is read again; a sum
+                                // booked changes the member's row in the lists too.
                                 connect(window, &QDialog::finished, this, &MemberWindow::LookUpMember);
+                                connect(window, &TopUpWindow::booked, this, &MemberWindow::memberListChanged);
                                 return window;
                             });
 }

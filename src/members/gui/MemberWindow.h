@@ -41,9 +41,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape closes the window; with typed input not yet saved (adding or changing), after asking.
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
-    // A member was changed or deleted: the main list should show its current page again.
+    // A member was changed or deleted, or an account topped up or paid out: the main list should show
+    // its current page again.
     void memberListChanged();
     // Leaving 租借to充值: the counter that asked for the top-up should look its member up again.
     void rentalLookUpRequested();
@@ -62,9 +65,14 @@ private:
     QString number() const;
     // The member as the form holds it, for adding or saving.
     Members::MemberFields formFields() const;
+    // What the boxes hold, to tell typed input from what was loaded or last stored.
+    QString formState() const;
+    void markSaved();
 
     AppContext& m_context;
     const std::unique_ptr<Ui::MemberWindow> m_ui;
     Mode m_mode = Mode::Add;
     bool m_lookingUp = false;
+    // formState() when the window opened or last stored a member.
+    QString m_savedState;
 };

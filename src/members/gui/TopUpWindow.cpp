@@ -1,5 +1,7 @@
 #include "members/gui/TopUpWindow.h"
 
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -7,6 +9,7 @@
 #include "data/Clock.h"
 #include "gui/AppContext.h"
 #include "gui/MessageBoxes.h"
+#include "gui/TypedInput.h"
 #include "members/Accounts.h"
 #include "ui_TopUpWindow.h"
 
@@ -23,11 +26,13 @@ TopUpWindow::TopUpWindow(AppContext& context, const QString& memberNumber, bool 
       m_memberNumber(memberNumber),
       m_refund(refund) {
     m_ui->setupUi(this);
+    m_initialAmount = m_ui->编辑框1->text();
     m_ui->编辑框1->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral(R"([0-9]*\.?[0-9]*)")), m_ui->编辑框1));
     const QString what = refund ? QStringLiteral("会员退钱") : QStringLiteral("会员充值");
     setWindowTitle(what + QStringLiteral("［") + memberNumber + QStringLiteral("］"));
     m_ui->充值->setText(what);
+    if (refund) m_ui->标签1->setText(QStringLiteral("退钱金额："));
     resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
     m_ui->编辑框1->selectAll();
     m_ui->编辑框1->setFocus();
@@ -35,6 +40,15 @@ TopUpWindow::TopUpWindow(AppContext& context, const QString& memberNumber, bool 
 }
 
 TopUpWindow::~TopUpWindow() = default;
+
+void TopUpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        if (m_ui->编辑框1->text() == m_initialAmount || AskToCloseUnsaved(*m_context.messages, this))
+            reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void TopUpWindow::book() {
     const QString amount = m_ui->编辑框1->text();
@@ -47,15 +61,20 @@ void TopUpWindow::book() {
         m_context.messages->warning(
             this, QStringLiteral("出错信息"),
             m_refund ? QStringLiteral("退款过程失败！") : QStringLiteral("充值失败！"));
-    } else if (m_refund) {
-        m_context.messages->information(this, QStringLiteral("提示信息"),
-                                        QStringLiteral("已经退还［") + m_memberNumber +
-                                            QStringLiteral("］号会员") + amount + QStringLiteral("元钱！"));
     } else {
-        m_context.messages->information(this, QStringLiteral("提示信息"),
-                                        QStringLiteral("已经给［") + m_memberNumber +
-                                            QStringLiteral("］号会员充了") + amount +
-                                            QStringLiteral("元钱！"));
+        // The lists showing the member read the new balance while the message stands.
+        Q_EMIT booked();
+        if (m_refund) {
+            m_context.messages->information(this, QStringLiteral("提示信息"),
+                                            QStringLiteral("已经退还［") + m_memberNumber +
+                                                QStringLiteral("］号会员") + amount +
+                                                QStringLiteral("元钱！"));
+        } else {
+            m_context.messages->information(this, QStringLiteral("提示信息"),
+                                            QStringLiteral("已经给［") + m_memberNumber +
+                                                QStringLiteral("］号会员充了") + amount +
+                                                QStringLiteral("元钱！"));
+        }
     }
     // One booking a window, whatever the outcome.
     close();

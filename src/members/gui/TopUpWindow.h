@@ -22,6 +22,14 @@ public:
     const QString& memberNumber() const { return m_memberNumber; }
     bool isRefund() const { return m_refund; }
 
+Q_SIGNALS:
+    // The sum was booked: the member's balance changed.
+    void booked();
+
+protected:
+    // Escape closes the window; with a sum typed, after asking.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void book();
 
@@ -29,4 +37,6 @@ private:
     const std::unique_ptr<Ui::TopUpWindow> m_ui;
     const QString m_memberNumber;
     const bool m_refund;
+    // The amount the window opens with: anything else was typed.
+    QString m_initialAmount;
 };
