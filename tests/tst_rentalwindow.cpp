@@ -148,6 +148,7 @@ private Q_SLOTS:
     void failedLookUpsAreNotMissingRecords();
     void failingStatementRollsBackTheWholeReturn();
     void accountDebitUsesTheStoredBalance();
+    void escapeAfterTheTopUpRequestClosesTheCounter();
     void textsShowWholeUnderEveryStyle();
     void scannerRentsAndTakesBackWithKeysAlone();
     void scannedBookFindsItsPlace_data();
@@ -667,6 +668,29 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 0.0);
     QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// The refusal asks for a top-up (the main window opens the member window on that request); the counter
+// itself keeps the keyboard, and one Escape closes it.
+void TestRentalWindow::escapeAfterTheTopUpRequestClosesTheCounter() {
+    TestShop shop;
+    shop.settings().WriteSetting(u"收费方式"_s, u"初级会员"_s, u"1"_s);
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-1)) > 0);
+    Counter counter(shop, QString(), u"M1"_s);
+    QSignalSpy topUp(&counter.window(), &RentalWindow::topUpRequested);
+    counter.scan(u"B1"_s);
+    shop.messages().expect(QMessageBox::Information,
+                           u"您的帐户余额只有：0.00 元，应收租金为：0.50 元，还差：0.50 元，请先充值！"_s);
+    counter.key(Qt::Key_F6);
+    QCOMPARE(topUp.count(), 1);
+    QCOMPARE(counter.focusName(), u"图书编号框"_s);
+    counter.key(Qt::Key_Escape);
+    QVERIFY(!counter.window().isVisible());
+    QCOMPARE(counter.window().result(), int(QDialog::Rejected));
+    QCOMPARE(BookState(shop.db(), u"B1"_s), u"出借"_s);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
