@@ -613,7 +613,7 @@ void TestMemberWindow::shortAccountAtTheCounter() {
         rental.typeAndEnter(u"会员编号"_s, u"M1"_s);
         rental.tickRow(u"超级列表框1"_s, 0);
         rental.expectMessage(QMessageBox::Information,
-                             u"您的帐户余额只有：1 元，应收租金为：2 元，还差：1 元，请先充值！"_s,
+                             u"您的帐户余额只有：1.00 元，应收租金为：2.00 元，还差：1.00 元，请先充值！"_s,
                              QMessageBox::Ok, u"提示信息"_s);
         rental.press(u"归还按钮"_s);
         QPointer<MemberWindow> member = shop.windows().last<MemberWindow>();
@@ -639,10 +639,11 @@ void TestMemberWindow::shortAccountAtTheCounter() {
         QCOMPARE(ListCell(main, u"M1"_s, u"帐户金额"_s), u"6"_s);  // the list behind, at once
         d.press(u"退出"_s);
         QTRY_VERIFY(member.isNull());
-        // The counter shows the new balance; the same return now goes through.
+        // The counter shows the new balance with the row still ticked; the same return now goes through.
         QCOMPARE(rental.text(u"帐户金额框"_s), u"6"_s);
-        rental.tickRow(u"超级列表框1"_s, 0);
-        rental.expectMessage(QMessageBox::Information, u"退您0.00 元押金，请付2.00 元租金！欢迎下次再来！"_s);
+        QCOMPARE(rental.find<QTreeWidget>(u"超级列表框1"_s)->topLevelItem(0)->checkState(0), Qt::Checked);
+        rental.expectMessage(QMessageBox::Information,
+                             u"已从帐户扣 2.00 元租金，余额 4.00 元！欢迎下次再来！"_s);
         rental.press(u"归还按钮"_s);
         QCOMPARE(rental.text(u"帐户金额框"_s), u"4"_s);
         counter->reject();

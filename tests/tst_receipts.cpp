@@ -3,6 +3,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "data/Clock.h"
 #include "data/Dates.h"
 #include "data/Numbers.h"
 #include "rentals/Receipt.h"
@@ -61,15 +62,19 @@ public:
         m_driver.typeAndEnter(u"图书编号框"_s, book);
         m_driver.press(u"租借按钮"_s);
     }
-    // Ticks the rows of these books, chooses the way of paying and presses 结帐归还.
-    void settle(const QStringList& books, const QString& payment, TestShop& shop) {
+    // Ticks the rows of these books, chooses the way of paying and presses 结帐归还. The message is
+    // the one of cash and 欠着先 unless another is given.
+    void settle(const QStringList& books, const QString& payment, TestShop& shop,
+                const QString& message = QString()) {
         auto* list = m_window.findChild<QTreeWidget*>(u"超级列表框1"_s);
         for (int r = 0; r < list->topLevelItemCount(); ++r)
             if (books.contains(list->topLevelItem(r)->text(1))) m_driver.tickRow(u"超级列表框1"_s, r);
         m_driver.press(payment);
         shop.messages().expect(QMessageBox::Information,
-                               u"退您"_s + m_driver.text(u"押金标签"_s) + u" 元押金，请付"_s +
-                                   m_driver.text(u"租金标签"_s) + u" 元租金！欢迎下次再来！"_s);
+                               !message.isEmpty()
+                                   ? message
+                                   : u"退您"_s + m_driver.text(u"押金标签"_s) + u" 元押金，请付"_s +
+                                         m_driver.text(u"租金标签"_s) + u" 元租金！欢迎下次再来！"_s);
         m_driver.press(u"归还按钮"_s);
     }
     void reprint() {
@@ -107,6 +112,7 @@ private Q_SLOTS:
     void slipsShowTheStoredFiguresOfEveryTransaction();
     void printingOffPrintsNothingAndCtrlPReprints();
     void failedPrintLeavesTheTransactionDone();
+    void slipsCarryTheRecordedTime();
 };
 
 void TestReceipts::initTestCase() {
@@ -230,7 +236,8 @@ void TestReceipts::slipsShowTheStoredFiguresOfEveryTransaction() {
     shop.settings().WriteSetting(SettingKeys::SlipWidth, u"A4"_s);
     const qint64 b3 = RentalOf(shop, u"B3"_s), b4 = RentalOf(shop, u"B4"_s);
     const double deposits = Deposit(shop, b3) + Deposit(shop, b4);
-    later.settle({u"B2"_s, u"B3"_s, u"B4"_s}, u"帐户单选框"_s, shop);
+    later.settle({u"B2"_s, u"B3"_s, u"B4"_s}, u"帐户单选框"_s, shop,
+                 u"退您10.00 元押金，已从帐户扣 3.00 元租金，余额 17.00 元！欢迎下次再来！"_s);
     QCOMPARE(slips.printed().size(), 7);
     QCOMPARE(slips.printed().last().slip.paper, SlipPaper::A4);
     text = slips.lastText();
@@ -294,6 +301,74 @@ void TestReceipts::failedPrintLeavesTheTransactionDone() {
     counter.reprint();
     QCOMPARE(shop.slips().printed().size(), 2);
     VERIFY_LINE(shop.slips().lastText(), u"B1"_s, u"围城"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// A clock read at one moment and read again a second later: what a slip taken after the transaction
+// would show if it asked the clock instead of the record.
+class TickingClock final : public Clock {
+public:
+    explicit TickingClock(QDateTime start) : m_now(std::move(start)) {}
+    QDateTime now() const override {
+        const QDateTime now = m_now;
+        m_now = m_now.addSecs(1);
+        return now;
+    }
+    void advanceDays(int days) { m_now = m_now.addDays(days); }
+
+private:
+    mutable QDateTime m_now;
+};
+
+// Answers as the scripted message boxes do, noting how many slips had come out when each message came.
+class SlipsAtEachMessage final : public MessageBoxes {
+public:
+    SlipsAtEachMessage(MessageBoxes& answers, const ScriptedSlipPrinter& slips)
+        : m_answers(answers), m_slips(slips) {}
+    Button show(QWidget* parent, Icon icon, const QString& title, const QString& text, Buttons buttons,
+                Button defaultButton) override {
+        slipsPrinted << m_slips.printed().size();
+        return m_answers.show(parent, icon, title, text, buttons, defaultButton);
+    }
+    QList<int> slipsPrinted;
+
+private:
+    MessageBoxes& m_answers;
+    const ScriptedSlipPrinter& m_slips;
+};
+
+// A slip shows the time the rental or the return was recorded (the till journal's), whenever it is
+// printed or printed again, and it comes out before the message that ends the return.
+void TestReceipts::slipsCarryTheRecordedTime() {
+    TestShop shop;
+    shop.settings().WriteSetting(SettingKeys::PrintSlips, u"1"_s);
+    QVERIFY(shop.addMember(u"M1"_s, u"李四"_s, u"初级会员"_s, 20) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    TickingClock clock(QDateTime(shop.clock().today(), QTime(9, 30)));
+    shop.context().clock = &clock;
+    SlipsAtEachMessage messages(shop.messages(), shop.slips());
+    shop.context().messages = &messages;
+    auto recorded = [&](const QString& kind) {
+        return shop.db()
+            .Query(u"SELECT sj FROM syls WHERE lb = ? AND zjid = ?"_s, {kind, RentalOf(shop, u"B1"_s)})
+            .FieldText(1);
+    };
+
+    Counter counter(shop);
+    counter.lend(u"M1"_s, u"B1"_s);  // a deposit of 5.00 taken: the journal's 收押金
+    const QString lentAt = recorded(u"收押金"_s);
+    QVERIFY(!lentAt.isEmpty());
+    VERIFY_LINE(shop.slips().lastText(), u"时间"_s, lentAt);
+    clock.advanceDays(1);
+    counter.reprint();
+    VERIFY_LINE(shop.slips().lastText(), u"时间"_s, lentAt);
+
+    counter.settle({u"B1"_s}, u"现金单选框"_s, shop);
+    const QString returnedAt = recorded(u"现金租金"_s);
+    QVERIFY(!returnedAt.isEmpty() && returnedAt != lentAt);
+    QCOMPARE(shop.slips().printed().size(), 3);
+    VERIFY_LINE(shop.slips().lastText(), u"时间"_s, returnedAt);
+    QCOMPARE(messages.slipsPrinted, QList<int>{3});
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

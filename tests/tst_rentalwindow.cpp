@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "app/gui/VisualStyle.h"
+#include "data/Numbers.h"
 #include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
@@ -147,10 +148,14 @@ private Q_SLOTS:
     void failedLookUpsAreNotMissingRecords();
     void failingStatementRollsBackTheWholeReturn();
     void accountDebitUsesTheStoredBalance();
+    void escapeAfterTheTopUpRequestClosesTheCounter();
     void textsShowWholeUnderEveryStyle();
     void scannerRentsAndTakesBackWithKeysAlone();
-    void scannedBookTicksItsRental_data();
-    void scannedBookTicksItsRental();
+    void scannedBookFindsItsPlace_data();
+    void scannedBookFindsItsPlace();
+    void wholeVisitByScanner_data();
+    void wholeVisitByScanner();
+    void leavingTheBookBoxSaysNothingOfReturns();
     void totalsFollowEveryLookUp();
     void keyboardVisitsOnlyWhatTheOperatorUses();
 };
@@ -286,7 +291,8 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     QCOMPARE(counter.text(u"以前欠标签"_s), u"1.00"_s);
     QCOMPARE(counter.text(u"此次收标签"_s), u"0.00"_s);
     counter.press(u"帐户单选框"_s);
-    shop.messages().expect(QMessageBox::Information, u"退您5.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    shop.messages().expect(QMessageBox::Information,
+                           u"退您5.00 元押金，已从帐户扣 1.00 元租金，余额 9.00 元！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M001"_s), 9.0);
     QCOMPARE(counter.text(u"帐户金额框"_s), u"9"_s);
@@ -335,9 +341,10 @@ void TestRentalWindow::sameCopyIsNeverLentTwice() {
     QCOMPARE(Count(shop.db(), u"SELECT jsbs FROM hyk WHERE hyid = 'M2'"_s), 0.0);
     QCOMPARE(fromList.list()->topLevelItemCount(), 0);
 
-    // Looked up again, the copy is refused at once.
-    shop.messages().expect(QMessageBox::Warning, u"晕！此书已经借出去还没还呢！怎么回事？"_s, QMessageBox::Ok,
-                           kPrompt);
+    // Scanned again, the copy is refused at once: it is out to another member.
+    shop.messages().expect(QMessageBox::Information,
+                           u"此书借给了［M1］号会员甲，还没还呢！要还这本书，请先换成这位会员。"_s,
+                           QMessageBox::Ok, kPrompt);
     fromList.lookUpBook(u"B1"_s);
     QCOMPARE(fromList.text(u"图书编号框"_s), QString());
     QCOMPARE(fromList.text(u"书名框"_s), QString());
@@ -592,7 +599,8 @@ void TestRentalWindow::failingStatementRollsBackTheWholeReturn() {
 
     // The ticks stay: once the cause is gone, the same press goes through.
     QVERIFY(shop.db().Execute(u"DROP TRIGGER refuse_b2"_s));
-    shop.messages().expect(QMessageBox::Information, u"退您10.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    shop.messages().expect(QMessageBox::Information,
+                           u"退您10.00 元押金，已从帐户扣 1.00 元租金，余额 9.00 元！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 9.0);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '已还' AND qf = '已清' AND zjts = 1"_s),
@@ -619,7 +627,8 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     counter.fill(u"帐户金额框"_s, u"abc"_s);
     counter.tick(0);
     QVERIFY(counter.radio(u"帐户单选框"_s)->isChecked());
-    shop.messages().expect(QMessageBox::Information, u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
+    shop.messages().expect(QMessageBox::Information,
+                           u"已从帐户扣 1.00 元租金，余额 4.50 元！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 4.5);
     QCOMPARE(Count(shop.db(),
@@ -629,27 +638,59 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
              1.0);
     QCOMPARE(Rental(shop.db(), first), (QVariantList{u"已还"_s, u"已清"_s, QVariant(today), 1LL, 1.0, 0.0}));
 
-    // The stored balance no longer covers the rent: nothing is written, and a top-up is asked for.
-    QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 1.99 WHERE hyid = 'M1'"_s));
+    // The stored balance no longer covers the rent: nothing is written, and a top-up is asked for. The
+    // amounts show to the cent; the ticks stay.
+    QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = -0.5 WHERE hyid = 'M1'"_s));
     QSignalSpy topUp(&counter.window(), &RentalWindow::topUpRequested);
     counter.press(u"全选"_s);
     QCOMPARE(counter.text(u"租金标签"_s), u"2.00"_s);
     shop.messages().expect(QMessageBox::Information,
-                           u"您的帐户余额只有：1.99 元，应收租金为：2 元，还差：0.01 元，请先充值！"_s,
+                           u"您的帐户余额只有：-0.50 元，应收租金为：2.00 元，还差：2.50 元，请先充值！"_s,
                            QMessageBox::Ok, u"提示信息"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(topUp.count(), 1);
     QCOMPARE(topUp.at(0).at(0).toString(), u"M1"_s);
-    QCOMPARE(Balance(shop.db(), u"M1"_s), 1.99);
+    QCOMPARE(Balance(shop.db(), u"M1"_s), -0.5);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '未还' AND qf = '未清'"_s), 2.0);
     QCOMPARE(BookState(shop.db(), u"B1"_s), u"出借"_s);
+    QCOMPARE(counter.tickedBooks().size(), 2);  // both books still out
 
-    // Topped up to exactly the rent: covered, leaving 0.
+    // Topped up to exactly the rent; the member window, closing, looks the member up again: the new
+    // balance shows, the ticks are still there, and the same press settles them, leaving 0.
     QVERIFY(shop.db().Execute(u"UPDATE hyk SET zfje = 2 WHERE hyid = 'M1'"_s));
-    shop.messages().expect(QMessageBox::Information, u"退您0.00 元押金，请付2.00 元租金！欢迎下次再来！"_s);
+    QVERIFY(counter.window().LookUpRentalMember());
+    QCOMPARE(counter.text(u"帐户金额框"_s), u"2"_s);
+    QCOMPARE(counter.tickedBooks().size(), 2);  // both books still out
+    QCOMPARE(counter.text(u"租金标签"_s), u"2.00"_s);
+    QVERIFY(counter.radio(u"帐户单选框"_s)->isChecked());
+    shop.messages().expect(QMessageBox::Information,
+                           u"已从帐户扣 2.00 元租金，余额 0.00 元！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 0.0);
     QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// The refusal asks for a top-up (the main window opens the member window on that request); the counter
+// itself keeps the keyboard, and one Escape closes it.
+void TestRentalWindow::escapeAfterTheTopUpRequestClosesTheCounter() {
+    TestShop shop;
+    shop.settings().WriteSetting(u"收费方式"_s, u"初级会员"_s, u"1"_s);
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-1)) > 0);
+    Counter counter(shop, QString(), u"M1"_s);
+    QSignalSpy topUp(&counter.window(), &RentalWindow::topUpRequested);
+    counter.scan(u"B1"_s);
+    shop.messages().expect(QMessageBox::Information,
+                           u"您的帐户余额只有：0.00 元，应收租金为：0.50 元，还差：0.50 元，请先充值！"_s);
+    counter.key(Qt::Key_F6);
+    QCOMPARE(topUp.count(), 1);
+    QCOMPARE(counter.focusName(), u"图书编号框"_s);
+    counter.key(Qt::Key_Escape);
+    QVERIFY(!counter.window().isVisible());
+    QCOMPARE(counter.window().result(), int(QDialog::Rejected));
+    QCOMPARE(BookState(shop.db(), u"B1"_s), u"出借"_s);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
@@ -784,34 +825,47 @@ void TestRentalWindow::scannerRentsAndTakesBackWithKeysAlone() {
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
-void TestRentalWindow::scannedBookTicksItsRental_data() {
+void TestRentalWindow::scannedBookFindsItsPlace_data() {
     QTest::addColumn<QString>("scanned");
+    QTest::addColumn<bool>("renting");     // scanned after F5 back to renting, B1 still ticked
     QTest::addColumn<QString>("message");  // the information shown; empty for none
-    QTest::addColumn<QString>("member");   // shown afterwards
     QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QString>("focus");  // where the keyboard is afterwards: renting goes on to 租借确认
 
-    QTest::newRow("同一会员的书") << u"B2"_s << QString() << u"M1"_s << QStringList{u"B1"_s, u"B2"_s};
-    QTest::newRow("小写也认得") << u"b2"_s << QString() << u"M1"_s << QStringList{u"B1"_s, u"B2"_s};
-    QTest::newRow("又扫一次") << u"B1"_s << QString() << u"M1"_s << QStringList{u"B1"_s};
-    QTest::newRow("别的会员的书") << u"B3"_s << QString() << u"M2"_s << QStringList{u"B3"_s};
-    QTest::newRow("在库的书") << u"B4"_s << u"此书没有借出！"_s << u"M1"_s << QStringList{u"B1"_s};
-    QTest::newRow("已还的书") << u"B5"_s << u"此书没有借出！"_s << u"M1"_s << QStringList{u"B1"_s};
-    QTest::newRow("没有的书") << u"B9"_s << u"库里没有编号为［B9］的图书！请重新填或按下后面的查找！"_s
-                              << u"M1"_s << QStringList{u"B1"_s};
+    const QString other = u"此书借给了［M2］号会员乙，还没还呢！要还这本书，请先换成这位会员。"_s;
+    const QString owed = u"此书已经还了，只是租金还欠着！要结清请在下面的列表里勾上它。"_s;
+    const QString unknown = u"库里没有编号为［B9］的图书！请重新填或按下后面的查找！"_s;
+    const QString box = u"图书编号框"_s, rent = u"租借按钮"_s;
+    const QStringList b1{u"B1"_s}, both{u"B1"_s, u"B2"_s};
+    QTest::newRow("同一会员的书") << u"B2"_s << false << QString() << both << box;
+    QTest::newRow("租借时同一会员的书") << u"B2"_s << true << QString() << both << box;
+    QTest::newRow("小写也认得") << u"b2"_s << false << QString() << both << box;
+    QTest::newRow("又扫一次") << u"B1"_s << false << QString() << b1 << box;
+    QTest::newRow("在库的书借出") << u"B4"_s << false << QString() << b1 << rent;
+    QTest::newRow("丢失的书也能借") << u"B6"_s << false << QString() << b1 << rent;
+    QTest::newRow("别的会员的书") << u"B3"_s << false << other << b1 << box;
+    QTest::newRow("租借时别的会员的书") << u"B3"_s << true << other << b1 << box;
+    QTest::newRow("已还欠租的书") << u"B5"_s << false << owed << b1 << box;
+    QTest::newRow("租借时已还欠租的书") << u"B5"_s << true << owed << b1 << box;
+    QTest::newRow("没有的书") << u"B9"_s << false << unknown << b1 << box;
+    QTest::newRow("租借时没有的书") << u"B9"_s << true << unknown << b1 << box;
 }
 
-// Settling: a scanned book number ticks its open rental, showing its member first when another one is
-// shown; a book that is not out changes nothing.
-void TestRentalWindow::scannedBookTicksItsRental() {
+// In either mode a scanned book number finds its place in the visit of the member shown: the member's
+// book is ticked for the return, a book that can be lent is shown for renting, anything else is
+// refused with its reason and changes nothing: not the member, not the ticks, not the mode.
+void TestRentalWindow::scannedBookFindsItsPlace() {
     QFETCH(QString, scanned);
+    QFETCH(bool, renting);
     QFETCH(QString, message);
-    QFETCH(QString, member);
     QFETCH(QStringList, ticked);
+    QFETCH(QString, focus);
     TestShop shop;
     QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
     QVERIFY(shop.addMember(u"M2"_s, u"乙"_s) > 0);
-    for (const QString& book : {u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s, u"B5"_s})
-        QVERIFY(shop.addBook(book, book) > 0);
+    for (const QString& book : {u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s, u"B5"_s, u"B6"_s})
+        QVERIFY(shop.addBook(book, u"书"_s + book) > 0);
+    QVERIFY(shop.db().Execute(u"UPDATE tsk SET cjh = '丢失' WHERE tsid = 'B6'"_s));
     const QDate lent = shop.clock().today().addDays(-2);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, lent) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, lent) > 0);
@@ -825,18 +879,142 @@ void TestRentalWindow::scannedBookTicksItsRental() {
     QCOMPARE(counter.focusName(), u"图书编号框"_s);
     counter.scan(u"B1"_s);
     QCOMPARE(counter.tickedBooks(), QStringList{u"B1"_s});
+    if (renting) {
+        counter.key(Qt::Key_F5);  // 转租借操作: the tick stays
+        QCOMPARE(counter.window().mode(), RentalWindow::Mode::Renting);
+    }
+    const RentalWindow::Mode before = counter.window().mode();
     if (!message.isEmpty())
         shop.messages().expect(QMessageBox::Information, message, QMessageBox::Ok, kPrompt);
     counter.scan(scanned);
-    QCOMPARE(counter.text(u"会员编号"_s), member);
+    QCOMPARE(counter.text(u"会员编号"_s), u"M1"_s);
     QCOMPARE(counter.tickedBooks(), ticked);
     QCOMPARE(counter.text(u"归还数标签"_s), QString::number(ticked.size()));
     QCOMPARE(counter.window().totals().returnSelection.size(), ticked.size());
-    QCOMPARE(counter.focusName(), u"图书编号框"_s);
-    QCOMPARE(counter.text(u"图书编号框"_s), QString());
-    QCOMPARE(counter.window().mode(), RentalWindow::Mode::Settling);
-    // Scanning only ticks: nothing is taken back before the settle key.
+    QCOMPARE(counter.focusName(), focus);
+    QCOMPARE(counter.text(u"图书编号框"_s), focus == u"租借按钮"_s ? scanned : QString());
+    if (focus == u"租借按钮"_s) {
+        QCOMPARE(counter.window().mode(), RentalWindow::Mode::Renting);
+        QCOMPARE(counter.text(u"书名框"_s), u"书"_s + scanned);
+    } else if (message.isEmpty()) {
+        QCOMPARE(counter.window().mode(), RentalWindow::Mode::Settling);
+    } else {
+        QCOMPARE(counter.window().mode(), before);
+        QCOMPARE(counter.text(u"书名框"_s), QString());
+    }
+    // Scanning only ticks or shows: nothing is taken back or lent before its key.
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '未还'"_s), 3.0);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM tsk WHERE cjh = '出借'"_s), 3.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::wholeVisitByScanner_data() {
+    // Each step: a book label scanned (a book in stock is then lent with Enter on 租借确认), or F6.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("先还后借") << QStringList{u"HB01"_s, u"HB02"_s, u"F6"_s, u"HB03"_s, u"HB04"_s};
+    QTest::newRow("先借后还") << QStringList{u"HB03"_s, u"HB04"_s, u"HB01"_s, u"HB02"_s, u"F6"_s};
+    // The ticks outlive the rentals between them, and F6 in renting mode settles them at once.
+    QTest::newRow("还借穿插") << QStringList{u"HB01"_s, u"HB03"_s, u"HB02"_s, u"HB04"_s, u"F6"_s};
+}
+
+// A member who has two books out and owes for a third brings the two back and takes two new ones: the
+// member card, the four book labels and F6, by keys alone, whatever the order. After every step the
+// database holds exactly what has been done, and the panel totals the rows ticked.
+void TestRentalWindow::wholeVisitByScanner() {
+    QFETCH(QStringList, steps);
+    TestShop shop;
+    QVERIFY(shop.addMember(u"HY001"_s, u"张三"_s, u"初级会员"_s, 10) > 0);
+    const QStringList books{u"HB01"_s, u"HB02"_s, u"HB03"_s, u"HB04"_s, u"HB05"_s};
+    for (const QString& book : books) QVERIFY(shop.addBook(book, u"书"_s + book, 0.5) > 0);
+    const QDate lent = shop.clock().today().addDays(-3);  // two old books of one day: 1.00 each by now
+    QVERIFY(shop.addRental(u"HY001"_s, u"HB01"_s, lent, 0.5, 5) > 0);
+    QVERIFY(shop.addRental(u"HY001"_s, u"HB02"_s, lent, 0.5, 5) > 0);
+    const qint64 owed = shop.addRental(u"HY001"_s, u"HB05"_s, lent.addDays(-7));
+    QVERIFY(shop.db().Execute(u"UPDATE zjk SET hf = '已还', zjts = 7, hjzj = 3.5 WHERE id = ?"_s, {owed}));
+    QVERIFY(shop.db().Execute(u"UPDATE tsk SET cjh = '在库' WHERE tsid = 'HB05'"_s));
+
+    Counter counter(shop, u"租"_s);
+    counter.scan(u"HY001"_s);
+    QCOMPARE(counter.focusName(), u"图书编号框"_s);
+    QStringList ticked, returned, lentNow;
+    for (const QString& step : steps) {
+        if (step == u"F6"_s) {
+            shop.messages().expect(
+                QMessageBox::Information,
+                u"退您%1 元押金，请付%2 元租金！欢迎下次再来！"_s.arg(TwoDecimalText(5.0 * ticked.size()),
+                                                                      TwoDecimalText(1.0 * ticked.size())),
+                QMessageBox::Ok, kPrompt);
+            counter.key(Qt::Key_F6);
+            returned += ticked;
+            ticked.clear();
+            QCOMPARE(counter.window().mode(), RentalWindow::Mode::Settling);
+            QCOMPARE(counter.focusName(), u"图书编号框"_s);
+        } else if (step == u"HB01"_s || step == u"HB02"_s) {
+            counter.scan(step);
+            ticked << step;
+            QCOMPARE(counter.window().mode(), RentalWindow::Mode::Settling);
+            QCOMPARE(counter.focusName(), u"图书编号框"_s);
+            QCOMPARE(counter.text(u"图书编号框"_s), QString());
+        } else {
+            counter.scan(step);
+            QCOMPARE(counter.window().mode(), RentalWindow::Mode::Renting);
+            QCOMPARE(counter.text(u"书名框"_s), u"书"_s + step);
+            QCOMPARE(counter.focusName(), u"租借按钮"_s);
+            counter.key(Qt::Key_Return);
+            lentNow << step;
+            QCOMPARE(counter.focusName(), u"图书编号框"_s);
+            QCOMPARE(counter.text(u"图书编号框"_s), QString());
+        }
+        const QString at = step + u" of "_s + steps.join(u' ');
+        QVERIFY2(counter.tickedBooks() == ticked, qPrintable(at));
+        QVERIFY2(counter.text(u"归还数标签"_s) == QString::number(ticked.size()), qPrintable(at));
+        QVERIFY2(counter.text(u"租金标签"_s) == TwoDecimalText(1.0 * ticked.size()), qPrintable(at));
+        QVERIFY2(counter.text(u"押金标签"_s) == TwoDecimalText(5.0 * ticked.size()), qPrintable(at));
+        QVERIFY2(counter.text(u"以前欠标签"_s) == u"3.50"_s, qPrintable(at));
+        for (const QString& book : books.mid(0, 4)) {
+            const bool out = lentNow.contains(book) || (book < u"HB03"_s && !returned.contains(book));
+            QVERIFY2(BookState(shop.db(), book) == (out ? u"出借"_s : u"在库"_s), qPrintable(book + at));
+            QVERIFY2(Count(shop.db(),
+                           u"SELECT count(*) FROM zjk WHERE tsid = ? AND hyid = 'HY001' AND hf = '未还'"_s,
+                           {book}) == (out ? 1.0 : 0.0),
+                     qPrintable(book + at));
+            QVERIFY2(Count(shop.db(),
+                           u"SELECT count(*) FROM zjk WHERE tsid = ? AND hf = '已还' AND qf = '已清' "
+                           "AND hjzj = 1 AND bsyj = 0"_s,
+                           {book}) == (returned.contains(book) ? 1.0 : 0.0),
+                     qPrintable(book + at));
+        }
+        QVERIFY2(Rental(shop.db(), owed).mid(0, 2) == (QVariantList{u"已还"_s, u"未清"_s}), qPrintable(at));
+    }
+    QCOMPARE(Count(shop.db(), u"SELECT jsbs FROM hyk WHERE hyid = 'HY001'"_s), 5.0);
+    QCOMPARE(counter.text(u"共未还书标签"_s), u"2"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// Passing through the book box with the number of a book that is out brings up nothing: it may be a
+// book brought back, ticked on Enter or with F6. Lending it is refused.
+void TestRentalWindow::leavingTheBookBoxSaysNothingOfReturns() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addBook(u"B2"_s, u"家"_s) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-1)) > 0);
+    Counter counter(shop, u"租"_s, u"M1"_s);
+    counter.lookUpBook(u"B2"_s);
+    QCOMPARE(counter.text(u"书名框"_s), u"家"_s);
+    counter.driver().typeAndLeave(u"图书编号框"_s, u"B1"_s);
+    QCOMPARE(counter.text(u"图书编号框"_s), u"B1"_s);
+    QCOMPARE(counter.text(u"书名框"_s), QString());  // the terms of 家 are not lent with B1
+    shop.messages().expect(QMessageBox::Warning, u"晕！此书已经借出去还没还呢！怎么回事？"_s, QMessageBox::Ok,
+                           kPrompt);
+    counter.press(u"租借按钮"_s);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk"_s), 1.0);
+
+    // Typed and F6 straight away: ticked and settled.
+    QTest::keyClicks(counter.box(u"图书编号框"_s), u"B1"_s);
+    shop.messages().expect(QMessageBox::Information, u"退您0.00 元押金，请付0.50 元租金！欢迎下次再来！"_s);
+    counter.key(Qt::Key_F6);
+    QCOMPARE(BookState(shop.db(), u"B1"_s), u"在库"_s);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

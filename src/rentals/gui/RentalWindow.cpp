@@ -160,7 +160,7 @@ bool RentalWindow::eventFilter(QObject* watched, QEvent* event) {
                 if (!leaving)
                     m_bookLookedUp = false;
                 else if (!m_bookLookedUp && m_mode == Mode::Renting)
-                    LookUpRentalBook();
+                    lookUpBookForRenting(true);
             }
         }
     } else if (event->type() == QEvent::KeyPress) {
@@ -204,7 +204,10 @@ void RentalWindow::setUpKeys() {
         auto* shortcut = new QShortcut(QKeySequence(key.key), this);
         shortcut->setAutoRepeat(false);
         const QString tip = key.word + QStringLiteral("（") + name + QStringLiteral("）");
-        if (key.button) {
+        if (key.button == m_ui->归还按钮) {
+            key.button->setToolTip(tip);
+            connect(shortcut, &QShortcut::activated, this, &RentalWindow::settleByKey);
+        } else if (key.button) {
             key.button->setToolTip(tip);
             QAbstractButton* button = key.button;
             connect(shortcut, &QShortcut::activated, this, [this, button] { pressByKey(button); });
@@ -227,12 +230,21 @@ void RentalWindow::pressByKey(QAbstractButton* button) {
     button->click();
 }
 
+void RentalWindow::settleByKey() {
+    lookUpTypedNumber();
+    // Books ticked while lending are settled at once, with the payment choice of the member's level,
+    // now on show.
+    if (m_mode == Mode::Renting && !(m_totals.returnSelection.isEmpty() && m_totals.debtSelection.isEmpty()))
+        SetRentalWindowMode(Mode::Settling);
+    m_ui->归还按钮->click();
+}
+
 void RentalWindow::lookUpTypedNumber() {
     QWidget* focus = focusWidget();
     if (focus == m_ui->会员编号 && !m_memberLookedUp)
         LookUpRentalMember();
-    else if (focus == m_ui->图书编号框 && !m_bookLookedUp && m_mode == Mode::Renting)
-        LookUpRentalBook();
+    else if (focus == m_ui->图书编号框 && !m_bookLookedUp)
+        scanBook();  // as Enter would: a book of the member's is ticked, one in stock shown for renting
 }
 
 void RentalWindow::focusNumberBox(QLineEdit* box) {
@@ -252,14 +264,10 @@ void RentalWindow::onMemberEntered() {
 }
 
 void RentalWindow::onBookEntered() {
-    if (m_mode == Mode::Settling) {
-        takeBackScannedBook();
-        return;
-    }
-    if (LookUpRentalBook())
+    if (scanBook() == BookScan::ForRenting)
         m_ui->租借按钮->setFocus(Qt::OtherFocusReason);
     else
-        focusNumberBox(m_ui->图书编号框);
+        focusNumberBox(m_ui->图书编号框);  // the next book; a number kept for another try is selected
 }
 
 void RentalWindow::setUpList() {
@@ -345,21 +353,46 @@ bool RentalWindow::LookUpRentalMember() {
         m_ui->会员编号->clear();
         // Nothing may be returned or debited for a member who is no longer shown.
         clearMemberPanel();
-        LookUpRentalBook();
+        lookUpBookForRenting(true);
         return false;
     }
     FillMemberPanel({m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框, m_ui->联系号码框,
                      m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框, m_ui->帐户金额框},
                     member.record);
-    m_shownMember = member.record.FieldText(QStringLiteral("hyid"));
+    const QString shown = member.record.FieldText(QStringLiteral("hyid"));
+    // The same member again (after a rental, a top-up, a book lent elsewhere): the visit goes on, and
+    // the rows ticked so far stay ticked as long as they are in the state they were ticked in.
+    const QHash<qint64, QString> ticked =
+        shown.compare(m_shownMember, Qt::CaseInsensitive) == 0 ? tickedRentals() : QHash<qint64, QString>();
+    m_shownMember = shown;
     // Thousands of rows are laid out and painted once, when the list is full and its totals are shown.
     QTreeWidget* list = m_ui->超级列表框1;
     list->setUpdatesEnabled(false);
     loadRentals(number);
+    if (!ticked.isEmpty()) {
+        const QSignalBlocker quiet(list);
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            QTreeWidgetItem* row = list->topLevelItem(r);
+            const auto tick = ticked.constFind(row->text(Record).trimmed().toLongLong());
+            if (tick != ticked.cend() && *tick == row->text(ReturnState))
+                row->setCheckState(Record, Qt::Checked);
+        }
+    }
     recomputeTotals();
     list->setUpdatesEnabled(true);
-    LookUpRentalBook();
+    lookUpBookForRenting(true);
     return true;
+}
+
+QHash<qint64, QString> RentalWindow::tickedRentals() const {
+    QHash<qint64, QString> ticked;
+    const QTreeWidget* list = m_ui->超级列表框1;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* row = list->topLevelItem(r);
+        if (row->checkState(Record) == Qt::Checked)
+            ticked.insert(row->text(Record).trimmed().toLongLong(), row->text(ReturnState));
+    }
+    return ticked;
 }
 
 void RentalWindow::loadRentals(const QString& memberNumber) {
@@ -408,9 +441,14 @@ void RentalWindow::clearMemberPanel() {
 }
 
 bool RentalWindow::LookUpRentalBook() {
+    return lookUpBookForRenting(false);
+}
+
+bool RentalWindow::lookUpBookForRenting(bool quietWhenOut) {
     if (m_lookingUpBook) return false;
     QScopedValueRollback busy(m_lookingUpBook, true);
     const auto lookedUp = qScopeGuard([this] { m_bookLookedUp = true; });
+    m_bookOnPanel.clear();
 
     const QString number = CleanRecordNumber(m_ui->图书编号框->text());
     if (number != m_ui->图书编号框->text()) m_ui->图书编号框->setText(number);
@@ -418,19 +456,19 @@ bool RentalWindow::LookUpRentalBook() {
 
     const RecordLookup lookup = Catalogue::FindBook(*m_context.db, number);
     if (lookup.failed()) {
-        // The number stays for another try; the terms of a book shown earlier must not be lent with it.
-        ClearRentalBookPanel();
-        m_ui->图书编号框->setText(number);
-        m_ui->日租金框->clear();
-        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        bookLookUpFailed(number);
         return false;
     }
     const ResultSet& book = lookup.record;
     if (lookup.found() && book.FieldText(QStringLiteral("cjh")) == Words::Lent) {
+        ClearRentalBookPanel();
+        if (quietWhenOut) {
+            // Perhaps a book brought back, to be ticked on Enter: its number stays, no terms are shown.
+            m_ui->图书编号框->setText(number);
+            return false;
+        }
         m_context.messages->warning(this, kPromptTitle,
                                     QStringLiteral("晕！此书已经借出去还没还呢！怎么回事？"));
-        ClearRentalBookPanel();
-        m_ui->图书编号框->clear();
         m_ui->图书编号框->setFocus();
         return false;
     }
@@ -448,58 +486,82 @@ bool RentalWindow::LookUpRentalBook() {
     FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_ui->入库日期框, m_ui->图书版本框, m_ui->租金框,
                    m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_ui->组合框1},
                   book);
+    m_bookOnPanel = number;
     return true;
 }
 
-void RentalWindow::takeBackScannedBook() {
-    const QString number = CleanRecordNumber(m_ui->图书编号框->text());
-    m_ui->图书编号框->clear();
-    m_bookLookedUp = true;
-    if (number.isEmpty()) return;
+void RentalWindow::bookLookUpFailed(const QString& number) {
+    // The number stays for another try; the terms of a book shown earlier must not be lent with it.
+    ClearRentalBookPanel();
+    m_ui->图书编号框->setText(number);
+    m_ui->日租金框->clear();
+    m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+}
 
-    auto keepNumber = [this, &number] {
-        // The number stays for another try.
-        m_ui->图书编号框->setText(number);
-        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
-        m_ui->图书编号框->selectAll();
-    };
+RentalWindow::BookScan RentalWindow::scanBook() {
+    m_bookLookedUp = true;
+    const QString number = CleanRecordNumber(m_ui->图书编号框->text());
+    if (number != m_ui->图书编号框->text()) m_ui->图书编号框->setText(number);
+    if (number.isEmpty()) return BookScan::Refused;
+
     const RecordLookup rental = RentalCounter::FindOpenRental(*m_context.db, number);
     if (rental.failed()) {
-        keepNumber();
-        return;
+        bookLookUpFailed(number);
+        return BookScan::Refused;
     }
-    if (rental.notFound()) {
-        const RecordLookup book = Catalogue::FindBook(*m_context.db, number);
-        if (book.failed()) {
-            keepNumber();
-            return;
-        }
-        m_context.messages->information(this, kPromptTitle,
-                                        book.found()
-                                            ? QStringLiteral("此书没有借出！")
-                                            : QStringLiteral("库里没有编号为［") + number +
-                                                  QStringLiteral("］的图书！请重新填或按下后面的查找！"));
-        return;
+    if (rental.found()) return takeBack(rental.record);
+    if (owedOnList(number)) {
+        // Back on the shelf already; what is left is the rent, which is settled by ticking its row.
+        m_context.messages->information(
+            this, kPromptTitle,
+            QStringLiteral("此书已经还了，只是租金还欠着！要结清请在下面的列表里勾上它。"));
+        m_ui->图书编号框->clear();
+        return BookScan::Refused;
     }
+    if (!LookUpRentalBook()) return BookScan::Refused;
+    SetRentalWindowMode(Mode::Renting);
+    return BookScan::ForRenting;
+}
 
-    const qint64 rentalId = rental.record.ReadField(1).toLongLong();
-    const QString member = rental.record.FieldText(2);
-    if (m_shownMember.compare(member, Qt::CaseInsensitive) != 0) {
-        // Another member's book: that member's rentals replace the list.
+RentalWindow::BookScan RentalWindow::takeBack(const ResultSet& rental) {
+    const qint64 rentalId = rental.ReadField(1).toLongLong();
+    const QString member = rental.FieldText(2);
+    if (!m_shownMember.isEmpty() && m_shownMember.compare(member, Qt::CaseInsensitive) != 0) {
+        // Showing that member instead would drop this member's visit: the ticks and the lending.
+        const RecordLookup holder = Members::FindMember(*m_context.db, member);
+        const QString name = holder.found() ? holder.record.FieldText(QStringLiteral("hyxm")) : QString();
+        m_context.messages->information(this, kPromptTitle,
+                                        QStringLiteral("此书借给了［") + member + QStringLiteral("］号会员") +
+                                            name +
+                                            QStringLiteral("，还没还呢！要还这本书，请先换成这位会员。"));
+        ClearRentalBookPanel();
+        return BookScan::Refused;
+    }
+    ClearRentalBookPanel();
+    // No member shown yet: the book's member is, and the return goes on from there.
+    if (m_shownMember.isEmpty()) {
         m_ui->会员编号->setText(member);
-        if (!LookUpRentalMember()) return;
+        if (!LookUpRentalMember()) return BookScan::Refused;
     }
     if (!tickRental(rentalId)) {
-        // Lent after the list was filled: the list is filled again, the rows ticked so far still ticked.
-        QList<qint64> ticked;
-        const QVector<RentalListRow> rows = listRows();
-        for (const RentalListRow& row : rows)
-            if (row.ticked) ticked << row.record.trimmed().toLongLong();
-        if (!LookUpRentalMember()) return;
-        for (qint64 id : ticked) tickRental(id);
-        tickRental(rentalId);
+        // Lent after the list was filled: the list is filled again, the ticks made so far kept.
+        m_ui->会员编号->setText(m_shownMember);
+        if (!LookUpRentalMember() || !tickRental(rentalId)) return BookScan::Refused;
     }
+    SetRentalWindowMode(Mode::Settling);
     recomputeTotals();
+    return BookScan::TakenBack;
+}
+
+bool RentalWindow::owedOnList(const QString& bookNumber) const {
+    const QTreeWidget* list = m_ui->超级列表框1;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* row = list->topLevelItem(r);
+        if (row->text(ReturnState) != Words::NotReturned &&
+            row->text(BookNumber).compare(bookNumber, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool RentalWindow::tickRental(qint64 rentalId) {
@@ -539,6 +601,7 @@ void RentalWindow::ClearRentalBookPanel() {
         box->clear();
     m_ui->组合框1->setEditText(QString());
     m_ui->单价框->setText(QStringLiteral("0.00"));
+    m_bookOnPanel.clear();
 }
 
 QVector<RentalListRow> RentalWindow::listRows() const {
@@ -646,11 +709,18 @@ void RentalWindow::rentOut() {
         m_ui->会员编号->setFocus();
         return;
     }
+    // The terms on show must be this book's: a number left in the box unlooked-up (a book that is out,
+    // passed over on leaving the box) is looked up now, and refused with its reason.
+    if (book != m_bookOnPanel && !LookUpRentalBook()) {
+        focusNumberBox(m_ui->图书编号框);
+        return;
+    }
 
-    const RentalCounter::RentOutOutcome outcome = RentalCounter::RentOut(
-        *m_context.db, *m_context.settings,
-        {member, book, m_ui->日租金框->text(), m_ui->押金框->text(), m_ui->入库日期框->date(),
-         m_context.clock->today(), m_context.currentOperator, m_context.clock->now()});
+    const QDateTime when = m_context.clock->now();
+    const RentalCounter::RentOutOutcome outcome =
+        RentalCounter::RentOut(*m_context.db, *m_context.settings,
+                               {member, book, m_ui->日租金框->text(), m_ui->押金框->text(),
+                                m_ui->入库日期框->date(), when.date(), m_context.currentOperator, when});
     switch (outcome.result) {
         case RentalCounter::RentOutResult::InsertFailed:
             m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
@@ -662,10 +732,10 @@ void RentalWindow::rentOut() {
         case RentalCounter::RentOutResult::Rented:
             break;
     }
+    takeSlip(ReadRentalReceipt(*m_context.db, receiptHead(when), outcome.rentalId), QStringLiteral("租借"));
     ClearRentalBookPanel();
-    LookUpRentalMember();
+    LookUpRentalMember();  // the rows ticked so far stay ticked
     focusNumberBox(m_ui->图书编号框);
-    takeSlip(ReadRentalReceipt(*m_context.db, receiptHead(), outcome.rentalId), QStringLiteral("租借"));
 }
 
 void RentalWindow::returnAndSettle() {
@@ -687,21 +757,22 @@ void RentalWindow::returnAndSettle() {
     RentalCounter::SettlementRequest request;
     request.memberNumber = CleanRecordNumber(m_ui->会员编号->text());
     request.payment = paymentChoice();
-    request.today = m_context.clock->today();
-    request.operatorName = m_context.currentOperator;
     request.when = m_context.clock->now();
+    request.today = request.when.date();
+    request.operatorName = m_context.currentOperator;
     for (int r : m_totals.returnSelection) request.returning << settlementRow(r);
     for (int r : m_totals.debtSelection) request.debts << settlementRow(r);
 
     const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(*m_context.db, request);
     switch (outcome.result) {
         case RentalCounter::SettlementResult::AccountShort:
+            // The ticks stay: after the top-up the same press settles them.
             m_ui->帐户金额框->setText(PlainNumberText(outcome.storedBalance));
             m_context.messages->information(
                 this, QStringLiteral("提示信息"),
-                QStringLiteral("您的帐户余额只有：") + PlainNumberText(outcome.storedBalance) +
-                    QStringLiteral(" 元，应收租金为：") + PlainNumberText(outcome.rentTotal) +
-                    QStringLiteral(" 元，还差：") + PlainNumberText(outcome.shortage) +
+                QStringLiteral("您的帐户余额只有：") + TwoDecimalText(outcome.storedBalance) +
+                    QStringLiteral(" 元，应收租金为：") + TwoDecimalText(outcome.rentTotal) +
+                    QStringLiteral(" 元，还差：") + TwoDecimalText(outcome.shortage) +
                     QStringLiteral(" 元，请先充值！"));
             Q_EMIT topUpRequested(request.memberNumber);
             return;
@@ -712,19 +783,32 @@ void RentalWindow::returnAndSettle() {
         case RentalCounter::SettlementResult::Settled:
             break;
     }
+    // The slip comes out with the settlement, while the member reads the message.
+    takeSlip(ReadReturnReceipt(*m_context.db, receiptHead(request.when), outcome.returnedIds,
+                               outcome.settledIds, request.payment, outcome.depositReturned),
+             QStringLiteral("结帐"));
     m_context.messages->information(this, kPromptTitle,
-                                    QStringLiteral("退您") + m_ui->押金标签->text() +
-                                        QStringLiteral(" 元押金，请付") + m_ui->租金标签->text() +
-                                        QStringLiteral(" 元租金！欢迎下次再来！"));
+                                    request.payment == PaymentChoice::Account
+                                        ? accountSettledText(outcome)
+                                        : QStringLiteral("退您") + m_ui->押金标签->text() +
+                                              QStringLiteral(" 元押金，请付") + m_ui->租金标签->text() +
+                                              QStringLiteral(" 元租金！欢迎下次再来！"));
+    setAllTicks(Qt::Unchecked);  // settled: the member's list starts afresh
     LookUpRentalMember();
     focusNextNumberBox();  // the next book to take back
-    takeSlip(ReadReturnReceipt(*m_context.db, receiptHead(), outcome.returnedIds, outcome.settledIds,
-                               request.payment, outcome.depositReturned),
-             QStringLiteral("结帐"));
 }
 
-ReceiptHead RentalWindow::receiptHead() const {
-    return {ShopName(*m_context.settings), m_context.clock->now(), m_context.currentOperator};
+QString RentalWindow::accountSettledText(const RentalCounter::SettlementOutcome& outcome) const {
+    QString text;
+    if (outcome.depositReturned > 0)
+        text = QStringLiteral("退您") + TwoDecimalText(outcome.depositReturned) + QStringLiteral(" 元押金，");
+    return text + QStringLiteral("已从帐户扣 ") + TwoDecimalText(outcome.rentTotal) +
+           QStringLiteral(" 元租金，余额 ") + TwoDecimalText(outcome.newBalance) +
+           QStringLiteral(" 元！欢迎下次再来！");
+}
+
+ReceiptHead RentalWindow::receiptHead(const QDateTime& when) const {
+    return {ShopName(*m_context.settings), when, m_context.currentOperator};
 }
 
 void RentalWindow::takeSlip(const ReceiptRead& read, const QString& what) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QVector>
 #include <memory>
@@ -8,8 +9,10 @@
 
 #include "rentals/Receipt.h"
 #include "rentals/RentRules.h"
+#include "rentals/RentalCounter.h"
 
 struct AppContext;
+class ResultSet;
 class QAbstractButton;
 class QLineEdit;
 class QTreeWidgetItem;
@@ -37,10 +40,12 @@ public:
 
     // Shows the member typed into 会员编号 with the member's unpaid rentals, then looks the book up again
     // so that its terms follow the member's level. A member number that is not found clears the panel
-    // and the list. The totals are recomputed for the list on show. True when the member was found.
+    // and the list. The member shown looked up again (after a rental, a top-up, or passing through the
+    // box) keeps the rows ticked so far. The totals are recomputed for the list on show. True when the
+    // member was found.
     bool LookUpRentalMember();
     // Shows the book typed into 图书编号框 with this member's daily rent and deposit for it. True when
-    // the book was found in stock.
+    // the book was found and is not out.
     bool LookUpRentalBook();
     void ClearRentalBookPanel();
     // A number picked in the search window: put into 会员编号 or 图书编号框 and looked up as if typed.
@@ -65,8 +70,8 @@ public:
 protected:
     // Leaving 会员编号 or 图书编号框 looks the number up again, changed or not, unless it was looked up
     // since the box was entered and nothing was typed since (Enter, then leaving, looks up once). In
-    // settling mode leaving 图书编号框 looks nothing up: there a book number is taken back on Enter.
-    // Enter on a push button presses it.
+    // settling mode leaving 图书编号框 looks nothing up, and in renting mode a book that is out is passed
+    // over without a word: a book is taken back on Enter only. Enter on a push button presses it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 Q_SIGNALS:
@@ -82,17 +87,33 @@ private:
     void setUpKeys();
     // Enter in 会员编号: a member found moves the focus on to 图书编号框.
     void onMemberEntered();
-    // Enter in 图书编号框: renting, a book in stock moves the focus on to 租借确认; settling, the book's
-    // rental is ticked for the return (takeBackScannedBook).
+    // What a book number scanned into 图书编号框 came to.
+    enum class BookScan { TakenBack, ForRenting, Refused };
+    // Enter in 图书编号框, in either mode: a book out to the member shown is ticked for the return and
+    // the keyboard stays in the box; a book that can be lent is shown for renting with the focus on
+    // 租借确认; anything else is refused with a message and changes nothing.
     void onBookEntered();
-    // Settling: finds the open rental of the book in 图书编号框, shows its member when another one is
-    // shown, and ticks its row. The box is emptied for the next book.
-    void takeBackScannedBook();
+    BookScan scanBook();
+    // A book out on this rental (id, member, book number): its row is ticked, showing its member first
+    // when none is shown. A book of another member than the one shown is refused.
+    BookScan takeBack(const ResultSet& rental);
+    // The member's row of a rental of this book that came back with its rent still owed.
+    bool owedOnList(const QString& bookNumber) const;
+    // The book look-up; `quietWhenOut` passes over a book that is out without a word, emptying the
+    // panel but keeping the number (leaving the box, or looking the member up again).
+    bool lookUpBookForRenting(bool quietWhenOut);
+    // A book look-up that could not run: says so, empties the panel and keeps the number.
+    void bookLookUpFailed(const QString& number);
     // Ticks the row of this rental; false when the list has no such row.
     bool tickRental(qint64 rentalId);
+    // The rows ticked, by rental id, with the return state they were ticked in.
+    QHash<qint64, QString> tickedRentals() const;
     // A function key: the number typed into the box the focus is in is looked up first, as leaving the
     // box to press the button would, then the button is pressed.
     void pressByKey(QAbstractButton* button);
+    // F6: settles the rows ticked, whatever the mode; with nothing ticked in renting mode it only
+    // switches to settling.
+    void settleByKey();
     // Looks the number in the box the focus is in up, when it has not been since it was typed.
     void lookUpTypedNumber();
     // Puts the focus into a number box with its text selected, so that the next scan replaces it.
@@ -119,7 +140,10 @@ private:
     // the transaction stands either way.
     void takeSlip(const ReceiptRead& read, const QString& what);
     void printSlip(const Receipt& receipt, const QString& what);
-    ReceiptHead receiptHead() const;
+    // The slip's head: the transaction's time as recorded, not the time of printing.
+    ReceiptHead receiptHead(const QDateTime& when) const;
+    // What a return paid from the account did, for the member.
+    QString accountSettledText(const RentalCounter::SettlementOutcome& outcome) const;
 
     AppContext& m_context;
     const std::unique_ptr<Ui::RentalWindow> m_ui;
@@ -134,5 +158,7 @@ private:
     bool m_bookLookedUp = false;
     // The member whose panel and rentals are shown, as stored; empty when none is.
     QString m_shownMember;
+    // The book number whose terms the book panel shows; empty when it shows none.
+    QString m_bookOnPanel;
     std::optional<Receipt> m_lastReceipt;
 };
