@@ -23,13 +23,49 @@ QDate OverdueCutoff(const Settings& settings, const QDate& today) {
 }
 
 ResultSet OverdueRentals(Database& db, const QDate& cutoff, QString* error) {
-    ResultSet overdue = db.Query(
-        QStringLiteral("SELECT zjk.id, hyk.hyid, hyk.hyxm, tsk.sm, zjk.jsrq, zjk.bsyj FROM hyk, tsk, zjk "
-                       "WHERE zjk.hyid = hyk.hyid AND zjk.tsid = tsk.tsid AND zjk.hf = ? AND zjk.jsrq < ? "
-                       "ORDER BY zjk.jsrq, zjk.id"),
-        {Words::text(Words::NotReturned), cutoff});
+    return OverdueRentals(db, cutoff, nullptr, -1, error);
+}
+
+ResultSet OverdueRentals(Database& db, const QDate& cutoff, const OverduePlace* after, int limit,
+                         QString* error) {
+    QString sql = QStringLiteral(
+        "SELECT zjk.id, hyk.hyid, hyk.hyxm, tsk.sm, zjk.jsrq, zjk.bsyj FROM hyk, tsk, zjk "
+        "WHERE zjk.hyid = hyk.hyid AND zjk.tsid = tsk.tsid AND zjk.hf = ? AND zjk.jsrq < ?");
+    QVariantList values{Words::text(Words::NotReturned), cutoff};
+    if (after) {
+        // The bound on the date alone lets the index start at the last date read; the rows of that date
+        // up to the last id read are then passed over.
+        sql += QStringLiteral(" AND zjk.jsrq >= ? AND (zjk.jsrq > ? OR zjk.id > ?)");
+        values << after->lent << after->lent << after->id;
+    }
+    sql += QStringLiteral(" ORDER BY zjk.jsrq, zjk.id LIMIT ?");
+    values << limit;
+    ResultSet overdue = db.Query(sql, values);
     if (!overdue.ok() && error) *error = db.lastError();
     return overdue;
+}
+
+OverduePlace LastPlace(const ResultSet& part) {
+    ResultSet last = part;
+    OverduePlace place;
+    if (last.rowCount() == 0) return place;
+    last.MoveFirst();
+    for (int i = 1; i < last.rowCount(); ++i) last.MoveNext();
+    place.lent = last.ReadField(QStringLiteral("jsrq")).toDate();
+    place.id = last.ReadField(QStringLiteral("id")).toLongLong();
+    return place;
+}
+
+qint64 CountOverdueRentals(Database& db, const QDate& cutoff, QString* error) {
+    const ResultSet count = db.Query(
+        QStringLiteral("SELECT COUNT(*) FROM hyk, tsk, zjk WHERE zjk.hyid = hyk.hyid AND zjk.tsid = tsk.tsid "
+                       "AND zjk.hf = ? AND zjk.jsrq < ?"),
+        {Words::text(Words::NotReturned), cutoff});
+    if (!count.ok()) {
+        if (error) *error = db.lastError();
+        return -1;
+    }
+    return count.ReadField(1).toLongLong();
 }
 
 }  // namespace Rentals
