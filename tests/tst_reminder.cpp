@@ -172,9 +172,17 @@ void TestReminder::overdueIsOutLongerThanThePeriod() {
     QCOMPARE(overdue.rowCount(), 2);
     QCOMPARE(overdue.FieldText(u"id"_s), u"1"_s);
     QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s}));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 5)), qint64(2));
     // A day later the 5 May rental is overdue too; M3's returned rental still is not.
     shop.settings().WriteSetting(SettingKeys::ReminderDays, u"14"_s);
     QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s, u"M2"_s}));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 6)), qint64(3));
+    // A rental whose book or member has no record (a damaged file) is neither listed nor counted.
+    QVERIFY(shop.db().Execute(u"DELETE FROM tsk WHERE tsid = 'B2'"_s));
+    QVERIFY(shop.db().Execute(u"DELETE FROM hyk WHERE hyid = 'M3'"_s));
+    QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s}));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 6)), qint64(2));
+    QVERIFY(shop.db().Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('B2', '边城')"_s));
     shop.settings().WriteSetting(SettingKeys::ReminderDays, u"0"_s);
     QCOMPARE(OverdueMembers(shop).count(u"M3"_s), 0);
 }

@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/Words.h"
+#include "lists/ListStatements.h"
 
 namespace Rentals {
 
@@ -57,10 +58,15 @@ OverduePlace LastPlace(const ResultSet& part) {
 }
 
 qint64 CountOverdueRentals(Database& db, const QDate& cutoff, QString* error) {
+    // The rentals out before the cutoff, counted on the index alone, less those whose book or member is
+    // missing (found through the indexes of the missing numbers, the columns of the first count kept off
+    // theirs): reading each rental to join it would take a second on a shop with tens of thousands out.
     const ResultSet count = db.Query(
-        QStringLiteral("SELECT COUNT(*) FROM hyk, tsk, zjk WHERE zjk.hyid = hyk.hyid AND zjk.tsid = tsk.tsid "
-                       "AND zjk.hf = ? AND zjk.jsrq < ?"),
-        {Words::text(Words::NotReturned), cutoff});
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM zjk WHERE hf = ? AND jsrq < ?) - (SELECT COUNT(*) FROM zjk "
+            "WHERE +hf = ? AND +jsrq < ? AND (tsid IN (%1) OR hyid IN (%2)))")
+            .arg(ListStatements::MissingBookNumbers(), ListStatements::MissingMemberNumbers()),
+        {Words::text(Words::NotReturned), cutoff, Words::text(Words::NotReturned), cutoff});
     if (!count.ok()) {
         if (error) *error = db.lastError();
         return -1;

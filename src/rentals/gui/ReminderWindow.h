@@ -44,7 +44,7 @@ public:
 
     // The rows read before the window shows, and those read each time the event loop comes round.
     static constexpr int kFirstRows = 100;
-    static constexpr int kRowsPerPart = 2000;
+    static constexpr int kRowsPerPart = 1000;
 
 Q_SIGNALS:
     // A row was double-clicked: the member's rentals should open, to settle.
