@@ -132,7 +132,7 @@ QString ResultSet::ValueText(const QVariant& value) {
     if (!value.isValid()) return {};
     switch (value.typeId()) {
         case QMetaType::QDate:
-            return DisplayDateText(value.toDate());
+            return IsEmptyDate(value.toDate()) ? QString() : DisplayDateText(value.toDate());
         case QMetaType::Double:
         case QMetaType::Float:
         case QMetaType::Int:
