@@ -23,6 +23,7 @@
 #include "gui/RollUpMenu.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
+#include "support/DrivenWindow.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 
@@ -45,24 +46,12 @@ QString Taken(const QString& copy) {
 }
 
 // Drives one book window the way the operator does.
-class BookForm {
+class BookForm : public DrivenWindow<BookWindow> {
 public:
     BookForm(TestShop& shop, const QString& modeWord, const QString& number = QString())
-        : m_window(shop.context(), modeWord, number), m_driver(&m_window, &shop.messages()) {
-        m_driver.showActive();
-    }
+        : DrivenWindow(shop, modeWord, number) {}
 
-    BookWindow& window() { return m_window; }
-    WindowDriver& driver() { return m_driver; }
-    template <typename T = QWidget>
-    T* find(const QString& name) {
-        return m_driver.find<T>(name);
-    }
-    QLineEdit* box(const QString& name) { return find<QLineEdit>(name); }
     QComboBox* types() { return find<QComboBox>(u"组合框1"_s); }
-    QString text(const QString& name) { return m_driver.text(name); }
-    void fill(const QString& name, const QString& text) { m_driver.fill(name, text); }
-    void press(const QString& name) { m_driver.press(name); }
     // A new book: its number, title and copy range.
     void book(const QString& number, const QString& title, const QString& first = u"1"_s,
               const QString& last = u"1"_s) {
@@ -76,10 +65,6 @@ public:
         for (int i = 0; i < types()->count(); ++i) items << types()->itemText(i);
         return items;
     }
-
-private:
-    BookWindow m_window;
-    WindowDriver m_driver;
 };
 
 QStringList BookNumbers(Database& db) {

@@ -77,10 +77,8 @@ private Q_SLOTS:
     void newFileIsReadableByItsOwnerOnly();
     void unusableFileFailsAndStaysAsItWas_data();
     void unusableFileFailsAndStaysAsItWas();
-    void versionOneFileIsBroughtUpToDate();
-    void versionTwoFileIsBroughtUpToDate();
-    void versionThreeFileIsBroughtUpToDate();
-    void versionFourFileIsBroughtUpToDate();
+    void olderFileIsBroughtUpToDate_data();
+    void olderFileIsBroughtUpToDate();
     void transactionsRollBack();
     void valuesAreBoundNotSpliced();
     void lookUpsIgnoreLetterCase();
@@ -260,31 +258,27 @@ void TestDatabase::unusableFileFailsAndStaysAsItWas() {
     QVERIFY(!db.Execute(u"INSERT INTO tsk (tsid) VALUES ('x')"_s));
 }
 
-void TestDatabase::versionOneFileIsBroughtUpToDate() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"zsx.db"_s);
-    {
-        // A shop written by version 1: the seven tables, no account trail, no settlements, stamped 1.
-        Database old;
-        QVERIFY(old.OpenDatabase(path, u"7351"_s));
-        QVERIFY(old.Execute(u"INSERT INTO hyk (hyid, hyxm, zfje) VALUES ('A001', '张三', 12.5)"_s));
-        QVERIFY(old.Execute(u"INSERT INTO tsk (tsid, sm, cjh) VALUES ('B1', '围城', '出借')"_s));
-        QVERIFY(old.Execute(u"INSERT INTO zjk (hyid, tsid, jsrq) VALUES ('A001', 'B1', '2026-03-01')"_s));
-        QVERIFY(old.Execute(u"INSERT INTO tslx (bh, mc) VALUES ('1', '小说')"_s));
-        QVERIFY(old.Execute(u"UPDATE zsx SET ye = 88"_s));
-        QVERIFY(old.Execute(u"DROP TABLE zhmx"_s));
-        QVERIFY(old.Execute(u"DROP TABLE zjkls"_s));
-        QVERIFY(old.Execute(u"DROP TABLE zbqs"_s));
-        QVERIFY(DropVersionFour(old));
-        QVERIFY(old.Execute(u"PRAGMA user_version = 1"_s));
-    }
-    // A file of version 1 is still one of ours (a backup to restore, say).
-    QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
+namespace {
 
-    Database db;
-    QString error;
-    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
-    QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
+// What a version of this program left in a file, and what the upgrade must keep and add. Each step
+// reports a failure through QVERIFY/QCOMPARE; the scaffold stops at the first.
+using OldShopStep = void (*)(Database&);
+using UpgradedShopStep = void (*)(Database&, const QString& path);
+
+// A shop written by version 1: the seven tables, no account trail, no settlements.
+void WriteVersionOne(Database& old) {
+    QVERIFY(old.Execute(u"INSERT INTO hyk (hyid, hyxm, zfje) VALUES ('A001', '张三', 12.5)"_s));
+    QVERIFY(old.Execute(u"INSERT INTO tsk (tsid, sm, cjh) VALUES ('B1', '围城', '出借')"_s));
+    QVERIFY(old.Execute(u"INSERT INTO zjk (hyid, tsid, jsrq) VALUES ('A001', 'B1', '2026-03-01')"_s));
+    QVERIFY(old.Execute(u"INSERT INTO tslx (bh, mc) VALUES ('1', '小说')"_s));
+    QVERIFY(old.Execute(u"UPDATE zsx SET ye = 88"_s));
+    QVERIFY(old.Execute(u"DROP TABLE zhmx"_s));
+    QVERIFY(old.Execute(u"DROP TABLE zjkls"_s));
+    QVERIFY(old.Execute(u"DROP TABLE zbqs"_s));
+    QVERIFY(DropVersionFour(old));
+}
+
+void KeptFromVersionOne(Database& db) {
     QCOMPARE(db.Query(u"SELECT hyxm, zfje FROM hyk WHERE hyid = 'A001'"_s).FieldText(2), u"12.5"_s);
     QCOMPARE(db.Query(u"SELECT cjh FROM tsk WHERE tsid = 'B1'"_s).FieldText(1), u"出借"_s);
     QCOMPARE(db.Query(u"SELECT count(*) FROM zjk WHERE hyid = 'A001' AND hf = '未还'"_s).Number(), 1.0);
@@ -292,95 +286,52 @@ void TestDatabase::versionOneFileIsBroughtUpToDate() {
     QCOMPARE(db.Query(u"SELECT ye FROM zsx"_s).Number(), 88.0);
     QCOMPARE(db.Query(u"SELECT count(*) FROM yfk"_s).Number(), 2.0);
     QCOMPARE(db.Query(u"SELECT count(*) FROM [窗口设置]"_s).Number(), 39.0);
+}
 
-    // The trail, the settlements, the archive and their indexes exactly as a new shop has them.
-    TestShop fresh;
-    const QString objects =
-        u"SELECT type, name, sql FROM sqlite_master "
-        "WHERE tbl_name IN ('zhmx', 'zbqs', 'zjkls') ORDER BY name"_s;
-    ResultSet migrated = db.Query(objects);
-    ResultSet created = fresh.db().Query(objects);
-    QCOMPARE(migrated.rowCount(), 6);
-    QCOMPARE(migrated.rowCount(), created.rowCount());
-    for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
-        for (int field = 1; field <= 3; ++field)
-            QCOMPARE(migrated.FieldText(field), created.FieldText(field));
-    }
+// The new trail takes rows, and opened again, the file is already up to date and keeps the new row.
+void TrailWorksAndStays(Database& db, const QString& path) {
     QVERIFY(
         db.Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) "
                    "VALUES ('2026-03-10 10:00:00', 'A001', '书店老板', '充值', 5, 17.5)"_s));
-
-    // Opened again, the file is already up to date and keeps the new row.
     db.CloseDatabase();
+    QString error;
     QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
     QCOMPARE(db.Query(u"SELECT count(*) FROM zhmx WHERE hyid = 'a001'"_s).Number(), 1.0);
 }
 
-void TestDatabase::versionTwoFileIsBroughtUpToDate() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"zsx.db"_s);
-    {
-        // A shop written by version 2: the account trail, no settlements, stamped 2.
-        Database old;
-        QVERIFY(old.OpenDatabase(path, u"7351"_s));
-        QVERIFY(old.Execute(
-            u"INSERT INTO zjk (hyid, tsid, hjzj, hf, qf) VALUES ('A001', 'B1', 3.5, '已还', '已清')"_s));
-        QVERIFY(
-            old.Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) "
-                        "VALUES ('2026-03-10 10:00:00', 'A001', '书店老板', '充值', 5, 17.5)"_s));
-        QVERIFY(old.Execute(u"UPDATE zsx SET ye = 42"_s));
-        QVERIFY(old.Execute(u"DROP TABLE zjkls"_s));
-        QVERIFY(old.Execute(u"DROP TABLE zbqs"_s));
-        QVERIFY(DropVersionFour(old));
-        QVERIFY(old.Execute(u"PRAGMA user_version = 2"_s));
-    }
-    QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
+// A shop written by version 2: the account trail, no settlements.
+void WriteVersionTwo(Database& old) {
+    QVERIFY(old.Execute(
+        u"INSERT INTO zjk (hyid, tsid, hjzj, hf, qf) VALUES ('A001', 'B1', 3.5, '已还', '已清')"_s));
+    QVERIFY(
+        old.Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) "
+                    "VALUES ('2026-03-10 10:00:00', 'A001', '书店老板', '充值', 5, 17.5)"_s));
+    QVERIFY(old.Execute(u"UPDATE zsx SET ye = 42"_s));
+    QVERIFY(old.Execute(u"DROP TABLE zjkls"_s));
+    QVERIFY(old.Execute(u"DROP TABLE zbqs"_s));
+    QVERIFY(DropVersionFour(old));
+}
 
-    Database db;
-    QString error;
-    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
-    QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
+void KeptFromVersionTwo(Database& db) {
     QCOMPARE(db.Query(u"SELECT hjzj FROM zjk WHERE qf = '已清'"_s).Number(), 3.5);
     QCOMPARE(db.Query(u"SELECT ye FROM zhmx WHERE hyid = 'A001'"_s).Number(), 17.5);
     QCOMPARE(db.Query(u"SELECT ye FROM zsx"_s).Number(), 42.0);
-
-    TestShop fresh;
-    const QString objects =
-        u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('zbqs', 'zjkls') ORDER BY name"_s;
-    ResultSet migrated = db.Query(objects);
-    ResultSet created = fresh.db().Query(objects);
-    QCOMPARE(migrated.rowCount(), 3);
-    QCOMPARE(migrated.rowCount(), created.rowCount());
-    for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
-        for (int field = 1; field <= 3; ++field)
-            QCOMPARE(migrated.FieldText(field), created.FieldText(field));
-    }
 }
 
-void TestDatabase::versionThreeFileIsBroughtUpToDate() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"zsx.db"_s);
-    {
-        // A shop written by version 3: rentals in several states (one of a member in other letter case),
-        // one of a book that is gone and one of a member never on record; no counting tables, stamped 3.
-        Database old;
-        QVERIFY(old.OpenDatabase(path, u"7351"_s));
-        QVERIFY(old.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('A001', '张三')"_s));
-        QVERIFY(old.Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('B1', '围城'), ('B2', '边城')"_s));
-        QVERIFY(
-            old.Execute(u"INSERT INTO zjk (hyid, tsid, hf, qf) VALUES ('A001', 'B1', '已还', '已清'), "
-                        "('a001', 'B2', '已还', '未清'), ('A001', 'B2', '未还', '未清'), "
-                        "('A001', 'B9', '已还', '已清'), ('Z9', 'B1', '已还', '已清')"_s));
-        QVERIFY(DropVersionFour(old));
-        QVERIFY(old.Execute(u"PRAGMA user_version = 3"_s));
-    }
-    QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
+// A shop written by version 3: rentals in several states (one of a member in other letter case), one of
+// a book that is gone and one of a member never on record; no counting tables.
+void WriteVersionThree(Database& old) {
+    QVERIFY(old.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('A001', '张三')"_s));
+    QVERIFY(old.Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('B1', '围城'), ('B2', '边城')"_s));
+    QVERIFY(
+        old.Execute(u"INSERT INTO zjk (hyid, tsid, hf, qf) VALUES ('A001', 'B1', '已还', '已清'), "
+                    "('a001', 'B2', '已还', '未清'), ('A001', 'B2', '未还', '未清'), "
+                    "('A001', 'B9', '已还', '已清'), ('Z9', 'B1', '已还', '已清')"_s));
+    QVERIFY(DropVersionFour(old));
+}
 
-    Database db;
-    QString error;
-    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
-    QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
-    // The counts of the rentals there, and the numbers they hold without a record.
+// The counts of the rentals there, and the numbers they hold without a record.
+void CountedFromVersionThree(Database& db) {
     ResultSet counts = db.Query(u"SELECT hf, qf, bs FROM zjtj ORDER BY hf, qf"_s);
     QStringList kept;
     for (; !counts.AtEnd(); counts.MoveNext())
@@ -388,55 +339,94 @@ void TestDatabase::versionThreeFileIsBroughtUpToDate() {
     QCOMPARE(kept, (QStringList{u"已还已清3"_s, u"已还未清1"_s, u"未还未清1"_s}));
     QCOMPARE(db.Query(u"SELECT group_concat(tsid) FROM qsts"_s).FieldText(1), u"B9"_s);
     QCOMPARE(db.Query(u"SELECT group_concat(hyid) FROM qshy"_s).FieldText(1), u"Z9"_s);
+}
 
-    TestShop fresh;
-    ResultSet migrated = db.Query(kVersionFourObjects);
-    ResultSet created = fresh.db().Query(kVersionFourObjects);
-    QCOMPARE(migrated.rowCount(), 19);
-    QCOMPARE(migrated.rowCount(), created.rowCount());
-    for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
-        for (int field = 1; field <= 3; ++field)
-            QCOMPARE(migrated.FieldText(field), created.FieldText(field));
-    }
-    // The triggers work from the first write on.
+// The triggers work from the first write on.
+void CountingTriggersWork(Database& db, const QString&) {
     QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还' WHERE hf = '未还'"_s));
     QCOMPARE(db.Query(u"SELECT SUM(bs) FROM zjtj WHERE hf = '已还' AND qf = '未清'"_s).Number(), 2.0);
 }
 
-void TestDatabase::versionFourFileIsBroughtUpToDate() {
+// A shop written by version 4: rentals and an account trail, no till journal.
+void WriteVersionFour(Database& old) {
+    QVERIFY(
+        old.Execute(u"INSERT INTO zjk (hyid, tsid, jsrq, bsyj) VALUES ('A001', 'B1', '2026-03-01', 20)"_s));
+    QVERIFY(
+        old.Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) "
+                    "VALUES ('2026-03-10 10:00:00', 'A001', '书店老板', '充值', 5, 17.5)"_s));
+    QVERIFY(DropVersionFive(old));
+}
+
+void KeptFromVersionFour(Database& db) {
+    QCOMPARE(db.Query(u"SELECT bsyj FROM zjk WHERE hyid = 'A001'"_s).Number(), 20.0);
+    QCOMPARE(db.Query(u"SELECT je FROM zhmx WHERE lb = '充值'"_s).Number(), 5.0);
+    QCOMPARE(db.Query(u"SELECT COUNT(*) FROM syls"_s).Number(), 0.0);
+}
+
+}  // namespace
+
+void TestDatabase::olderFileIsBroughtUpToDate_data() {
+    QTest::addColumn<int>("version");
+    QTest::addColumn<OldShopStep>("writeOld");
+    QTest::addColumn<OldShopStep>("checkKept");
+    // The objects the upgrade adds, which must come out exactly as a new shop has them, and how many.
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<int>("addedCount");
+    QTest::addColumn<UpgradedShopStep>("checkAfterwards");  // nullptr: nothing more
+
+    // The trail, the settlements, the archive and their indexes.
+    QTest::newRow("第1版") << 1 << &WriteVersionOne << &KeptFromVersionOne
+                           << u"SELECT type, name, sql FROM sqlite_master "
+                              "WHERE tbl_name IN ('zhmx', 'zbqs', 'zjkls') ORDER BY name"_s
+                           << 6 << &TrailWorksAndStays;
+    QTest::newRow("第2版")
+        << 2 << &WriteVersionTwo << &KeptFromVersionTwo
+        << u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('zbqs', 'zjkls') ORDER BY name"_s
+        << 3 << UpgradedShopStep(nullptr);
+    QTest::newRow("第3版") << 3 << &WriteVersionThree << &CountedFromVersionThree << kVersionFourObjects << 19
+                           << &CountingTriggersWork;
+    // The table, syls_sj, zhmx_sj.
+    QTest::newRow("第4版") << 4 << &WriteVersionFour << &KeptFromVersionFour << kVersionFiveObjects << 3
+                           << UpgradedShopStep(nullptr);
+}
+
+void TestDatabase::olderFileIsBroughtUpToDate() {
+    QFETCH(int, version);
+    QFETCH(OldShopStep, writeOld);
+    QFETCH(OldShopStep, checkKept);
+    QFETCH(QString, added);
+    QFETCH(int, addedCount);
+    QFETCH(UpgradedShopStep, checkAfterwards);
+
     QTemporaryDir dir;
     const QString path = dir.filePath(u"zsx.db"_s);
     {
-        // A shop written by version 4: rentals and an account trail, no till journal, stamped 4.
         Database old;
         QVERIFY(old.OpenDatabase(path, u"7351"_s));
-        QVERIFY(old.Execute(
-            u"INSERT INTO zjk (hyid, tsid, jsrq, bsyj) VALUES ('A001', 'B1', '2026-03-01', 20)"_s));
-        QVERIFY(
-            old.Execute(u"INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) "
-                        "VALUES ('2026-03-10 10:00:00', 'A001', '书店老板', '充值', 5, 17.5)"_s));
-        QVERIFY(DropVersionFive(old));
-        QVERIFY(old.Execute(u"PRAGMA user_version = 4"_s));
+        writeOld(old);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(old.Execute(u"PRAGMA user_version = %1"_s.arg(version)));
     }
+    // A file of an older version is still one of ours (a backup to restore, say).
     QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
 
     Database db;
     QString error;
     QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
     QCOMPARE(db.Query(u"PRAGMA user_version"_s).ReadField(1).toInt(), Schema::kVersion);
-    QCOMPARE(db.Query(u"SELECT bsyj FROM zjk WHERE hyid = 'A001'"_s).Number(), 20.0);
-    QCOMPARE(db.Query(u"SELECT je FROM zhmx WHERE lb = '充值'"_s).Number(), 5.0);
-    QCOMPARE(db.Query(u"SELECT COUNT(*) FROM syls"_s).Number(), 0.0);
+    checkKept(db);
+    if (QTest::currentTestFailed()) return;
 
     TestShop fresh;
-    ResultSet migrated = db.Query(kVersionFiveObjects);
-    ResultSet created = fresh.db().Query(kVersionFiveObjects);
-    QCOMPARE(migrated.rowCount(), 3);  // the table, syls_sj, zhmx_sj
+    ResultSet migrated = db.Query(added);
+    ResultSet created = fresh.db().Query(added);
+    QCOMPARE(migrated.rowCount(), addedCount);
     QCOMPARE(migrated.rowCount(), created.rowCount());
     for (; !created.AtEnd(); created.MoveNext(), migrated.MoveNext()) {
         for (int field = 1; field <= 3; ++field)
             QCOMPARE(migrated.FieldText(field), created.FieldText(field));
     }
+    if (checkAfterwards) checkAfterwards(db, path);
 }
 
 void TestDatabase::transactionsRollBack() {

@@ -8,6 +8,7 @@
 #include "data/Numbers.h"
 #include "rentals/Receipt.h"
 #include "rentals/gui/RentalWindow.h"
+#include "support/DrivenWindow.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 
@@ -49,43 +50,34 @@ void VerifyReturned(TestShop& shop, const QString& text, qint64 rental) {
 }
 
 // The counter window with its driver, printing slips as the settings say.
-class Counter {
+class Counter : public DrivenWindow<RentalWindow> {
 public:
-    Counter(TestShop& shop, const QString& member = QString())
-        : m_window(shop.context(), u"租"_s, member), m_driver(&m_window, &shop.messages()) {
-        m_driver.showActive();
-    }
-    RentalWindow& window() { return m_window; }
-    WindowDriver& driver() { return m_driver; }
+    explicit Counter(TestShop& shop, const QString& member = QString())
+        : DrivenWindow(shop, u"租"_s, member) {}
     void lend(const QString& member, const QString& book) {
-        m_driver.typeAndEnter(u"会员编号"_s, member);
-        m_driver.typeAndEnter(u"图书编号框"_s, book);
-        m_driver.press(u"租借按钮"_s);
+        driver().typeAndEnter(u"会员编号"_s, member);
+        driver().typeAndEnter(u"图书编号框"_s, book);
+        press(u"租借按钮"_s);
     }
     // Ticks the rows of these books, chooses the way of paying and presses 结帐归还. The message is
     // the one of cash and 欠着先 unless another is given.
     void settle(const QStringList& books, const QString& payment, TestShop& shop,
                 const QString& message = QString()) {
-        auto* list = m_window.findChild<QTreeWidget*>(u"超级列表框1"_s);
+        auto* list = window().findChild<QTreeWidget*>(u"超级列表框1"_s);
         for (int r = 0; r < list->topLevelItemCount(); ++r)
-            if (books.contains(list->topLevelItem(r)->text(1))) m_driver.tickRow(u"超级列表框1"_s, r);
-        m_driver.press(payment);
+            if (books.contains(list->topLevelItem(r)->text(1))) driver().tickRow(u"超级列表框1"_s, r);
+        press(payment);
         shop.messages().expect(QMessageBox::Information,
-                               !message.isEmpty()
-                                   ? message
-                                   : u"退您"_s + m_driver.text(u"押金标签"_s) + u" 元押金，请付"_s +
-                                         m_driver.text(u"租金标签"_s) + u" 元租金！欢迎下次再来！"_s);
-        m_driver.press(u"归还按钮"_s);
+                               !message.isEmpty() ? message
+                                                  : u"退您"_s + text(u"押金标签"_s) + u" 元押金，请付"_s +
+                                                        text(u"租金标签"_s) + u" 元租金！欢迎下次再来！"_s);
+        press(u"归还按钮"_s);
     }
     void reprint() {
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus && focus->window() == &m_window ? focus : &m_window, Qt::Key_P,
+        QTest::keyClick(focus && focus->window() == &window() ? focus : &window(), Qt::Key_P,
                         Qt::ControlModifier);
     }
-
-private:
-    RentalWindow m_window;
-    WindowDriver m_driver;
 };
 
 qint64 RentalOf(TestShop& shop, const QString& book) {

@@ -17,6 +17,7 @@
 #include "app/gui/VisualStyle.h"
 #include "data/Numbers.h"
 #include "rentals/gui/RentalWindow.h"
+#include "support/DrivenWindow.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 
@@ -31,39 +32,26 @@ const QString kMarkFailed = u"记录已出借否时出错，请退出再进来�
 
 // Drives one counter window the way the operator does: typing into boxes and leaving them, ticking
 // rows, pressing buttons.
-class Counter {
+class Counter : public DrivenWindow<RentalWindow> {
 public:
     Counter(TestShop& shop, const QString& modeWord, const QString& member = QString())
-        : m_window(shop.context(), modeWord, member), m_driver(&m_window, &shop.messages()) {
-        m_driver.showActive();
-    }
+        : DrivenWindow(shop, modeWord, member) {}
 
-    RentalWindow& window() { return m_window; }
-    WindowDriver& driver() { return m_driver; }
-    template <typename T = QWidget>
-    T* find(const QString& name) {
-        return m_driver.find<T>(name);
-    }
-    QLineEdit* box(const QString& name) { return find<QLineEdit>(name); }
-    QString text(const QString& name) { return m_driver.text(name); }
     QTreeWidget* list() { return find<QTreeWidget>(u"超级列表框1"_s); }
     QRadioButton* radio(const QString& name) { return find<QRadioButton>(name); }
 
     // Types a number and confirms it with Enter, which looks it up as leaving the box does.
-    void type(const QString& boxName, const QString& text) { m_driver.typeAndEnter(boxName, text); }
-    // Types over a box that looks nothing up.
-    void fill(const QString& boxName, const QString& text) { m_driver.fill(boxName, text); }
+    void type(const QString& boxName, const QString& text) { driver().typeAndEnter(boxName, text); }
     void lookUpMember(const QString& number) { type(u"会员编号"_s, number); }
     void lookUpBook(const QString& number) { type(u"图书编号框"_s, number); }
-    void press(const QString& name) { m_driver.press(name); }
     void lend(const QString& book) {
         lookUpBook(book);
         press(u"租借按钮"_s);
     }
     // Ticks a row's check box; clicking into the list first takes the focus from the box left last.
-    void tick(int row, bool on = true) { m_driver.tickRow(u"超级列表框1"_s, row, on); }
+    void tick(int row, bool on = true) { driver().tickRow(u"超级列表框1"_s, row, on); }
     // Puts the focus into a box and leaves it again without typing.
-    void passThrough(const QString& boxName) { m_driver.leave(boxName); }
+    void passThrough(const QString& boxName) { driver().leave(boxName); }
     // A barcode scanner: types the number into whatever has the focus and presses Enter.
     void scan(const QString& number) {
         QWidget* at = focus();
@@ -73,7 +61,7 @@ public:
     void key(Qt::Key key) { QTest::keyClick(focus(), key); }
     QWidget* focus() {
         QWidget* at = QApplication::focusWidget();
-        if (!at || at->window() != &m_window) qFatal("the counter has no keyboard focus");
+        if (!at || at->window() != &window()) qFatal("the counter has no keyboard focus");
         return at;
     }
     QString focusName() { return focus()->objectName(); }
@@ -90,7 +78,7 @@ public:
     // The book numbers of the ticked rows, in list order.
     QStringList tickedBooks() {
         QStringList books;
-        for (const RentalListRow& row : m_window.listRows())
+        for (const RentalListRow& row : window().listRows())
             if (row.ticked) books << row.bookNumber;
         return books;
     }
@@ -99,10 +87,6 @@ public:
         for (int c = 0; c < list()->columnCount(); ++c) cells << list()->topLevelItem(r)->text(c);
         return cells;
     }
-
-private:
-    RentalWindow m_window;
-    WindowDriver m_driver;
 };
 
 QVariantList Rental(Database& db, qint64 id) {
