@@ -140,12 +140,12 @@ void TestEscape::closesItsWindowOnly_data() {
     QTest::newRow("类型：未填") << u"BookTypeWindow"_s << QStringList() << After::Closed;
     QTest::newRow("类型：填了新类型")
         << u"BookTypeWindow"_s << QStringList{u"类型框=武侠类"_s} << After::Asked;
-    QTest::newRow("类型：选了一行") << u"BookTypeWindow"_s << QStringList{u"超级列表框1"_s} << After::Closed;
-    QTest::newRow("类型：选了一行又改名")
-        << u"BookTypeWindow"_s << QStringList{u"超级列表框1"_s, u"类型框=奇幻类"_s} << After::Asked;
-    QTest::newRow("类型：添加之后") << u"BookTypeWindow"_s
-                                    << QStringList{u"编号框=9"_s, u"类型框=武侠类"_s, u"添加按钮"_s}
+    const QStringList added{u"编号框=9"_s, u"类型框=武侠类"_s, u"添加按钮"_s};
+    QTest::newRow("类型：选了一行") << u"BookTypeWindow"_s << added + QStringList{u"超级列表框1"_s}
                                     << After::Closed;
+    QTest::newRow("类型：选了一行又改名")
+        << u"BookTypeWindow"_s << added + QStringList{u"超级列表框1"_s, u"类型框=奇幻类"_s} << After::Asked;
+    QTest::newRow("类型：添加之后") << u"BookTypeWindow"_s << added << After::Closed;
 
     // A search text is a question, not a record: nothing is lost with it.
     QTest::newRow("查找：未填") << u"SearchWindow"_s << QStringList() << After::Closed;
