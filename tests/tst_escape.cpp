@@ -1,14 +1,15 @@
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTreeWidget>
 #include <QtTest>
 #include <memory>
 
+#include "accounts/gui/DayTakingsWindow.h"
 #include "accounts/gui/ProfitWindow.h"
 #include "accounts/gui/SettingsWindow.h"
 #include "app/gui/AboutWindow.h"
@@ -16,9 +17,14 @@
 #include "app/gui/MainWindow.h"
 #include "catalogue/gui/BookTypeWindow.h"
 #include "catalogue/gui/BookWindow.h"
+#include "data/Clock.h"
+#include "gui/HelpWindow.h"
 #include "gui/RollUpMenu.h"
 #include "members/gui/AccountTrailWindow.h"
 #include "members/gui/SearchWindow.h"
+#include "rentals/Overdue.h"
+#include "rentals/gui/ReminderWindow.h"
+#include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 
@@ -46,6 +52,12 @@ std::unique_ptr<QWidget> MakeWindow(TestShop& shop, const QString& kind, QWidget
     if (kind == u"AccountTrailWindow"_s) return std::make_unique<AccountTrailWindow>(ctx, u"0001"_s, parent);
     if (kind == u"AboutWindow"_s) return std::make_unique<AboutWindow>(shop.dir(), parent);
     if (kind == u"LoginWindow"_s) return std::make_unique<LoginWindow>(ctx, QString(), parent);
+    if (kind == u"HelpWindow"_s) return std::make_unique<HelpWindow>(parent);
+    if (kind == u"RentalWindow"_s) return std::make_unique<RentalWindow>(ctx, u"租"_s, QString(), parent);
+    if (kind == u"ReminderWindow"_s)
+        return std::make_unique<ReminderWindow>(
+            ctx, Rentals::OverdueCutoff(*ctx.settings, ctx.clock->today()), parent);
+    if (kind == u"DayTakingsWindow"_s) return std::make_unique<DayTakingsWindow>(ctx, parent);
     if (kind == u"MainWindow"_s) {
         // Showing the rentals, with the side panel's search beside them.
         auto window = std::make_unique<MainWindow>(ctx);
@@ -64,7 +76,8 @@ void BringIntoView(QWidget* control) {
 }
 
 // One step of the operator's: "box=text" types the text into a box; a bare name ticks a check box,
-// chooses the next item of a drop-down, chooses the first row of a list or presses a button.
+// chooses the next item of a drop-down, chooses the first row of a list (ticking it when the list's rows
+// have check boxes) or presses a button.
 void Do(QWidget* window, const QString& step) {
     const QString name = step.section(u'=', 0, 0);
     auto* control = window->findChild<QWidget*>(name);
@@ -75,9 +88,13 @@ void Do(QWidget* window, const QString& step) {
         box->setText(step.section(u'=', 1));
     else if (auto* list = qobject_cast<QComboBox*>(control))
         list->setCurrentIndex((list->currentIndex() + 1) % list->count());
-    else if (auto* rows = qobject_cast<QTreeWidget*>(control))
-        rows->setCurrentItem(rows->topLevelItem(0));
-    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+    else if (auto* rows = qobject_cast<QAbstractItemView*>(control)) {
+        const QModelIndex first = rows->model()->index(0, 0);
+        if (!first.isValid()) qFatal("%s has no rows", qPrintable(name));
+        rows->setCurrentIndex(first);
+        if (first.data(Qt::CheckStateRole).isValid())
+            rows->model()->setData(first, Qt::Checked, Qt::CheckStateRole);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control))
         button->click();
     else
         qFatal("no way to work %s", qPrintable(name));
@@ -123,12 +140,12 @@ void TestEscape::closesItsWindowOnly_data() {
     QTest::newRow("类型：未填") << u"BookTypeWindow"_s << QStringList() << After::Closed;
     QTest::newRow("类型：填了新类型")
         << u"BookTypeWindow"_s << QStringList{u"类型框=武侠类"_s} << After::Asked;
-    QTest::newRow("类型：选了一行") << u"BookTypeWindow"_s << QStringList{u"超级列表框1"_s} << After::Closed;
-    QTest::newRow("类型：选了一行又改名")
-        << u"BookTypeWindow"_s << QStringList{u"超级列表框1"_s, u"类型框=奇幻类"_s} << After::Asked;
-    QTest::newRow("类型：添加之后") << u"BookTypeWindow"_s
-                                    << QStringList{u"编号框=9"_s, u"类型框=武侠类"_s, u"添加按钮"_s}
+    const QStringList added{u"编号框=9"_s, u"类型框=武侠类"_s, u"添加按钮"_s};
+    QTest::newRow("类型：选了一行") << u"BookTypeWindow"_s << added + QStringList{u"超级列表框1"_s}
                                     << After::Closed;
+    QTest::newRow("类型：选了一行又改名")
+        << u"BookTypeWindow"_s << added + QStringList{u"超级列表框1"_s, u"类型框=奇幻类"_s} << After::Asked;
+    QTest::newRow("类型：添加之后") << u"BookTypeWindow"_s << added << After::Closed;
 
     // A search text is a question, not a record: nothing is lost with it.
     QTest::newRow("查找：未填") << u"SearchWindow"_s << QStringList() << After::Closed;
@@ -141,6 +158,20 @@ void TestEscape::closesItsWindowOnly_data() {
     QTest::newRow("利润") << u"ProfitWindow"_s << QStringList() << After::Closed;
     QTest::newRow("帐户明细") << u"AccountTrailWindow"_s << QStringList() << After::Closed;
     QTest::newRow("关于") << u"AboutWindow"_s << QStringList() << After::Closed;
+    QTest::newRow("帮助") << u"HelpWindow"_s << QStringList() << After::Closed;
+    QTest::newRow("帮助：目录") << u"HelpWindow"_s << QStringList{u"目录列表"_s} << After::Closed;
+    QTest::newRow("帮助：查过") << u"HelpWindow"_s << QStringList{u"查找框=租书"_s, u"查找按钮"_s}
+                                << After::Closed;
+    QTest::newRow("提醒器") << u"ReminderWindow"_s << QStringList() << After::Closed;
+    QTest::newRow("提醒器：选了一行")
+        << u"ReminderWindow"_s << QStringList{u"超级列表框1"_s} << After::Closed;
+    QTest::newRow("当日结算") << u"DayTakingsWindow"_s << QStringList() << After::Closed;
+
+    // The counter holds no typed record: a member looked up and books ticked are stored or shown again
+    // with the next look-up, so Escape closes it without a question.
+    QTest::newRow("租借：未填") << u"RentalWindow"_s << QStringList() << After::Closed;
+    QTest::newRow("租借：查了会员，勾了书")
+        << u"RentalWindow"_s << QStringList{u"会员编号=0001"_s, u"超级列表框1"_s} << After::Closed;
 
     // Only its buttons and a login close the login window: cancelling it at start-up ends the program.
     QTest::newRow("登录：未填") << u"LoginWindow"_s << QStringList() << After::Stays;
@@ -158,6 +189,8 @@ void TestEscape::closesItsWindowOnly() {
     QFETCH(After, after);
     TestShop shop;
     QVERIFY(shop.addMember(u"0001"_s, u"张三"_s) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addRental(u"0001"_s, u"B1"_s, shop.clock().today().addDays(-30)) > 0);
     QWidget parent;
     parent.show();
     int programEnded = 0;
@@ -194,6 +227,10 @@ void TestEscape::openPopupClosesAlone_data() {
     QTest::newRow("登录：用户") << u"LoginWindow"_s << u"组合框1"_s;
     QTest::newRow("登录：日历") << u"LoginWindow"_s << u"日期框1"_s;
     QTest::newRow("主窗口：查找方式") << u"MainWindow"_s << u"组合框1"_s;
+    QTest::newRow("租借：图书类型") << u"RentalWindow"_s << u"组合框1"_s;
+    QTest::newRow("租借：入库日期") << u"RentalWindow"_s << u"入库日期框"_s;
+    QTest::newRow("租借：会员类型") << u"RentalWindow"_s << u"会员类型组合框"_s;
+    QTest::newRow("当日结算：日历") << u"DayTakingsWindow"_s << u"日期框"_s;
 }
 
 void TestEscape::openPopupClosesAlone() {
