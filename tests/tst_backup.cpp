@@ -168,6 +168,22 @@ private:
     Database& m_db;
 };
 
+// Passes every message on to the scripted boxes and notes the files of a folder as each one shows.
+class FolderProbe final : public MessageBoxes {
+public:
+    FolderProbe(MessageBoxes& inner, QString dir) : m_inner(inner), m_dir(std::move(dir)) {}
+    Button show(QWidget* parent, Icon icon, const QString& title, const QString& text, Buttons buttons,
+                Button defaultButton) override {
+        filesWhileShown << filesIn(m_dir);
+        return m_inner.show(parent, icon, title, text, buttons, defaultButton);
+    }
+    QList<QStringList> filesWhileShown;
+
+private:
+    MessageBoxes& m_inner;
+    QString m_dir;
+};
+
 // A test shop with the scripted file dialogs and the menu's backup commands.
 struct BackupShop {
     TestShop shop;
@@ -209,7 +225,7 @@ private Q_SLOTS:
     void automaticBackupWithoutBackupFolderIsSilent();
     void failedAutomaticBackupKeepsThePreviousOne();
     void startupRestoreGivenUp();
-    void startupRestoreCancelledThenGivenUp();
+    void startupRestoreCancelledIsACancel();
     void startupRestoreFromAGoodBackup();
     void backupsStoreTheFileAndReportProgress();
     void integrityOfDatabaseFiles_data();
@@ -218,6 +234,9 @@ private Q_SLOTS:
     void damagedDatabaseIsNeverArchived();
     void damageMetByAStatementStopsTheExitBackup();
     void exitKeepsSevenDaysOfDatedBackups();
+    void datedBackupsAfterTodayTakeNoPlace_data();
+    void datedBackupsAfterTodayTakeNoPlace();
+    void restoredDatabaseIsTheOwnersOnly();
     void datedBackupThatCannotBeWrittenRemovesNothing();
     void progressWindowNamesTheFile();
 };
@@ -534,6 +553,15 @@ void TestBackup::restoreIsRefusedWhenTheCurrentFileCannotBeKept() {
     QVERIFY(s.shop.addMember(u"B002"_s, u"李四"_s) > 0);
     QVERIFY(QDir(s.backupDir()).removeRecursively());
 
+    // A damaged backup is refused for what it is: it is checked before the current file is kept.
+    const QString damaged = s.ctx().programDir + u"/坏的.bf"_s;
+    QVERIFY(writeAll(damaged, "not an archive"));
+    s.dialogs.expectOpen(damaged);
+    s.messages().expect(QMessageBox::Warning, restoreFailure(u"这个文件不是本系统的备份文件"_s),
+                        QMessageBox::Ok, kError);
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+
     s.dialogs.expectOpen(archive);
     s.messages().expect(
         QMessageBox::Warning,
@@ -545,6 +573,7 @@ void TestBackup::restoreIsRefusedWhenTheCurrentFileCannotBeKept() {
     QVERIFY(s.shop.db().isOpen());
     QCOMPARE(members(s.shop.db()), (QStringList{u"A001"_s, u"B002"_s}));
     QVERIFY(!QFileInfo::exists(s.backupDir()));
+    QCOMPARE(filesIn(s.ctx().programDir), (QStringList{u"zsx.db"_s, u"坏的.bf"_s, u"外面.bf"_s}));
 }
 
 void TestBackup::automaticBackupAtExit_data() {
@@ -619,23 +648,45 @@ void TestBackup::startupRestoreGivenUp() {
     QCOMPARE(readAll(s.dbPath()), QByteArray(4096, 'x'));
 }
 
-void TestBackup::startupRestoreCancelledThenGivenUp() {
+void TestBackup::startupRestoreCancelledIsACancel() {
     BackupShop s;
+    FolderProbe probe(s.messages(), s.backupDir());
+    s.ctx().messages = &probe;
     s.shop.db().CloseDatabase();
     const QByteArray damaged = QByteArray("SQLite format 3") + QByteArray(4096, '\x7f');
     QVERIFY(writeAll(s.dbPath(), damaged));
+    const QString bad = s.backupDir() + u"/坏的.bf"_s;
+    QVERIFY(writeAll(bad, "not an archive"));
+
+    // 是, then 取消 at once: no message, nothing written.
     s.messages().expect(QMessageBox::Warning, kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
-    s.dialogs.expectOpen(QString());  // cancelled
-    s.messages().expect(QMessageBox::Warning, kTryAnother, QMessageBox::No, kNotice);
+    s.dialogs.expectOpen(QString());
     QVERIFY(!RestoreAtStartup(s.ctx(), nullptr));
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
-    QCOMPARE(s.messages().shown()[1].icon, QMessageBox::Warning);
-    QCOMPARE(s.messages().shown()[1].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(s.messages().shown().size(), 1);
     QCOMPARE(s.dialogs.calls()[0].startDir, s.backupDir());
     QVERIFY(!s.shop.db().isOpen());
     QCOMPARE(readAll(s.dbPath()), damaged);
-    QCOMPARE(filesIn(s.backupDir()), QStringList());  // the copy of the damaged file was not needed
+    QCOMPARE(filesIn(s.backupDir()), QStringList{u"坏的.bf"_s});
+
+    // A damaged backup chosen: the question comes before anything is kept; 取消 after it ends the same way.
+    s.messages().expect(QMessageBox::Warning, kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
+    s.dialogs.expectOpen(bad);
+    s.messages().expect(QMessageBox::Warning, kTryAnother, QMessageBox::Yes, kNotice);
+    s.dialogs.expectOpen(QString());
+    QVERIFY(!RestoreAtStartup(s.ctx(), nullptr));
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
+    QCOMPARE(s.messages().shown().size(), 3);
+    QCOMPARE(s.messages().shown()[2].icon, QMessageBox::Warning);
+    QCOMPARE(s.messages().shown()[2].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(probe.filesWhileShown[2], QStringList{u"坏的.bf"_s});
+    QCOMPARE(s.dialogs.calls()[2].proposedName, bad);
+    QVERIFY(!s.shop.db().isOpen());
+    QCOMPARE(readAll(s.dbPath()), damaged);
+    QCOMPARE(filesIn(s.backupDir()), QStringList{u"坏的.bf"_s});
+    QCOMPARE(filesIn(s.ctx().programDir), (QStringList{u"zsx.db"_s, u"备份"_s}));  // nothing unpacked left
 }
 
 void TestBackup::startupRestoreFromAGoodBackup() {
@@ -650,10 +701,10 @@ void TestBackup::startupRestoreFromAGoodBackup() {
     QVERIFY(writeAll(s.dbPath() + u"-journal"_s, QByteArray(512, 'j')));  // left behind by a crash
     QVERIFY(!s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
 
+    FolderProbe probe(s.messages(), s.backupDir());
+    s.ctx().messages = &probe;
     s.messages().expect(QMessageBox::Warning, kDamagedQuestion, QMessageBox::Yes, u"提示信息！"_s);
     s.dialogs.expectOpen(bad);
-    s.messages().expect(QMessageBox::Warning, kTryAnother, QMessageBox::Yes, kNotice);
-    s.dialogs.expectOpen(QString());  // cancelled
     s.messages().expect(QMessageBox::Warning, kTryAnother, QMessageBox::Yes, kNotice);
     s.dialogs.expectOpen(good);
     s.messages().expect(QMessageBox::Information, kRestoredAtStartup, QMessageBox::Ok, kNotice);
@@ -661,8 +712,9 @@ void TestBackup::startupRestoreFromAGoodBackup() {
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QVERIFY2(s.dialogs.allAnswered(), qPrintable(s.dialogs.problems()));
     QCOMPARE(s.messages().shown().last().icon, QMessageBox::Information);
-    QCOMPARE(s.dialogs.calls()[1].proposedName, bad);        // the dialog proposes the last choice
-    QCOMPARE(s.dialogs.calls()[2].proposedName, QString());  // and a cancel leaves none
+    QCOMPARE(s.dialogs.calls()[1].proposedName, bad);  // the dialog proposes the last choice
+    // Nothing was kept for the damaged backup; the good one brought the safety copy.
+    QCOMPARE(probe.filesWhileShown[1], (QStringList{u"周一.bf"_s, u"坏的.bf"_s}));
 
     QVERIFY(s.shop.db().isOpen());
     QCOMPARE(members(s.shop.db()), QStringList{u"A001"_s});
@@ -670,6 +722,7 @@ void TestBackup::startupRestoreFromAGoodBackup() {
     // The damaged file is kept in 备份 for whoever may still rescue something from it.
     QCOMPARE(filesIn(s.backupDir()),
              (QStringList{u"周一.bf"_s, u"坏的.bf"_s, u"还原前-20260310-100000.bf"_s}));
+    QCOMPARE(zipEntryNames(s.backupDir() + u"/还原前-20260310-100000.bf"_s), QStringList{u"zsx.db"_s});
 }
 
 void TestBackup::backupsStoreTheFileAndReportProgress() {
@@ -867,6 +920,68 @@ void TestBackup::exitKeepsSevenDaysOfDatedBackups() {
     Database check;
     QVERIFY(check.OpenDatabase(restored, u"7351"_s));
     QCOMPARE(members(check), (QStringList{u"D0"_s, u"D1"_s, u"D2"_s, u"D3"_s}));
+}
+
+void TestBackup::datedBackupsAfterTodayTakeNoPlace_data() {
+    // Days as offsets from today: the dated copies there before the exit backup, and after it.
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    QTest::newRow("明天的一份不占位置")
+        << QList<int>{1, -1, -2, -3, -4, -5, -6, -7} << QList<int>{1, 0, -1, -2, -3, -4, -5, -6};
+    QTest::newRow("时钟拨快过一年") << QList<int>{365, 366, 400, -1, -2, -3, -4, -5, -6}
+                                    << QList<int>{400, 366, 365, 0, -1, -2, -3, -4, -5, -6};
+    QTest::newRow("只有以后的日子") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8}
+                                    << QList<int>{8, 7, 6, 5, 4, 3, 2, 1, 0};
+    QTest::newRow("今天的换成新的") << QList<int>{0, -1, -3, -9, -10, -11, -20, -30}
+                                    << QList<int>{0, -1, -3, -9, -10, -11, -20};
+    QTest::newRow("不到七天") << QList<int>{-2, 3} << QList<int>{3, 0, -2};
+}
+
+void TestBackup::datedBackupsAfterTodayTakeNoPlace() {
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    BackupShop s;
+    const QDate today = s.shop.clock().today();
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    for (int day : before)
+        QVERIFY(writeAll(DatedBackupPath(automatic, today.addDays(day)), "an earlier one"));
+    AutomaticBackupAtExit(s.ctx());
+    QVERIFY(s.messages().shown().isEmpty());
+
+    QStringList expected;
+    for (int day : after) expected << QFileInfo(DatedBackupPath(automatic, today.addDays(day))).fileName();
+    expected << u"自动备份.bf"_s;
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(filesIn(s.backupDir()), expected);
+    QCOMPARE(readAll(DatedBackupPath(automatic, today)), readAll(automatic));
+    for (int day : after)
+        if (day > 0) QCOMPARE(readAll(DatedBackupPath(automatic, today.addDays(day))), "an earlier one"_ba);
+}
+
+void TestBackup::restoredDatabaseIsTheOwnersOnly() {
+    BackupShop s;
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // Qt reports the owner's rights twice, as the user's too.
+    auto mode = [](const QString& path) {
+        return QFile::permissions(path) &
+               ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    QCOMPARE(mode(s.dbPath()), ownerOnly);
+    const QString archive = s.backupDir() + u"/周一.bf"_s;
+    s.shop.db().CloseDatabase();
+    QVERIFY(WriteBackup(s.dbPath(), archive));
+    QCOMPARE(mode(archive), ownerOnly);
+    // A database file an earlier version made readable by everybody.
+    QVERIFY(QFile::setPermissions(s.dbPath(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
+    QCOMPARE(mode(s.dbPath()), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);  // left alone
+
+    s.dialogs.expectOpen(archive);
+    s.messages().expect(QMessageBox::Warning, kRestored, QMessageBox::Ok, kNotice);
+    s.commands.restoreFromMenu(nullptr);
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(mode(s.dbPath()), ownerOnly);
+    QCOMPARE(mode(s.backupDir() + u"/还原前-20260310-100000.bf"_s), ownerOnly);
 }
 
 void TestBackup::datedBackupThatCannotBeWrittenRemovesNothing() {

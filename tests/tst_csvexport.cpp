@@ -526,7 +526,7 @@ void TestCsvExport::reminderExport() {
     ResultSet overdue = Rentals::OverdueRentals(shop.db(), QDate(2026, 2, 20));
     QVERIFY(overdue.ok());
     QVERIFY(overdue.rowCount() > 2);
-    ReminderWindow window(shop.context(), overdue);
+    ReminderWindow window(shop.context(), QDate(2026, 2, 20));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"超期.csv"_s);

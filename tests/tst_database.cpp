@@ -74,6 +74,7 @@ class TestDatabase : public QObject {
 private Q_SLOTS:
     void newDatabaseHasTablesDefaultsAndRows();
     void fileIsEncryptedAndNeedsItsPassword();
+    void newFileIsReadableByItsOwnerOnly();
     void unusableFileFailsAndStaysAsItWas_data();
     void unusableFileFailsAndStaysAsItWas();
     void versionOneFileIsBroughtUpToDate();
@@ -162,6 +163,34 @@ void TestDatabase::fileIsEncryptedAndNeedsItsPassword() {
     db.CloseDatabase();
     QVERIFY(Database::CheckDatabaseFile(path, u"7351"_s));
     QVERIFY(!Database::CheckDatabaseFile(path, u"7350"_s));
+}
+
+void TestDatabase::newFileIsReadableByItsOwnerOnly() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"zsx.db"_s);
+    constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    // Qt reports the owner's rights twice, as the user's too.
+    auto mode = [](const QString& file) {
+        return QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser);
+    };
+    {
+        Database db;
+        QVERIFY(db.OpenDatabase(path, u"7351"_s));
+        QCOMPARE(mode(path), ownerOnly);
+        // The journal of a change is the owner's only, as the file.
+        QVERIFY(db.BeginTransaction());
+        QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('M1', '张三')"_s));
+        QVERIFY(QFileInfo::exists(path + u"-journal"_s));
+        QCOMPARE(mode(path + u"-journal"_s), ownerOnly);
+        QVERIFY(db.CommitTransaction());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"zsx.db"_s});
+
+    // A file the owner made readable for others is opened as it is: its rights are the owner's choice.
+    QVERIFY(QFile::setPermissions(path, ownerOnly | QFile::ReadGroup));
+    Database db;
+    QVERIFY(db.OpenDatabase(path, u"7351"_s));
+    QCOMPARE(mode(path), ownerOnly | QFile::ReadGroup);
 }
 
 void TestDatabase::unusableFileFailsAndStaysAsItWas_data() {

@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
@@ -176,6 +177,35 @@ QString CountText(const TakingsCell& cell) {
     return u"%1笔"_s.arg(cell.count);
 }
 
+// A word of a PDF as pdftotext finds it, with where it ends on the page (in points).
+struct PdfWord {
+    QString text;
+    double right = 0;
+};
+
+// The words of a PDF, line by line from the top (words on the same baseline, left to right).
+QList<QList<PdfWord>> PdfLines(const QString& path) {
+    QProcess process;
+    process.start(u"pdftotext"_s, {u"-bbox"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression word(
+        uR"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"_s);
+    QMap<qint64, QList<std::pair<double, PdfWord>>> byBaseline;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        byBaseline[qRound64(m.captured(3).toDouble() * 4)].append(
+            {m.captured(1).toDouble(), {m.captured(4), m.captured(2).toDouble()}});
+    }
+    QList<QList<PdfWord>> lines;
+    for (auto& words : byBaseline) {
+        std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QList<PdfWord>& line = lines.emplace_back();
+        for (const auto& [left, w] : words) line << w;
+    }
+    return lines;
+}
+
 }  // namespace
 
 class TestDayTakings : public QObject {
@@ -190,6 +220,9 @@ private Q_SLOTS:
     void printsTheChosenDay();
     void rollLinesStayWithinThePaper_data();
     void rollLinesStayWithinThePaper();
+    void rollColumnsLineUp_data();
+    void rollColumnsLineUp();
+    void tillLabelKeepsClearOfTheTable();
     void printingSaysWhyItFailed();
 };
 
@@ -418,6 +451,117 @@ void TestDayTakings::rollLinesStayWithinThePaper() {
     for (const QString& piece : {head.shopName, column.operatorName, u"123456笔"_s, u"98765432109.75"_s,
                                  u"-12.50"_s, u"收银流水从2026-03-10开始记录"_s})
         QVERIFY2(all.contains(piece), qPrintable(piece + u"\n"_s + lines.join(u'\n')));
+}
+
+void TestDayTakings::rollColumnsLineUp_data() {
+    QTest::addColumn<QString>("paper");
+    QTest::newRow("58 mm") << u"58"_s;
+    QTest::newRow("80 mm") << u"80"_s;
+}
+
+// Captions of two to four characters, counts of one to three digits, amounts of every length: on every
+// figure line the count ends in the same column and the amount in the same column, the till's too; and
+// so they do on the paper, where a Chinese character of the roll's font is not two digits wide.
+void TestDayTakings::rollColumnsLineUp() {
+    QFETCH(QString, paper);
+    TestShop shop(kDay);
+    RunCounterDay(shop);
+    if (QTest::currentTestFailed()) return;
+    DayTakings takings = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(takings.ok, qPrintable(takings.error));
+    takings.total.cells[size_t(TakingsFigure::RentOwed)] = {123, 4567.5};
+    takings.total.cells[size_t(TakingsFigure::DepositTaken)] = {45, 12345.75};
+    Slip slip;
+    slip.paper = SlipPaperFromText(paper);
+    slip.lines = DayTakingsLines(takings, {u"书香小屋"_s, at(kDay, 20), kOwner}, SlipColumns(slip.paper));
+    slip.name = u"当日结算"_s;
+
+    // A figure line: the sign, the caption, the count, the amount; the till's: its caption and amount.
+    const QRegularExpression figure(u"^[-+ ] \\S+ +\\d+笔 +-?[\\d,]+\\.\\d\\d$"_s);
+    const QRegularExpression count(u"^\\d+笔$"_s);
+    const QRegularExpression amount(u"^-?[\\d,]+\\.\\d\\d$"_s);
+    QSet<int> countEnds, amountEnds;
+    int figureLines = 0;
+    for (const QString& line : slip.lines) {
+        if (line.contains(u"应有现金"_s)) amountEnds << DisplayColumns(line);
+        if (!figure.match(line).hasMatch()) continue;
+        ++figureLines;
+        countEnds << DisplayColumns(line.left(line.lastIndexOf(u"笔"_s) + 1));
+        amountEnds << DisplayColumns(line);
+    }
+    QCOMPARE(figureLines, 3 * kTakingsFigureCount);  // the total and both operators, each figure on one line
+    QVERIFY2(countEnds.size() == 1 && amountEnds.size() == 1, qPrintable(slip.lines.join(u'\n')));
+    QCOMPARE(*amountEnds.begin(), SlipColumns(slip.paper));
+
+    if (!HavePdfToText()) QSKIP("pdftotext (poppler-utils) is not installed");
+    QCOMPARE(shop.slips().print(nullptr, slip).result, SlipPrinter::Result::Printed);
+    QList<double> countRight, amountRight;
+    figureLines = 0;
+    for (const QList<PdfWord>& words : PdfLines(shop.slips().printed().last().pdfPath)) {
+        if (words.size() < 2 || !amount.match(words.last().text).hasMatch()) continue;
+        const bool till = words[words.size() - 2].text == u"应有现金"_s;
+        if (!till && !count.match(words[words.size() - 2].text).hasMatch()) continue;
+        if (!till) {
+            ++figureLines;
+            countRight << words[words.size() - 2].right;
+        }
+        amountRight << words.last().right;
+    }
+    QCOMPARE(figureLines, 3 * kTakingsFigureCount);
+    for (const QList<double>* ends : {&countRight, &amountRight}) {
+        const auto [least, most] = std::minmax_element(ends->begin(), ends->end());
+        QVERIFY2(*most - *least < 0.5,
+                 qPrintable(u"columns end between %1 and %2 pt"_s.arg(*least).arg(*most)));
+    }
+}
+
+// The big till figure below the table stays clear of it, with or without the note above the table.
+void TestDayTakings::tillLabelKeepsClearOfTheTable() {
+    TestShop shop(kDay);
+    // The journal begins the day before kDay; a member took a book a month before that: days before the
+    // journal's start show the note, in two lines or more.
+    RunCounterDay(shop);
+    if (QTest::currentTestFailed()) return;
+    QVERIFY(shop.addMember(u"M9"_s, u"张三"_s) > 0);
+    QVERIFY(shop.addBook(u"B9"_s, u"红楼梦"_s) > 0);
+    QVERIFY(shop.addRental(u"M9"_s, u"B9"_s, kDay.addMonths(-1), 0.5, 5) > 0);
+    DayTakingsWindow window(shop.context());
+    WindowDriver driver(&window, &shop.messages());
+    driver.showActive();
+    auto* note = driver.find<QLabel>(u"说明标签"_s);
+    auto* table = driver.find<QTableWidget>(u"结算表"_s);
+    auto* till = driver.find<QLabel>(u"应有现金标签"_s);
+    const QDate beforeJournal = kDay.addDays(-5);
+    const int wide = window.width();
+    const int narrow = window.minimumWidth();  // the note takes more lines
+    QVERIFY(narrow < wide - 100);
+    const std::pair<QDate, int> looks[] = {
+        {kDay, wide}, {beforeJournal, wide}, {beforeJournal, narrow}, {kDay, narrow}, {beforeJournal, wide}};
+    for (const auto& [day, width] : looks) {
+        driver.find<QDateEdit>(u"日期框"_s)->setDate(day);
+        window.resize(width, window.height());
+        QCoreApplication::processEvents();
+        QCOMPARE(window.width(), width);
+        QCOMPARE(note->isVisible(), day == beforeJournal);
+        const QRect tableRect = table->geometry();
+        const QRect tillRect = till->geometry();
+        // Room for the whole text in its large font, below the table and inside the window.
+        const QFontMetrics metrics(till->font());
+        QVERIFY(tillRect.height() >= metrics.height());
+        QVERIFY(tillRect.width() >= metrics.horizontalAdvance(till->text()));
+        QVERIFY2(
+            tillRect.top() > tableRect.bottom(),
+            qPrintable(
+                u"table ends at %1, till label begins at %2"_s.arg(tableRect.bottom()).arg(tillRect.top())));
+        QVERIFY(window.rect().contains(tillRect));
+        if (note->isVisible()) {
+            QVERIFY(note->geometry().bottom() < tableRect.top());
+            QVERIFY(note->height() >= note->heightForWidth(note->width()));
+        }
+        // Every row of the table shows.
+        QVERIFY(table->viewport()->height() >=
+                table->rowViewportPosition(table->rowCount() - 1) + table->rowHeight(table->rowCount() - 1));
+    }
 }
 
 // Ctrl+P prints from beside 导出…; a printer's failure is told with its reason and leaves the window open.

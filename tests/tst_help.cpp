@@ -28,7 +28,6 @@
 #include "members/gui/MemberWindow.h"
 #include "members/gui/SearchWindow.h"
 #include "members/gui/TopUpWindow.h"
-#include "rentals/Overdue.h"
 #include "rentals/gui/ReminderWindow.h"
 #include "rentals/gui/RentalWindow.h"
 #include "support/TestShop.h"
@@ -49,6 +48,7 @@ private Q_SLOTS:
     void picturesFitThePageWidth();
     void chmGoesFirstWhenItsViewerTakesIt();
     void overAModalWindowTheHelpBelongsToIt();
+    void escapeClosesOnlyTheHelpWindow();
 };
 
 namespace {
@@ -99,7 +99,6 @@ void TestHelp::eachWindowKindOpensItsPage() {
     QVERIFY(shop.addBook(u"B1"_s, u"天龙八部"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, QDate(2026, 1, 1)) > 0);
     AppContext& ctx = shop.context();
-    ResultSet overdue = Rentals::OverdueRentals(shop.db(), QDate(2026, 3, 1));
 
     struct Kind {
         const char* name;
@@ -115,7 +114,7 @@ void TestHelp::eachWindowKindOpensItsPage() {
         {"top-up", [&] { return new TopUpWindow(ctx, u"M1"_s, false); }, u"04-members.md"_s},
         {"account trail", [&] { return new AccountTrailWindow(ctx, u"M1"_s); }, u"04-members.md"_s},
         {"search", [&] { return new SearchWindow(ctx, u"会员充值"_s); }, u"06-lists.md"_s},
-        {"reminder", [&] { return new ReminderWindow(ctx, overdue); }, u"07-overdue.md"_s},
+        {"reminder", [&] { return new ReminderWindow(ctx, QDate(2026, 3, 1)); }, u"07-overdue.md"_s},
         {"profit", [&] { return new ProfitWindow(ctx); }, u"08-profit.md"_s},
         {"day's takings", [&] { return new DayTakingsWindow(ctx); }, u"08-profit.md"_s},
         {"settlement",
@@ -322,6 +321,30 @@ void TestHelp::overAModalWindowTheHelpBelongsToIt() {
     // It goes with its modal window; the next time makes a new one.
     QVERIFY(help.isNull());
     QVERIFY(desk.showManual(u"index.md"_s));
+}
+
+void TestHelp::escapeClosesOnlyTheHelpWindow() {
+    TestShop shop;
+    HelpDesk desk(shop.dir());
+    // Over a modal window, which stays open: Escape from wherever the focus is in the help window.
+    QDialog modal;
+    modal.setModal(true);
+    modal.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&modal));
+    for (const QString& part : {u"查找框"_s, u"帮助页面"_s, u"目录列表"_s}) {
+        QPointer<HelpWindow> help = desk.showManual(u"05-rentals.md"_s);
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        auto* focus = help->findChild<QWidget*>(part);
+        QVERIFY(focus);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY2(!help->isVisible(), qPrintable(part));
+        QVERIFY(modal.isVisible());
+    }
+    // Other keys with Escape leave it open.
+    HelpWindow* help = desk.showManual(u"index.md"_s);
+    QTest::keyClick(help->findChild<QWidget*>(u"查找框"_s), Qt::Key_Escape, Qt::ShiftModifier);
+    QVERIFY(help->isVisible());
 }
 
 QTEST_MAIN(TestHelp)

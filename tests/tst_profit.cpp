@@ -82,6 +82,8 @@ class TestProfit : public QObject {
 private Q_SLOTS:
     void emptyShopShowsZeros();
     void figuresToTheCent();
+    void pieSaysWhatItCannotDraw_data();
+    void pieSaysWhatItCannotDraw();
     void opensModallyFromTheThreeEntries();
     void refusedForEmployeeAndOnNo();
     void settlementsInARowAreAllKept();
@@ -150,6 +152,61 @@ void TestProfit::figuresToTheCent() {
 
     const ProfitFigures figures = ReadProfitFigures(shop.db());
     QCOMPARE(figures.total(), 118.34);
+}
+
+void TestProfit::pieSaysWhatItCannotDraw_data() {
+    QTest::addColumn<double>("earlier");  // zsx.ye
+    QTest::addColumn<double>("account");  // one member's balance
+    QTest::addColumn<QString>("note");    // empty: no note shown
+    QTest::addColumn<bool>("drawn");      // some part of the pie drawn
+    QTest::newRow("只有负数")
+        << 0.0 << -50.5 << u"没有可以画的部分：饼图画不出负数（客户帐户 -50.50 元），其余各项都是 0.00 元。"_s
+        << false;
+    QTest::newRow("两项负数")
+        << -3.0 << -50.5
+        << u"没有可以画的部分：饼图画不出负数（以前收入 -3.00 元、客户帐户 -50.50 元），"
+           u"其余各项都是 0.00 元。"_s
+        << false;
+    QTest::newRow("正负都有") << 1200.0 << -50.5 << u"饼图只画正数部分，负数未画出：客户帐户 -50.50 元"_s
+                              << true;
+    QTest::newRow("都是正数") << 1200.0 << 50.5 << QString() << true;
+    QTest::newRow("都是零") << 0.0 << 0.0 << u"没有可以画的部分：四项都是 0.00 元。"_s << false;
+}
+
+void TestProfit::pieSaysWhatItCannotDraw() {
+    QFETCH(double, earlier);
+    QFETCH(double, account);
+    QFETCH(QString, note);
+    QFETCH(bool, drawn);
+    TestShop shop;
+    QVERIFY(shop.db().Execute(u"UPDATE zsx SET ye = ?"_s, {earlier}));
+    QVERIFY(shop.addMember(u"M1"_s, u"张三"_s, u"高级会员"_s, account) > 0);
+    // With an earlier income, a book out with its deposit as well.
+    if (earlier > 0) {
+        QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+        QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today(), 0.5, 20) > 0);
+    }
+    ProfitWindow window(shop.context());
+    WindowDriver(&window).showActive();
+    double sum = 0;
+    for (QPieSlice* part : window.pieSeries()->slices()) {
+        QVERIFY(part->value() >= 0);
+        sum += part->value();
+    }
+    QCOMPARE(sum > 0, drawn);
+    QLabel* shown = window.pieNote();
+    QCOMPARE(shown->objectName(), u"饼形图说明"_s);
+    QCOMPARE(shown->isVisible(), !note.isEmpty());
+    if (note.isEmpty()) return;
+    QCOMPARE(shown->text(), note);
+    // In the chart area, whole: below the pie when there is a pie, in its place when there is none.
+    auto* chart = window.findChild<QChartView*>(u"饼形图控件"_s);
+    QVERIFY(chart->geometry().contains(shown->geometry()));
+    QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+    if (drawn)
+        QCOMPARE(shown->geometry().bottom(), chart->geometry().bottom());
+    else
+        QVERIFY(qAbs(shown->geometry().center().y() - chart->geometry().center().y()) <= 1);
 }
 
 void TestProfit::opensModallyFromTheThreeEntries() {

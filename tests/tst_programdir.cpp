@@ -147,6 +147,13 @@ void TestProgramDir::firstStartReadiesUserFolderAndSecondKeepsData() {
     QCOMPARE(first.dir, m_user);
     QCOMPARE(Entries(m_user), (QStringList{u"1.jpg"_s, u"备份"_s}));
     QCOMPARE(ReadFile(ShopFiles::ListBackgroundPath(m_user)), QByteArray("installed background"));
+    // The folders made for the shop are its owner's only; the user's folders above them are as usual.
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    constexpr auto others =
+        QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString& folder : {m_user, ShopFiles::BackupDir(m_user)})
+        QCOMPARE(QFileInfo(folder).permissions() & (ownerOnly | others), ownerOnly);
+    QVERIFY(QFileInfo(QFileInfo(m_user).absolutePath()).permissions() & QFileDevice::ReadOther);
     // The copy of an installed (read-only) picture may be replaced by the shop.
     QVERIFY(QFileInfo(ShopFiles::ListBackgroundPath(m_user)).permissions() & QFileDevice::WriteOwner);
 

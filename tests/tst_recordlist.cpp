@@ -17,6 +17,8 @@ void TestRecordList::fillsRowsFromRecords() {
     TestShop shop;
     QVERIFY(shop.addBook(u"B1"_s, u"三国演义"_s, 0.5, QDate(2005, 3, 7)) > 0);
     QVERIFY(shop.db().Execute(u"INSERT INTO tsk (tsid, sm, zj) VALUES ('B2', 'Tom''s', 12.5)"_s));
+    // The empty date of the old files shows as empty as no date does.
+    QVERIFY(shop.db().Execute(u"INSERT INTO tsk (tsid, sm, rkrq) VALUES ('B3', '边城', '0100-01-01')"_s));
 
     QTreeWidget list;
     list.setColumnCount(4);
@@ -32,7 +34,7 @@ void TestRecordList::fillsRowsFromRecords() {
     ResultSet books = shop.db().Query(u"SELECT id, sm, rkrq, zj FROM tsk ORDER BY id"_s);
     books.MoveNext();  // the filler reads from the first record whatever the position
     FillRecordList(&list, books, image);
-    QCOMPARE(list.topLevelItemCount(), 2);
+    QCOMPARE(list.topLevelItemCount(), 3);
     const QTreeWidgetItem* first = list.topLevelItem(0);
     QCOMPARE(first->text(0), u"  1"_s);
     QCOMPARE(first->text(1), u"三国演义"_s);
@@ -44,6 +46,7 @@ void TestRecordList::fillsRowsFromRecords() {
     QCOMPARE(second->text(1), u"Tom's"_s);
     QCOMPARE(second->text(2), QString());
     QCOMPARE(second->text(3), u"12.5"_s);
+    QCOMPARE(list.topLevelItem(2)->text(2), QString());
 }
 
 QTEST_MAIN(TestRecordList)

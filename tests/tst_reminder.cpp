@@ -63,6 +63,54 @@ void FillShop(TestShop& shop) {
                               {Words::text(Words::Returned), QDate(2026, 5, 10)}));
 }
 
+// A busy shop on top of FillShop: `count` more books out since March, lent to forty members on five
+// days, so that the parts of the list read one after the other end inside a run of rentals of one day.
+void AddManyOverdue(TestShop& shop, int count) {
+    TransactionGuard guard(shop.db());
+    QVERIFY(guard.started());
+    int made = 0;
+    QVERIFY(shop.db().ExecuteBatch(
+        u"INSERT INTO hyk (hyid, hyxm, xmpy, hyxb, hylx, djrq) VALUES (?, ?, 'HY', '女', '中级会员', ?)"_s,
+        [&](QVariantList& values) {
+            if (made == 40) return false;
+            values << u"H%1"_s.arg(made) << u"会员%1"_s.arg(made) << QDate(2025, 6, 1);
+            return ++made > 0;
+        }));
+    made = 0;
+    QVERIFY(
+        shop.db().ExecuteBatch(u"INSERT INTO tsk (tsid, sm, smpy, rkrq, lx, zj, dj, cjh, bjcs) "
+                               u"VALUES (?, ?, 'S', ?, '小说', 0.5, 20, '出借', 1)"_s,
+                               [&](QVariantList& values) {
+                                   if (made == count) return false;
+                                   values << u"T%1"_s.arg(made) << u"第%1册"_s.arg(made) << QDate(2026, 1, 1);
+                                   return ++made > 0;
+                               }));
+    made = 0;
+    QVERIFY(shop.db().ExecuteBatch(
+        u"INSERT INTO zjk (hyid, tsid, rzj, jsrq, bsyj, xjs) VALUES (?, ?, 0.5, ?, 2, '旧')"_s,
+        [&](QVariantList& values) {
+            if (made == count) return false;
+            values << u"H%1"_s.arg(made % 40) << u"T%1"_s.arg(made)
+                   << QDate(2026, 3, 1).addDays(made % 5 * 7);
+            return ++made > 0;
+        }));
+    QVERIFY(guard.commit());
+}
+
+// The record ids of the rows of a list, as its first column shows them.
+QStringList Ids(const QTreeWidget* list) {
+    QStringList ids;
+    for (int r = 0; r < list->topLevelItemCount(); ++r) ids << list->topLevelItem(r)->text(0).trimmed();
+    return ids;
+}
+
+QStringList OverdueIds(TestShop& shop, const QDate& cutoff) {
+    QStringList ids;
+    for (ResultSet all = Rentals::OverdueRentals(shop.db(), cutoff); !all.AtEnd(); all.MoveNext())
+        ids << all.FieldText(1);
+    return ids;
+}
+
 // The windows that a modal window keeps from taking input at this moment.
 class BlockedWindows final : public QObject {
 public:
@@ -108,6 +156,8 @@ private Q_SLOTS:
     void textsShowWholeUnderEveryStyle();
     void loginOpensItOnlyWhenSomethingIsOverdue();
     void doubleClickOpensTheMemberToSettle();
+    void manyRowsOpenAtOnceAndTheRestFollow();
+    void exportWritesRowsNotYetInTheList();
 };
 
 void TestReminder::overdueIsOutLongerThanThePeriod() {
@@ -122,9 +172,17 @@ void TestReminder::overdueIsOutLongerThanThePeriod() {
     QCOMPARE(overdue.rowCount(), 2);
     QCOMPARE(overdue.FieldText(u"id"_s), u"1"_s);
     QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s}));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 5)), qint64(2));
     // A day later the 5 May rental is overdue too; M3's returned rental still is not.
     shop.settings().WriteSetting(SettingKeys::ReminderDays, u"14"_s);
     QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s, u"M2"_s}));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 6)), qint64(3));
+    // A rental whose book or member has no record (a damaged file) is neither listed nor counted.
+    QVERIFY(shop.db().Execute(u"DELETE FROM tsk WHERE tsid = 'B2'"_s));
+    QVERIFY(shop.db().Execute(u"DELETE FROM hyk WHERE hyid = 'M3'"_s));
+    QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s}));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 6)), qint64(2));
+    QVERIFY(shop.db().Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('B2', '边城')"_s));
     shop.settings().WriteSetting(SettingKeys::ReminderDays, u"0"_s);
     QCOMPARE(OverdueMembers(shop).count(u"M3"_s), 0);
 }
@@ -247,8 +305,7 @@ void TestReminder::textsShowWholeUnderEveryStyle() {
     const QStringList styles = VisualStyleNames();
     for (int style = 0; style < styles.size(); ++style) {
         ApplyVisualStyle(*qApp, style);
-        ResultSet overdue = Rentals::OverdueRentals(shop.db(), kToday);
-        ReminderWindow reminder(shop.context(), overdue);
+        ReminderWindow reminder(shop.context(), kToday);
         WindowDriver d(&reminder);
         d.showActive();
         QCoreApplication::processEvents();
@@ -380,6 +437,75 @@ void TestReminder::doubleClickOpensTheMemberToSettle() {
         QCOMPARE(rentals->parentWidget(), &window);
     }
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestReminder::manyRowsOpenAtOnceAndTheRestFollow() {
+    TestShop shop;
+    FillShop(shop);
+    const int many = ReminderWindow::kFirstRows + ReminderWindow::kRowsPerPart + 333;
+    AddManyOverdue(shop, many);
+    const QStringList expected = OverdueIds(shop, QDate(2026, 5, 5));
+    QCOMPARE(expected.size(), many + 2);
+
+    ReminderWindow reminder(shop.context(), QDate(2026, 5, 5));
+    WindowDriver d(&reminder);
+    // Before the event loop comes round: the count of all and the first rows, the longest out chosen.
+    QCOMPARE(reminder.overdueCount(), qint64(many + 2));
+    QCOMPARE(Ids(reminder.list()), expected.mid(0, ReminderWindow::kFirstRows));
+    QVERIFY(!reminder.allRowsRead());
+    QCOMPARE(reminder.list()->currentItem(), reminder.list()->topLevelItem(0));
+    const QString status = u"总共有 %1 本超过 15 天没还的图书！双击可看到相应信息！！"_s.arg(many + 2);
+    QCOMPARE(d.text(u"状态条1部分1"_s), status);
+
+    // A rental that is returned before its part is read (through a rental window opened from here) is
+    // not among the rows; at the end the count is that of the rows in the list.
+    const QString returned = expected.at(ReminderWindow::kFirstRows + ReminderWindow::kRowsPerPart + 7);
+    QVERIFY(
+        shop.db().Execute(u"UPDATE zjk SET hf = ? WHERE id = ?"_s, {Words::text(Words::Returned), returned}));
+    d.showActive();
+    QTRY_VERIFY(reminder.allRowsRead());
+    QStringList rest = expected;
+    rest.removeOne(returned);
+    QCOMPARE(Ids(reminder.list()), rest);
+    QCOMPARE(d.text(u"状态条1部分1"_s),
+             u"总共有 %1 本超过 15 天没还的图书！双击可看到相应信息！！"_s.arg(many + 1));
+    // A row of the last part opens its member as the first rows do.
+    QSignalSpy asked(&reminder, &ReminderWindow::memberRentalsRequested);
+    DoubleClick(reminder.list(), 0);
+    reminder.list()->scrollToItem(reminder.list()->topLevelItem(reminder.list()->topLevelItemCount() - 1));
+    QCoreApplication::processEvents();
+    DoubleClick(reminder.list(), reminder.list()->topLevelItemCount() - 1);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.at(0).at(0).toString(), u"H0"_s);
+    QCOMPARE(asked.at(1).at(0).toString(),
+             reminder.list()->topLevelItem(reminder.list()->topLevelItemCount() - 1)->text(1));
+}
+
+void TestReminder::exportWritesRowsNotYetInTheList() {
+    TestShop shop;
+    FillShop(shop);
+    AddManyOverdue(shop, ReminderWindow::kFirstRows + 50);
+    const QStringList expected = OverdueIds(shop, QDate(2026, 5, 5));
+    ReminderWindow reminder(shop.context(), QDate(2026, 5, 5));
+    QVERIFY(!reminder.allRowsRead());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"超期.csv"_s);
+    shop.fileDialogs().expectExport(path);
+    shop.messages().expect(QMessageBox::Information, u"已导出 %1 行到 %2。"_s.arg(expected.size()).arg(path));
+    WindowDriver(&reminder).press(u"导出按钮"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QVERIFY(reminder.allRowsRead());
+    QCOMPARE(Ids(reminder.list()), expected);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList written = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(written.size(), expected.size() + 1);
+    for (int r = 0; r < expected.size(); ++r)
+        QVERIFY2(written.at(r + 1).startsWith(u'"' + expected.at(r) + u'"') ||
+                     written.at(r + 1).startsWith(expected.at(r) + u','),
+                 qPrintable(written.at(r + 1)));
 }
 
 QTEST_MAIN(TestReminder)

@@ -141,6 +141,7 @@ private Q_SLOTS:
     void garbageGivesDefaults();
     void failedWritesAreSilent();
     void readOnlyFileIsNotReplaced();
+    void fileIsReadableByItsOwnerOnly();
     void keysOfTheTable();
 
 private:
@@ -518,6 +519,24 @@ void TestSettings::readOnlyFileIsNotReplaced() {
     settings.WriteSetting(u"系统"_s, u"界面"_s, u"2"_s);
     QCOMPARE(fileBytes(), original);
     QCOMPARE(settings.ReadSetting(u"系统"_s, u"界面"_s), u"1"_s);
+}
+
+void TestSettings::fileIsReadableByItsOwnerOnly() {
+    constexpr auto ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    // Qt reports the owner's rights twice, as the user's too.
+    auto mode = [this] { return QFile::permissions(m_path) & ~(QFile::ReadUser | QFile::WriteUser); };
+    Settings settings(m_path);
+    settings.WriteSetting(u"系统"_s, u"数据库口令"_s, u"7351"_s);
+    QCOMPARE(mode(), ownerOnly);
+    settings.WriteSetting(u"系统"_s, u"界面"_s, u"2"_s);
+    QCOMPARE(mode(), ownerOnly);
+
+    // A file readable by everybody, as earlier versions made it, is rewritten for its owner alone.
+    QVERIFY(QFile::setPermissions(m_path, ownerOnly | QFile::ReadGroup | QFile::ReadOther));
+    settings.WriteSetting(u"系统"_s, u"界面"_s, u"3"_s);
+    QCOMPARE(mode(), ownerOnly);
+    QCOMPARE(settings.ReadSetting(u"系统"_s, u"界面"_s), u"3"_s);
+    QCOMPARE(settings.ReadSetting(u"系统"_s, u"数据库口令"_s), u"7351"_s);
 }
 
 void TestSettings::keysOfTheTable() {

@@ -15,6 +15,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "data/Database.h"
 
@@ -258,14 +259,22 @@ bool WriteBackup(const QString& databasePath, const QString& archivePath, QStrin
     return true;
 }
 
-bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
-                   QString* error, const BackupProgress& progress) {
+CheckedRestore::CheckedRestore(QString databasePath, QString password)
+    : m_databasePath(std::move(databasePath)), m_password(std::move(password)) {}
+
+CheckedRestore::~CheckedRestore() {
+    if (!m_unpacked.isEmpty()) QFile::remove(m_unpacked);
+}
+
+bool CheckedRestore::check(const QString& archivePath, QString* error, const BackupProgress& progress) {
+    if (!m_unpacked.isEmpty()) QFile::remove(m_unpacked);
+    m_unpacked.clear();
     if (archivePath.isEmpty()) return failWith(error, kNoArchiveChosen);
     zip_stat_t entry;
     zip_t* archive = openBackupArchive(archivePath, &entry, error);
     if (!archive) return false;
 
-    TemporaryPath unpacked(databasePath, QStringLiteral("restore"));
+    TemporaryPath unpacked(m_databasePath, QStringLiteral("restore"));
     // Unpacking is the first half of the work, reading every page back the second.
     auto unpacking = [&progress](double done) {
         if (progress) progress(done / 2);
@@ -276,9 +285,9 @@ bool RestoreBackup(const QString& archivePath, const QString& databasePath, cons
     if (!ok) return false;
 
     QString detail;
-    if (!Database::CheckDatabaseFile(unpacked.path(), password, &detail))
+    if (!Database::CheckDatabaseFile(unpacked.path(), m_password, &detail))
         return failWith(error, kDatabaseUnusable, detail);
-    switch (Database::CheckFileIntegrity(unpacked.path(), password, &detail)) {
+    switch (Database::CheckFileIntegrity(unpacked.path(), m_password, &detail)) {
         case FileHealth::Intact:
             break;
         case FileHealth::Damaged:
@@ -288,12 +297,21 @@ bool RestoreBackup(const QString& archivePath, const QString& databasePath, cons
     }
     // Opening may have left files of its own beside the temporary copy.
     for (const char* suffix : kSidecarSuffixes) QFile::remove(unpacked.path() + QLatin1String(suffix));
+    m_unpacked = unpacked.path();
+    unpacked.release();
+    if (progress) progress(1.0);
+    return true;
+}
 
+bool CheckedRestore::replaceDatabase(QString* error) {
+    if (m_unpacked.isEmpty()) return failWith(error, kNoArchiveChosen, QStringLiteral("nothing was checked"));
+    // The shop's data is for its owner's eyes only, whatever the file it replaces allowed.
+    QFile::setPermissions(m_unpacked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // What SQLite left beside the old file after a crash would be applied to the restored one: move
     // it aside first, and back again when the file cannot be replaced.
     QStringList setAside;
     for (const char* suffix : kSidecarSuffixes) {
-        const QString sidecar = databasePath + QLatin1String(suffix);
+        const QString sidecar = m_databasePath + QLatin1String(suffix);
         if (!QFileInfo::exists(sidecar)) continue;
         const QString aside = sidecar + QStringLiteral(".before-restore");
         QFile::remove(aside);
@@ -304,16 +322,23 @@ bool RestoreBackup(const QString& archivePath, const QString& databasePath, cons
         }
         setAside << sidecar;
     }
-    if (!renameOver(unpacked.path(), databasePath, &detail)) {
+    QString detail;
+    if (!renameOver(m_unpacked, m_databasePath, &detail)) {
         for (const QString& moved : setAside)
             renameOver(moved + QStringLiteral(".before-restore"), moved, nullptr);
-        return failWith(error, kCannotReplace, databasePath + QStringLiteral(": ") + detail);
+        return failWith(error, kCannotReplace, m_databasePath + QStringLiteral(": ") + detail);
     }
-    unpacked.release();
+    m_unpacked.clear();
     for (const QString& moved : setAside) QFile::remove(moved + QStringLiteral(".before-restore"));
-    syncPath(QFileInfo(databasePath).absolutePath(), true);
-    if (progress) progress(1.0);
+    syncPath(QFileInfo(m_databasePath).absolutePath(), true);
     return true;
+}
+
+bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
+                   QString* error, const BackupProgress& progress) {
+    CheckedRestore restore(databasePath, password);
+    if (!restore.check(archivePath, error, progress)) return false;
+    return restore.replaceDatabase(error);
 }
 
 QString KeepCurrentDatabase(const QString& databasePath, const QString& backupDir, const QDateTime& now,
@@ -360,7 +385,8 @@ bool KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int
         QDir(automatic.absolutePath()).entryList({prefix + QStringLiteral("????????") + suffix}, QDir::Files);
     for (const QString& name : names) {
         const QDate day = QDate::fromString(name.mid(prefix.size(), 8), QStringLiteral("yyyyMMdd"));
-        if (day.isValid() && day != today) found << day;
+        // A day after today is not older than anything: a wrong clock wrote it, and it stays.
+        if (day.isValid() && day < today) found << day;
     }
     std::sort(found.begin(), found.end(), std::greater<>());
     for (qsizetype i = qMax(0, days - 1); i < found.size(); ++i) {

@@ -34,11 +34,33 @@ inline constexpr int kDatedBackupDays = 7;
 bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error = nullptr,
                  const BackupProgress& progress = {});
 
-// Brings a backup back: the archive must hold exactly one entry, named exactly "zsx.db" (no folder
-// part), stored or deflated; it is unpacked into a temporary file beside the database, which must open
-// with `password`, hold this program's tables and pass a full check of its pages, and only then
-// replaces the database file in one rename. On every failure the database file is left exactly as it
-// was and nothing else is written.
+// A backup brought back in two steps, so that the caller can act between them (keep the current file
+// as a backup once it knows the chosen one is good):
+// - check(): the archive must hold exactly one entry, named exactly "zsx.db" (no folder part), stored or
+//   deflated; it is unpacked into a temporary file beside the database, which must open with the
+//   password, hold this program's tables and pass a full check of its pages;
+// - replaceDatabase(): the checked file replaces the database file in one rename. The restored file is
+//   readable by its owner only, as every file this program writes anew.
+// The temporary file goes with the object unless it replaced the database. On every failure the
+// database file is left exactly as it was and nothing else is left behind.
+class CheckedRestore {
+public:
+    CheckedRestore(QString databasePath, QString password);
+    ~CheckedRestore();
+    CheckedRestore(const CheckedRestore&) = delete;
+    CheckedRestore& operator=(const CheckedRestore&) = delete;
+
+    bool check(const QString& archivePath, QString* error = nullptr, const BackupProgress& progress = {});
+    // Only after a successful check().
+    bool replaceDatabase(QString* error = nullptr);
+
+private:
+    QString m_databasePath;
+    QString m_password;
+    QString m_unpacked;  // the checked file, until it replaces the database
+};
+
+// Both steps at once.
 bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
                    QString* error = nullptr, const BackupProgress& progress = {});
 
@@ -47,7 +69,8 @@ QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day);
 
 // After a new automatic backup was written: keeps it as the dated copy of `today` too (replacing an
 // earlier one of the same day, written under a temporary name and renamed), and only then removes the
-// dated copies beyond the newest `days` days (today's and the newest days - 1 before it).
+// dated copies beyond the newest `days` days (today's and the newest days - 1 before it). A copy dated
+// after `today` (written while the clock was wrong) is left alone and takes none of those places.
 bool KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days = kDatedBackupDays,
                      QString* error = nullptr);
 

@@ -1,6 +1,7 @@
 #include "accounts/DayTakingsSlip.h"
 
 #include "data/Numbers.h"
+#include "data/TextColumns.h"
 #include "rentals/Receipt.h"
 
 namespace {

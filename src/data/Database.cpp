@@ -132,7 +132,7 @@ QString ResultSet::ValueText(const QVariant& value) {
     if (!value.isValid()) return {};
     switch (value.typeId()) {
         case QMetaType::QDate:
-            return DisplayDateText(value.toDate());
+            return IsEmptyDate(value.toDate()) ? QString() : DisplayDateText(value.toDate());
         case QMetaType::Double:
         case QMetaType::Float:
         case QMetaType::Int:
@@ -163,6 +163,13 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
         // so that a failure half-way never leaves a broken zsx.db behind.
         const QString building = path + QStringLiteral(".new");
         QFile::remove(building);
+        // The shop's data is for its owner's eyes only: the file is made readable by the owner alone
+        // before SQLite fills it (an empty file is a new database to it), and its journals follow it.
+        QFile reserved(building);
+        if (!reserved.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return failWith(reserved.errorString());
+        reserved.close();
         sqlite3* fresh = openKeyed(building, password, OpenMode::Create, &reason);
         if (!fresh) return failWith(reason);
         Database creating;

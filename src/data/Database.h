@@ -40,7 +40,7 @@ public:
     int rowCount() const { return int(m_rows.size()); }
 
     // Shown text of a stored value: text unchanged, numbers in their plain form (100, 12.5),
-    // dates as 2005年3月7日, an empty date or NULL as empty text.
+    // dates as 2005年3月7日, an empty date (100-1-1, see IsEmptyDate) or NULL as empty text.
     static QString ValueText(const QVariant& value);
 
 private:

@@ -5,6 +5,15 @@
 
 // The forms of a date: the text stored in the database and put into statements, and the texts shown.
 
+// The empty date of the old files, 100-1-1 ("100年1月1日"): no date, as a stored NULL is.
+inline QDate EmptyDate() {
+    return QDate(100, 1, 1);
+}
+// True for a date that stands for none: invalid (NULL) or the empty date. It shows as empty text.
+inline bool IsEmptyDate(const QDate& date) {
+    return !date.isValid() || date == EmptyDate();
+}
+
 // "2005-03-07": the stored and statement form. An invalid date gives empty text.
 QString SqlDateText(const QDate& date);
 

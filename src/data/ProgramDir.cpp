@@ -16,9 +16,18 @@ bool IsInstallation(const ProgramDir::Places& places) {
     return !places.installedDataDir.isEmpty() && QFileInfo(places.installedDataDir).isDir();
 }
 
+// Makes a folder of the shop's own when it is missing (its parents as the user's other folders): open to
+// its owner only, as the files the program writes into it. A folder that is there stays as it is.
+bool MakeShopFolder(const QString& dir) {
+    if (QFileInfo(dir).isDir()) return true;
+    const QString parent = QFileInfo(dir).absolutePath();
+    return QDir().mkpath(parent) &&
+           QDir().mkdir(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 // Creates the folder (and its parents) and checks that files can be made in it.
 bool Ready(const QString& dir) {
-    return !dir.isEmpty() && QDir().mkpath(dir) && ProgramDir::IsWritable(dir);
+    return !dir.isEmpty() && MakeShopFolder(dir) && ProgramDir::IsWritable(dir);
 }
 
 void CopyListBackground(const ProgramDir::Places& places, const QString& dir) {
@@ -72,7 +81,7 @@ ProgramDir::Choice ProgramDir::Choose(const Places& places) {
                            .arg(QDir::toNativeSeparators(places.userDataDir));
         return choice;
     }
-    if (!QDir().mkpath(ShopFiles::BackupDir(choice.dir))) {
+    if (!MakeShopFolder(ShopFiles::BackupDir(choice.dir))) {
         choice.error =
             QStringLiteral("无法在程序目录 %1 中建立备份文件夹。").arg(QDir::toNativeSeparators(choice.dir));
         choice.dir.clear();

@@ -29,9 +29,9 @@ struct Choice {
 // alone do not tell, e.g. on a read-only mount or for root).
 bool IsWritable(const QString& dir);
 
-// Chooses the program directory and readies it: the folder and its 备份/ are created when missing, and
-// a missing list background 1.jpg is copied from the installed data folder or the executable's folder.
-// Existing files are never replaced.
+// Chooses the program directory and readies it: the folder and its 备份/ are created when missing (open
+// to their owner only), and a missing list background 1.jpg is copied from the installed data folder or
+// the executable's folder. Existing files and folders are never replaced nor their rights changed.
 Choice Choose(const Places& places);
 
 // The folder given by --program-dir in `arguments` (the program's name first), or an empty string when

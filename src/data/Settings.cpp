@@ -352,8 +352,13 @@ void Settings::WriteSetting(const QString& section, const QString& key, const QS
     const QByteArrayView bytes(document.bytes());
     QSaveFile file(m_path);
     auto put = [&file](QByteArrayView part) { return file.write(part.data(), part.size()) == part.size(); };
-    const bool written = file.open(QIODevice::WriteOnly) && put(bytes.first(change.from)) &&
-                         put(change.inserted) && put(bytes.sliced(change.to)) && file.commit();
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // The file holds the database password: readable by its owner only, a new file as a rewritten one.
+    // A disk that keeps no permissions (a FAT stick) refuses this, and the settings are written anyway.
+    if (opened && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qWarning() << "Settings: cannot make" << m_path << "readable by its owner only";
+    const bool written = opened && put(bytes.first(change.from)) && put(change.inserted) &&
+                         put(bytes.sliced(change.to)) && file.commit();
     if (!written) qWarning() << "Settings: cannot write" << m_path << file.errorString();
 }
 

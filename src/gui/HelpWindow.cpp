@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
@@ -84,6 +85,14 @@ bool HelpWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_page->viewport() && event->type() == QEvent::Resize)
         QMetaObject::invokeMethod(this, &HelpWindow::fitPictures, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // Shows a picture wider than the page at the page's width (its height in proportion), and every other one

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QTextBrowser;
@@ -33,6 +34,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape closes the help window, and nothing else: the window it may belong to stays open.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showListedPage(int row);
@@ -46,8 +49,6 @@ private:
     QListWidget* m_contents = nullptr;
     QListWidget* m_results = nullptr;
     QTextBrowser* m_page = nullptr;
-    QString m_searched;  // the words of the last search, found again in the page opened
-    QHash<QString, QString> m_plainTexts;
-    QSet<QString> m_scaledPictures;  // the scaled pictures added to the page shown  // each page's text as
-                                     // read, made at the first search
+    QString m_searched;                    // the words of the last search, found again in the page opened
+    QHash<QString, QString> m_plainTexts;  // each page's text as read, made at the first search
 };

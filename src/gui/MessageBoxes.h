@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <memory>
 
 class QWidget;
 
@@ -40,4 +41,12 @@ class WidgetMessageBoxes final : public MessageBoxes {
 public:
     Button show(QWidget* parent, Icon icon, const QString& title, const QString& text, Buttons buttons,
                 Button defaultButton) override;
+
+    // The box that show() runs, made but not yet shown: at least as wide as TitleWidth(title) once
+    // shown, so that the window manager does not cut the title short in a box with a short text.
+    static std::unique_ptr<QMessageBox> Make(QWidget* parent, Icon icon, const QString& title,
+                                             const QString& text, Buttons buttons, Button defaultButton);
+    // How wide a window must be for a title bar to show this title whole beside the window's icon and its
+    // three buttons, in the application's font made bold (as title bars draw it, or wider).
+    static int TitleWidth(const QString& title);
 };

@@ -4,9 +4,7 @@
 
 #include "data/Database.h"
 
-void FillRecordList(QTreeWidget* list, ResultSet& records, const QIcon& image) {
-    list->clear();
-    const int columns = list->columnCount();
+QList<QTreeWidgetItem*> RecordRows(ResultSet& records, int columns, const QIcon& image) {
     QList<QTreeWidgetItem*> rows;
     rows.reserve(records.rowCount());
     for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
@@ -16,5 +14,10 @@ void FillRecordList(QTreeWidget* list, ResultSet& records, const QIcon& image) {
         for (int c = 1; c < columns; ++c) row->setText(c, records.FieldText(c + 1));
         rows << row;
     }
-    list->addTopLevelItems(rows);
+    return rows;
+}
+
+void FillRecordList(QTreeWidget* list, ResultSet& records, const QIcon& image) {
+    list->clear();
+    list->addTopLevelItems(RecordRows(records, list->columnCount(), image));
 }

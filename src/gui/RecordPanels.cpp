@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "data/Database.h"
+#include "gui/DatePickers.h"
 
 namespace {
 
@@ -13,9 +14,7 @@ void SetText(QLineEdit* box, const ResultSet& record, const char* column) {
 }
 
 void SetDate(QDateEdit* picker, const ResultSet& record, const char* column) {
-    if (!picker) return;
-    const QDate date = record.ReadField(QLatin1String(column)).toDate();
-    picker->setDate(date.isValid() ? date : picker->minimumDate());
+    if (picker) DatePickers::Show(picker, record.ReadField(QLatin1String(column)).toDate());
 }
 
 void SetCombo(QComboBox* combo, const ResultSet& record, const char* column) {

@@ -35,8 +35,8 @@ struct BookPanelControls {
 };
 
 // Copy the current record of a member or book query (fields found by column name) into the controls:
-// texts unchanged, numbers in their plain form, dates into the date pickers (an empty date shows the
-// picker's earliest day), and the sex, level and type as the combo boxes' texts.
+// texts unchanged, numbers in their plain form, dates into the date pickers (an empty date as an empty
+// picker, see DatePickers), and the sex, level and type as the combo boxes' texts.
 void FillMemberPanel(const MemberPanelControls& controls, const ResultSet& record);
 void FillBookPanel(const BookPanelControls& controls, const ResultSet& record);
 

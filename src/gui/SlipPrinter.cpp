@@ -10,6 +10,7 @@
 #include <QPrinterInfo>
 #include <QTextDocument>
 
+#include "data/TextColumns.h"
 #include "gui/FileDialogs.h"
 #include "gui/MessageBoxes.h"
 
@@ -19,7 +20,8 @@ namespace {
 constexpr double kRollSideMm = 4.0;
 constexpr double kRollEndMm = 3.0;
 constexpr double kSheetMarginMm = 15.0;
-// Its characters: Chinese characters exactly twice as wide as digits and letters.
+// Its characters: every digit and letter as wide as the next (a Chinese character is 1 em, a digit 0.6 em:
+// DrawOnColumns puts each in its columns).
 const QString kRollFont = QStringLiteral("WenQuanYi Micro Hei Mono");
 const QString kSheetFont = QStringLiteral("WenQuanYi Micro Hei");
 
@@ -34,6 +36,46 @@ bool Finish(QPainter& painter, QPrinter& printer, QString* error) {
         return false;
     }
     return true;
+}
+
+// Draws a roll's line on the grid of columns it was laid out in (a wide character takes two, see
+// TextColumns), whatever width the font gives a character: each run of characters of one width goes to
+// its first column and is drawn as wide as its columns, so that what lines up in the text lines up on
+// the paper. Blanks are not drawn.
+void DrawOnColumns(QPainter& painter, const QFontMetricsF& metrics, double y, double column,
+                   QStringView line) {
+    QString run;
+    int runStart = 0;
+    int runColumns = 0;
+    auto flush = [&] {
+        const double natural = metrics.horizontalAdvance(run);
+        if (!run.isEmpty() && natural > 0) {
+            painter.save();
+            painter.translate(runStart * column, y);
+            painter.scale(runColumns * column / natural, 1);
+            painter.drawText(QPointF(0, 0), run);
+            painter.restore();
+        }
+        run.clear();
+        runColumns = 0;
+    };
+    int at = 0;
+    int runWidth = 0;  // the columns of each character of the run
+    for (const TextCharacter& c : TextCharacters(line)) {
+        if (c.text == QStringLiteral(" ")) {
+            flush();
+        } else {
+            if (run.isEmpty() || c.columns != runWidth) {
+                flush();
+                runWidth = c.columns;
+                runStart = at;
+            }
+            run += c.text;
+            runColumns += c.columns;
+        }
+        at += c.columns;
+    }
+    flush();
 }
 
 bool PrintRoll(QPrinter& printer, const Slip& slip, QString* error) {
@@ -67,9 +109,10 @@ bool PrintRoll(QPrinter& printer, const Slip& slip, QString* error) {
         return false;
     }
     painter.setFont(font);
+    const double column = printable / SlipColumns(slip.paper);
     double y = metrics.ascent();
     for (const QString& line : slip.lines) {
-        painter.drawText(QPointF(0, y), line);
+        DrawOnColumns(painter, metrics, y, column, line);
         y += lineHeight;
     }
     return Finish(painter, printer, error);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSaveFile>
 
+#include "data/Dates.h"
 #include "data/Numbers.h"
 
 using namespace Qt::StringLiterals;
@@ -35,7 +36,7 @@ QString Quoted(const QString& text) {
 QString CsvWriter::Field(const QVariant& value) {
     if (value.typeId() == QMetaType::QDate) {
         const QDate date = value.toDate();
-        return Quoted(date.isValid() ? date.toString(Qt::ISODate) : QString());
+        return Quoted(IsEmptyDate(date) ? QString() : date.toString(Qt::ISODate));
     }
     if (value.typeId() == QMetaType::QDateTime) {
         const QDateTime when = value.toDateTime();

@@ -120,6 +120,14 @@ ListSource Rentals(const QString& condition, const QString& unindexed, const QSt
 
 }  // namespace
 
+QString MissingBookNumbers() {
+    return kMissingBooks;
+}
+
+QString MissingMemberNumbers() {
+    return kMissingMembers;
+}
+
 ListSource ModeSource(ListKind kind) {
     switch (kind) {
         case ListKind::Books:

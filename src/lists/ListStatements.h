@@ -48,4 +48,9 @@ QStringList CountCaptions(ListKind kind);
 // counted back from `now`.
 QDate NewBookBound(const Settings& settings, const QDateTime& now);
 
+// The book numbers, and the member numbers, that rentals hold without the book or member existing: the
+// rentals a join of zjk with tsk and hyk leaves out. Found without walking the rentals; usually none.
+QString MissingBookNumbers();
+QString MissingMemberNumbers();
+
 }  // namespace ListStatements

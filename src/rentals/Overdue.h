@@ -22,4 +22,19 @@ QDate OverdueCutoff(const Settings& settings, const QDate& today);
 // that is not ok() (no rows), with the reason in *error: never to be taken for "nothing overdue".
 ResultSet OverdueRentals(Database& db, const QDate& cutoff, QString* error = nullptr);
 
+// Where a reading of the overdue rentals stopped: the rental date and id of the last row read.
+struct OverduePlace {
+    QDate lent;
+    qint64 id = 0;
+};
+
+// At most `limit` of those rentals, the next ones in the same order after `after` (from the first when it
+// is null): a long list read a part at a time, each part found through the index as fast as the first.
+ResultSet OverdueRentals(Database& db, const QDate& cutoff, const OverduePlace* after, int limit,
+                         QString* error = nullptr);
+// Where the rows of a part read by OverdueRentals end, to read the next part after it.
+OverduePlace LastPlace(const ResultSet& part);
+// How many rentals OverdueRentals lists; -1 when the query could not run (the reason in *error).
+qint64 CountOverdueRentals(Database& db, const QDate& cutoff, QString* error = nullptr);
+
 }  // namespace Rentals

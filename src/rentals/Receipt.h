@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QVector>
 
+#include "data/TextColumns.h"
 #include "rentals/RentRules.h"
 
 class Database;
@@ -71,13 +72,6 @@ ReceiptRead ReadRentalReceipt(Database& db, const ReceiptHead& head, qint64 rent
 // of the rentals; with the account, the balance is the member's stored balance.
 ReceiptRead ReadReturnReceipt(Database& db, const ReceiptHead& head, const QVector<qint64>& returned,
                               const QVector<qint64>& settled, PaymentChoice payment, double depositReturned);
-
-// The columns a text takes on a slip in a fixed-pitch font: two for a wide (Chinese, full-width)
-// character, one for any other.
-int DisplayColumns(QStringView text);
-
-// The text cut into pieces of at most `columns` columns, never inside a character.
-QStringList WrapToColumns(const QString& text, int columns);
 
 // The lines of a roll of paper, each at most `columns` columns wide: what every slip printed on a roll is
 // built with.

@@ -1,24 +1,30 @@
 // qinglan-bench: builds (or copies) a demo shop in a temporary program directory and times what the
 // counter and the main list do on it, through the same core calls the windows make: each action is
-// run several times and its median and 95th percentile printed with the rows it saw.
+// run several times and its median and 95th percentile printed with the rows it saw. The overdue
+// reminder is timed as a window, on the offscreen platform unless another one is asked for.
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 
 #include "accounts/Backup.h"
+#include "app/SoundPlayer.h"
+#include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/ShopFiles.h"
 #include "data/Words.h"
 #include "demo-shop/DemoShop.h"
+#include "gui/AppContext.h"
+#include "gui/MessageBoxes.h"
 #include "lists/ListColumns.h"
 #include "lists/ListCounts.h"
 #include "lists/ListExport.h"
@@ -28,7 +34,9 @@
 #include "lists/ListStatements.h"
 #include "members/MemberLookup.h"
 #include "rentals/MemberRentals.h"
+#include "rentals/Overdue.h"
 #include "rentals/RentalCounter.h"
+#include "rentals/gui/ReminderWindow.h"
 
 namespace {
 
@@ -268,6 +276,52 @@ void RunAll(Bench& bench, QTextStream& err) {
     }
 }
 
+// Messages of a window timed here go to the error output; none is expected.
+class PrintedMessages final : public MessageBoxes {
+public:
+    Button show(QWidget*, Icon, const QString& title, const QString& text, Buttons, Button) override {
+        QTextStream(stderr) << "qinglan-bench: message " << title << " " << text << "\n";
+        return QMessageBox::Ok;
+    }
+};
+
+// The overdue reminder as the login opens it: the time until it is shown and painted with its first rows
+// and the count, and the time until every row is in its list while the event loop runs. Once with the
+// shop's reminder period, once with every rental still out counted as overdue.
+void RunReminder(Bench& bench, Settings& settings) {
+    FakeClock clock(bench.today().startOfDay());
+    SilentSoundPlayer sounds;
+    PrintedMessages messages;
+    AppContext context;
+    context.db = &bench.db();
+    context.settings = &settings;
+    context.clock = &clock;
+    context.sounds = &sounds;
+    context.messages = &messages;
+    const QVector<std::pair<QString, QDate>> cutoffs = {
+        {QStringLiteral("reminder"), Rentals::OverdueCutoff(settings, bench.today())},
+        {QStringLiteral("reminder, every rental out overdue"), bench.today().addDays(1)},
+    };
+    for (const auto& [name, cutoff] : cutoffs) {
+        const qint64 overdue = Rentals::CountOverdueRentals(bench.db(), cutoff);
+        bench.time(QStringLiteral("%1 (%2 rows): shown with its first rows").arg(name).arg(overdue), [&] {
+            ReminderWindow window(context, cutoff);
+            window.show();
+            window.grab();  // painted whole, as the screen shows it
+            return qint64(window.list()->topLevelItemCount());
+        });
+        bench.time(
+            QStringLiteral("%1 (%2 rows): every row in the list").arg(name).arg(overdue),
+            [&] {
+                ReminderWindow window(context, cutoff);
+                window.show();
+                while (!window.allRowsRead()) QCoreApplication::processEvents();
+                return qint64(window.list()->topLevelItemCount());
+            },
+            3);
+    }
+}
+
 // Renting out and a 10-book return, as the counter writes them (durable, one transaction each).
 void RunWrites(Bench& bench, int runs) {
     Database& db = bench.db();
@@ -321,7 +375,8 @@ void RunWrites(Bench& bench, int runs) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qinglan-bench"));
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -329,7 +384,8 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Times the counter's member look-up, the main list's modes, counts, filters, pages and searches, "
-        "renting out and returning, on a demo shop in a temporary program directory. The shop is built "
+        "the overdue reminder's window, renting out and returning, on a demo shop in a temporary program "
+        "directory. The shop is built "
         "with the demo-shop builder (--books, --members, --rentals, --seed, --today) or copied from "
         "--shop."));
     parser.addHelpOption();
@@ -382,7 +438,7 @@ int main(int argc, char* argv[]) {
     const bool inPlace = parser.isSet(QStringLiteral("in-place")) && parser.isSet(QStringLiteral("shop"));
     const QString dir = inPlace ? parser.value(QStringLiteral("shop")) : temp.path();
     QDir(dir).mkpath(QStringLiteral("备份"));
-    const Settings settings(ShopFiles::SettingsPath(dir));
+    Settings settings(ShopFiles::SettingsPath(dir));
     QElapsedTimer timer;
     timer.start();
     QString error;
@@ -435,6 +491,7 @@ int main(int argc, char* argv[]) {
     Bench bench(db, settings, today, runs);
     bench.setOnly(parser.value(QStringLiteral("only")));
     RunAll(bench, err);
+    RunReminder(bench, settings);
     if (!parser.isSet(QStringLiteral("no-writes"))) RunWrites(bench, runs);
 
     // Closing the program: the database is closed, then archived beside a dated copy, as the exit does;

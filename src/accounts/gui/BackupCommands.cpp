@@ -104,23 +104,25 @@ bool fitForBackup(AppContext& ctx, IntegrityCheck& check, bool damageSeen, Progr
     return state == IntegrityCheck::State::Intact;
 }
 
-// Restores `archive` over the database once the current file is kept as a backup; the reason of a
-// failure is in *error, and a kept copy that was not needed after all is removed again.
-bool keepAndRestore(AppContext& ctx, const QString& archive, QString* error, ProgressWindow& progress) {
+// Restores `archive` over the database: the chosen backup is checked first, then the current file is
+// kept as a backup, and only then replaced. The reason of a failure is in *error; nothing is kept when
+// the chosen backup is no good.
+bool checkKeepAndRestore(AppContext& ctx, const QString& archive, QString* error, ProgressWindow& progress) {
+    CheckedRestore restore(ctx.databasePath(), ctx.databasePassword());
+    const bool current = QFileInfo::exists(ctx.databasePath());
+    if (!restore.check(archive, error, progress.report(0, current ? 0.5 : 1))) return false;
     QString kept;
-    if (QFileInfo::exists(ctx.databasePath())) {
+    if (current) {
         QString why;
         kept = KeepCurrentDatabase(ctx.databasePath(), ctx.backupDir(), ctx.clock->now(), &why,
-                                   progress.report(0, 0.5));
+                                   progress.report(0.5, 1));
         if (kept.isEmpty()) {
             *error =
                 QStringLiteral("还原之前要先把现在的数据存成备份，但没能存下（%1），所以没有还原").arg(why);
             return false;
         }
     }
-    if (RestoreBackup(archive, ctx.databasePath(), ctx.databasePassword(), error,
-                      progress.report(kept.isEmpty() ? 0 : 0.5, 1)))
-        return true;
+    if (restore.replaceDatabase(error)) return true;
     if (!kept.isEmpty()) QFile::remove(kept);  // the current data is unchanged: nothing to keep
     return false;
 }
@@ -169,7 +171,7 @@ bool BackupCommands::restoreFromMenu(QWidget* parent) {
         QString error;
         {
             ProgressWindow progress(parent, QStringLiteral("还原数据"), restoringText(m_fileName));
-            restored = keepAndRestore(ctx, m_fileName, &error, progress);
+            restored = checkKeepAndRestore(ctx, m_fileName, &error, progress);
         }
         if (restored) {
             m_fileName.clear();
@@ -230,34 +232,33 @@ bool RestoreAtStartup(AppContext& ctx, QWidget* parent, IntegrityCheck* check) {
     if (!ctx.messages->askYesNo(parent, QMessageBox::Warning, QStringLiteral("提示信息！"),
                                 QStringLiteral("数据库已损坏，是否用备份文件还原？")))
         return false;
-    // The damaged file may still hold what a technician can save (or only need another password):
-    // it is kept in 备份 when that can be done, and removed again if nothing replaced it after all.
-    QString why;
-    QString kept;
-    {
-        ProgressWindow progress(parent, QStringLiteral("还原数据"),
-                                QStringLiteral("正在保存损坏的数据库，请稍候……"));
-        kept = KeepCurrentDatabase(ctx.databasePath(), ctx.backupDir(), ctx.clock->now(), &why,
-                                   progress.report());
-    }
-    if (kept.isEmpty()) qWarning().noquote() << "the damaged database was not kept:" << why;
-
     QString proposed;
-    bool replaced = false;
     for (;;) {
         const QString chosen = ctx.fileDialogs->openFileName(parent, ctx.backupDir(), proposed);
-        proposed = chosen;  // a cancelled dialog leaves no name
+        // A cancel is the operator's answer, not a damaged backup: the question is over, nothing changed.
+        if (chosen.isEmpty()) return false;
+        proposed = chosen;
         QString error;
         bool restored = false;
-        if (!chosen.isEmpty()) {
+        {
             ProgressWindow progress(parent, QStringLiteral("还原数据"), restoringText(chosen));
-            restored =
-                RestoreBackup(chosen, ctx.databasePath(), ctx.databasePassword(), &error, progress.report());
-        } else {
-            error = QStringLiteral("no backup chosen");  // a cancelled dialog fails like a damaged archive
+            CheckedRestore restore(ctx.databasePath(), ctx.databasePassword());
+            if (restore.check(chosen, &error, progress.report(0, 0.5))) {
+                // The damaged file may still hold what a technician can save (or only need another
+                // password): once a good backup is there to replace it, it is kept in 备份 when that
+                // can be done.
+                if (QFileInfo::exists(ctx.databasePath())) {
+                    progress.setText(QStringLiteral("正在保存损坏的数据库，请稍候……"));
+                    QString why;
+                    if (KeepCurrentDatabase(ctx.databasePath(), ctx.backupDir(), ctx.clock->now(), &why,
+                                            progress.report(0.5, 1))
+                            .isEmpty())
+                        qWarning().noquote() << "the damaged database was not kept:" << why;
+                }
+                restored = restore.replaceDatabase(&error);
+            }
         }
         if (restored) {
-            replaced = true;
             if (check) check->setState(IntegrityCheck::State::Intact);
             if (ctx.db->OpenDatabase(ctx.databasePath(), ctx.databasePassword(), &error)) {
                 ctx.messages->information(parent, kNoticeTitle, QStringLiteral("恭喜！数据库恢复成功！"));
@@ -266,9 +267,7 @@ bool RestoreAtStartup(AppContext& ctx, QWidget* parent, IntegrityCheck* check) {
         }
         qWarning().noquote() << "restore at start-up failed:" << error;
         if (!ctx.messages->askYesNo(parent, QMessageBox::Warning, kNoticeTitle,
-                                    QStringLiteral("此备份文件已坏，请换一个备份再试一次！"))) {
-            if (!replaced && !kept.isEmpty()) QFile::remove(kept);  // the damaged file is still in place
+                                    QStringLiteral("此备份文件已坏，请换一个备份再试一次！")))
             return false;
-        }
     }
 }

@@ -31,8 +31,9 @@ public:
 
     // 数据备份(&R): asks where to save, writes the backup, tells whether it worked.
     void backupFromMenu(QWidget* parent);
-    // 还原数据(&O): asks which backup to bring back, keeps the current file as a backup in 备份 first
-    // ("还原前-…"), restores, tells whether it worked. A failed restore leaves the database as it was.
+    // 还原数据(&O): asks which backup to bring back, checks it, keeps the current file as a backup in 备份
+    // ("还原前-…"), restores, tells whether it worked. A failed restore leaves the database as it was
+    // and keeps no copy; a cancelled dialog changes nothing.
     // True when a backup was brought back.
     bool restoreFromMenu(QWidget* parent);
 
@@ -63,6 +64,8 @@ private:
 void AutomaticBackupAtExit(AppContext& ctx, IntegrityCheck* check = nullptr, QWidget* parent = nullptr);
 
 // When the database cannot be opened at start-up: offers to restore a backup, as often as the
-// operator wants to try. True with the database open again from a backup (and `check`, when given,
-// knows the restored file to be intact); false when the operator gave up, with the database closed.
+// operator wants to try. A chosen backup is checked whole before anything is written; only then is the
+// damaged file kept in 备份 ("还原前-…") and replaced. True with the database open again from a backup
+// (and `check`, when given, knows the restored file to be intact); false when the operator gave up
+// (No, or 取消 in the file dialog: no message, nothing written), with the database closed.
 bool RestoreAtStartup(AppContext& ctx, QWidget* parent, IntegrityCheck* check = nullptr);

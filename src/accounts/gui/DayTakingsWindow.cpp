@@ -1,6 +1,7 @@
 #include "accounts/gui/DayTakingsWindow.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -99,6 +100,20 @@ void DayTakingsWindow::showDay(const QDate& day) {
     m_ui->说明标签->setVisible(!note.isEmpty());
     m_ui->应有现金标签->setText(
         QStringLiteral("钱箱应有现金：%1 元").arg(GroupedMoneyText(m_takings.total.till())));
+    keepRoomForTheNote();
+}
+
+void DayTakingsWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    keepRoomForTheNote();
+}
+
+// The note wraps into more lines as the window narrows, which the layout's minimum size does not count: the
+// window is kept high enough for its lines, the whole table and the big till figure below it.
+void DayTakingsWindow::keepRoomForTheNote() {
+    layout()->activate();
+    const int needed = layout()->totalMinimumHeightForWidth(width());
+    if (needed > 0 && needed != minimumHeight()) setMinimumHeight(needed);  // a lower window grows
 }
 
 void DayTakingsWindow::exportTakings() {

@@ -28,8 +28,12 @@ public:
     // export's.
     static QString ListName(const QDate& day);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void showDay(const QDate& day);
+    void keepRoomForTheNote();
     void exportTakings();
     void printTakings();
 

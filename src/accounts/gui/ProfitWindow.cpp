@@ -58,11 +58,25 @@ ProfitWindow::ProfitWindow(AppContext& ctx, QWidget* parent)
     chart->legend()->hide();
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->setBackgroundRoundness(0);
-    m_chartView = new QChartView(chart, m_ui->利润页);
+    // The chart and, over it in the same place, the note on what the pie cannot show.
+    auto* chartArea = new QWidget(m_ui->利润页);
+    auto* chartLayout = new QGridLayout(chartArea);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    m_chartView = new QChartView(chart, chartArea);
     m_chartView->setObjectName(QStringLiteral("饼形图控件"));
     m_chartView->setRenderHint(QPainter::Antialiasing);
     m_chartView->setMinimumHeight(kChartHeight);
-    m_ui->利润页布局->addWidget(m_chartView, 1);
+    chartLayout->addWidget(m_chartView, 0, 0);
+    m_pieNote = new QLabel(chartArea);
+    m_pieNote->setObjectName(QStringLiteral("饼形图说明"));
+    m_pieNote->setWordWrap(true);
+    m_pieNote->setAlignment(Qt::AlignCenter);
+    m_pieNote->setMargin(4);
+    m_pieNote->setStyleSheet(QStringLiteral("color: #a00000; background-color: rgba(255, 255, 255, 200);"));
+    m_pieNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_pieNote->hide();
+    chartLayout->addWidget(m_pieNote, 0, 0);
+    m_ui->利润页布局->addWidget(chartArea, 1);
     auto* legend = new QWidget(m_ui->利润页);
     legend->setObjectName(QStringLiteral("饼形图图例"));
     auto* legendLayout = new QGridLayout(legend);
@@ -132,6 +146,42 @@ void ProfitWindow::showFigures(const ProfitFigures& figures) {
         m_legendTexts[i]->setText(part->label());
     }
     table->topLevelItem(4)->setText(1, GroupedMoneyText(figures.total()));
+    showPieNote(parts);
+}
+
+// A pie draws shares of a whole: a part below 0 has none. When some parts are drawn, the note under the
+// pie names those left out; when none is, the note takes the middle of the chart area in place of the
+// empty pie and says why.
+void ProfitWindow::showPieNote(const double (&parts)[4]) {
+    QStringList negative;
+    bool anyDrawn = false;
+    bool anyZero = false;
+    for (int i = 0; i < 4; ++i) {
+        if (parts[i] > 0) anyDrawn = true;
+        if (parts[i] == 0) anyZero = true;
+        if (parts[i] < 0)
+            negative << QString::fromUtf8(kPartLabels[i]) + QLatin1Char(' ') + GroupedMoneyText(parts[i]) +
+                            QStringLiteral(" 元");
+    }
+    QString note;
+    if (!anyDrawn) {
+        note = QStringLiteral("没有可以画的部分：");
+        if (negative.isEmpty())
+            note += QStringLiteral("四项都是 0.00 元。");
+        else
+            note += QStringLiteral("饼图画不出负数（") + negative.join(QStringLiteral("、")) +
+                    QStringLiteral("）") +
+                    (anyZero ? QStringLiteral("，其余各项都是 0.00 元。") : QStringLiteral("。"));
+    } else if (!negative.isEmpty()) {
+        note = QStringLiteral("饼图只画正数部分，负数未画出：") + negative.join(QStringLiteral("、"));
+    }
+    // With a note under it, the pie draws a little smaller and higher so that the note hides none of it.
+    m_series->setPieSize(anyDrawn && !note.isEmpty() ? 0.62 : 0.7);
+    m_series->setVerticalPosition(anyDrawn && !note.isEmpty() ? 0.44 : 0.5);
+    auto* chartLayout = static_cast<QGridLayout*>(m_pieNote->parentWidget()->layout());
+    chartLayout->setAlignment(m_pieNote, anyDrawn ? Qt::AlignBottom : Qt::AlignVCenter);
+    m_pieNote->setText(note);
+    m_pieNote->setVisible(!note.isEmpty());
 }
 
 void ProfitWindow::showSettlements() {

@@ -24,9 +24,13 @@ public:
     ~ProfitWindow() override;
 
     QPieSeries* pieSeries() const { return m_series; }
+    // What the chart area says of the parts the pie cannot show (a part below 0, or nothing to draw at
+    // all); empty and hidden when the pie shows every part.
+    QLabel* pieNote() const { return m_pieNote; }
 
 private:
     void showFigures(const ProfitFigures& figures);
+    void showPieNote(const double (&parts)[4]);
     void showSettlements();
 
     AppContext& m_ctx;
@@ -34,4 +38,5 @@ private:
     QChartView* m_chartView = nullptr;
     QPieSeries* m_series = nullptr;
     QLabel* m_legendTexts[4] = {};
+    QLabel* m_pieNote = nullptr;
 };

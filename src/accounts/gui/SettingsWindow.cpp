@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "gui/AppContext.h"
 #include "gui/MessageBoxes.h"
 #include "gui/SlipPrinter.h"
+#include "gui/TypedInput.h"
 #include "ui_SettingsWindow.h"
 
 namespace {
@@ -69,6 +71,7 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
     const ShopRules rules = LoadShopRules(*m_context.settings);
     m_loadedStyle = rules.style;
     showRules(rules);
+    m_loadedState = formState();
 }
 
 SettingsWindow::~SettingsWindow() = default;
@@ -82,6 +85,24 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
         if (hint != hints->constEnd()) m_ui->状态条1部分0->setText(*hint);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+    // An open list (a drop-down's) takes its own Escape and closes; this is the window's.
+    if (event->matches(QKeySequence::Cancel)) {
+        if (formState() == m_loadedState || AskToCloseUnsaved(*m_context.messages, this)) reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString SettingsWindow::formState() const {
+    return FormState({m_ui->界面组合框,   m_ui->选择框1,      m_ui->新旧书框,     m_ui->提醒时间框,
+                      m_ui->选择框2,      m_ui->新书计费本数, m_ui->新书计费天数, m_ui->旧书计费本数,
+                      m_ui->旧书计费天数, m_ui->折扣1,        m_ui->押金1,        m_ui->组合框1,
+                      m_ui->折扣2,        m_ui->押金2,        m_ui->组合框2,      m_ui->折扣3,
+                      m_ui->押金3,        m_ui->组合框3,      m_ui->VIP租金,      m_ui->组合框4,
+                      m_ui->店名框,       m_ui->纸宽组合框,   m_ui->选择框3});
 }
 
 QLineEdit* SettingsWindow::box(ShopRuleField field) const {

@@ -7,6 +7,7 @@
 #include "accounts/ShopRules.h"
 
 struct AppContext;
+class QKeyEvent;
 class QLineEdit;
 
 namespace Ui {
@@ -17,7 +18,8 @@ class SettingsWindow;
 // from the settings file when the window is made and written back by 确 定; 取 消 writes nothing. A
 // box that the rent rules read as a number must hold one before anything is written. The status bar
 // explains the field being worked on: an edit box or the style list when it takes the focus, a check
-// box or a payment list when the mouse moves over it.
+// box or a payment list when the mouse moves over it. Escape closes the window as 取 消 does; with a
+// setting changed, after asking.
 class SettingsWindow : public QDialog {
     Q_OBJECT
 
@@ -34,15 +36,19 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void showRules(const ShopRules& rules);
     void store();
     QLineEdit* box(ShopRuleField field) const;
+    // What the controls hold, to tell a changed setting from what the window loaded.
+    QString formState() const;
 
     AppContext& m_context;
     std::unique_ptr<Ui::SettingsWindow> m_ui;
     long long m_loadedStyle = 1;
+    QString m_loadedState;
     QHash<QObject*, QString> m_focusHints;
     QHash<QObject*, QString> m_hoverHints;
 };

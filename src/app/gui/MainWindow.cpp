@@ -375,15 +375,16 @@ void MainWindow::openMemberRentals(const QString& memberNumber) {
 }
 
 void MainWindow::openReminder(bool onlyWhenOverdue) {
-    ResultSet overdue =
-        Rentals::OverdueRentals(*m_ctx.db, Rentals::OverdueCutoff(*m_ctx.settings, m_ctx.clock->today()));
-    if (!overdue.ok()) {
+    const QDate cutoff = Rentals::OverdueCutoff(*m_ctx.settings, m_ctx.clock->today());
+    // Whether there is anything overdue: the window reads the rows itself, however many.
+    const ResultSet first = Rentals::OverdueRentals(*m_ctx.db, cutoff, nullptr, 1);
+    if (!first.ok()) {
         m_ctx.messages->warning(this, QStringLiteral("提示信息："),
                                 QStringLiteral("超期未还的图书查不出来：数据库被其它程序所占用或是已损坏！"));
         return;
     }
-    if (onlyWhenOverdue && overdue.rowCount() == 0) return;
-    ReminderWindow reminder(m_ctx, overdue, this);
+    if (onlyWhenOverdue && first.rowCount() == 0) return;
+    ReminderWindow reminder(m_ctx, cutoff, this);
     connect(&reminder, &ReminderWindow::memberRentalsRequested, this, &MainWindow::openMemberRentals);
     m_reminder = &reminder;
     m_ctx.modals->run(&reminder);

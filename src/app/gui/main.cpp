@@ -32,7 +32,11 @@ int main(int argc, char* argv[]) {
             return 0;
         }
     QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("青岚阁租书管理系统"));
+    // The class of every window (X11's WM_CLASS: the executable's name, then this one) is the launcher's
+    // StartupWMClass, so that the desktop shows the running program under the launcher's icon; on
+    // Wayland the launcher's file name does the same.
+    app.setApplicationName(QStringLiteral(QINGLAN_WINDOW_CLASS));
+    app.setDesktopFileName(QStringLiteral(QINGLAN_APP_ID));
     // The program lives on while its main window is away in the tray.
     app.setQuitOnLastWindowClosed(false);
     // Qt's own dialogs and buttons (是/否, the file dialog) in Chinese, when the translations are installed.
@@ -56,7 +60,7 @@ int main(int argc, char* argv[]) {
         argumentError.isEmpty() ? ProgramDir::Choose(places) : ProgramDir::Choice{{}, argumentError};
     if (choice.dir.isEmpty()) {
         fprintf(stderr, "%s\n%s", qPrintable(choice.error), qPrintable(ProgramDir::Usage()));
-        WidgetMessageBoxes().critical(nullptr, app.applicationName(), choice.error);
+        WidgetMessageBoxes().critical(nullptr, QStringLiteral("青岚阁租书管理系统"), choice.error);
         return 2;
     }
     const QString programDir = choice.dir;

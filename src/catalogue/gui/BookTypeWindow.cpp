@@ -1,6 +1,7 @@
 #include "catalogue/gui/BookTypeWindow.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "gui/AppContext.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordList.h"
+#include "gui/TypedInput.h"
 #include "ui_BookTypeWindow.h"
 
 namespace {
@@ -64,9 +66,26 @@ BookTypeWindow::BookTypeWindow(AppContext& context, QWidget* parent)
     connect(m_ui->退出按钮, &QPushButton::clicked, this, &QDialog::reject);
 
     ReloadTypeList();
+    markSaved();
 }
 
 BookTypeWindow::~BookTypeWindow() = default;
+
+void BookTypeWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        if (formState() == m_savedState || AskToCloseUnsaved(*m_context.messages, this)) reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString BookTypeWindow::formState() const {
+    return FormState({m_ui->编号框, m_ui->类型框});
+}
+
+void BookTypeWindow::markSaved() {
+    m_savedState = formState();
+}
 
 void BookTypeWindow::ReloadTypeList() {
     ResultSet types = BookTypes::ListTypes(*m_context.db);
@@ -80,6 +99,7 @@ void BookTypeWindow::showSelected() {
     if (!row) return;
     m_ui->编号框->setText(row->text(Number));
     m_ui->类型框->setText(row->text(Name));
+    markSaved();
 }
 
 void BookTypeWindow::addType() {
@@ -94,7 +114,9 @@ void BookTypeWindow::addType() {
         m_ui->类型框->setFocus();
         return;
     }
-    if (!BookTypes::AddType(*m_context.db, m_ui->编号框->text(), m_ui->类型框->text())) {
+    if (BookTypes::AddType(*m_context.db, m_ui->编号框->text(), m_ui->类型框->text())) {
+        markSaved();
+    } else {
         m_context.messages->warning(
             this, QStringLiteral("出错信息："),
             QStringLiteral("数据添加出错，可能是数据库被其它程序占用，请重新退出再进来！"));
@@ -120,6 +142,7 @@ void BookTypeWindow::changeType() {
         case BookTypes::RenameResult::Renamed:
             break;
     }
+    markSaved();
     Q_EMIT typeRenamed(oldName, newName);
     m_context.messages->information(this, kPromptTitle,
                                     QStringLiteral("图书类型修改成功！库里所有原为［") + oldName +

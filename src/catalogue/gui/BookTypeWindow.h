@@ -4,6 +4,7 @@
 #include <memory>
 
 struct AppContext;
+class QKeyEvent;
 class QTreeWidgetItem;
 
 namespace Ui {
@@ -12,6 +13,7 @@ class BookTypeWindow;
 
 // The list of book types (图书类型管理窗口), opened modally from the book window's "…" button: add a
 // type, change the selected one (its new name carries into every book of the old name), delete one.
+// Escape closes it; with a number or name typed and neither added nor stored, after asking.
 class BookTypeWindow : public QDialog {
     Q_OBJECT
 
@@ -26,12 +28,20 @@ Q_SIGNALS:
     // A type was renamed, and its books with it.
     void typeRenamed(const QString& oldName, const QString& newName);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void addType();
     void changeType();
     void deleteType();
     void showSelected();
+    // What the two boxes hold, to tell typed input from what a row showed or the window stored.
+    QString formState() const;
+    void markSaved();
 
     AppContext& m_context;
     std::unique_ptr<Ui::BookTypeWindow> m_ui;
+    // formState() when the window opened, a row was chosen, or a type was added or changed.
+    QString m_savedState;
 };

@@ -25,6 +25,7 @@
 #include "data/RecordNumbers.h"
 #include "data/Settings.h"
 #include "gui/AppContext.h"
+#include "gui/DatePickers.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RecordPanels.h"
@@ -75,7 +76,7 @@ QString UpperCaseLetters(const QString& text) {
 
 BookRecords::BookFields FieldsOf(const Ui::BookWindow& ui) {
     BookRecords::BookFields fields;
-    fields.stocked = ui.日期框1->date();
+    fields.stocked = DatePickers::Picked(ui.日期框1);
     fields.title = ui.书名框->text();
     fields.pinyin = ui.书名拼音框->text();
     fields.type = ui.组合框1->currentText();
@@ -96,6 +97,7 @@ BookWindow::BookWindow(AppContext& context, const QString& modeWord, const QStri
     // The form holds the controls, their captions and the layout. Here: the validators, the widths that
     // follow the font, what the mode changes, and the wiring.
     m_ui->setupUi(this);
+    DatePickers::Prepare(m_ui->日期框1, *m_context.clock);
     for (QLineEdit* box : {m_ui->图书编号框, m_ui->变量框1, m_ui->变量框2}) AcceptDigits(box);
     for (QLineEdit* box : {m_ui->租金框, m_ui->单价框}) AcceptDecimals(box);
     FitDigits(m_ui->图书编号框, 10);

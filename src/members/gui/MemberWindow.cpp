@@ -19,6 +19,7 @@
 #include "data/Settings.h"
 #include "data/Words.h"
 #include "gui/AppContext.h"
+#include "gui/DatePickers.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RecordPanels.h"
@@ -74,6 +75,7 @@ MemberWindow::MemberWindow(AppContext& context, const QString& modeWord, const Q
     // The form holds the controls, their captions and the layout. Here: the validators, what the mode
     // changes, and the wiring.
     m_ui->setupUi(this);
+    DatePickers::Prepare(m_ui->登记日期框, *m_context.clock);
     m_ui->帐户金额框->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), m_ui->帐户金额框));
     m_ui->姓名拼音框->setValidator(new Capitals(m_ui->姓名拼音框));
@@ -295,7 +297,7 @@ void MemberWindow::addMember() {
 
 Members::MemberFields MemberWindow::formFields() const {
     return {number(),
-            m_ui->登记日期框->date(),
+            DatePickers::Picked(m_ui->登记日期框),
             m_ui->姓名框->text(),
             m_ui->姓名拼音框->text(),
             m_ui->姓别组合框->currentText(),

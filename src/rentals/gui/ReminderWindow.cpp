@@ -18,6 +18,7 @@
 #include "data/Settings.h"
 #include "gui/AppContext.h"
 #include "gui/CsvExportRunner.h"
+#include "gui/MessageBoxes.h"
 #include "gui/RecordList.h"
 #include "ui_ReminderWindow.h"
 
@@ -47,8 +48,8 @@ int CellWidth(const QTreeWidget* list, const QString& text, bool withIcon = fals
 
 }  // namespace
 
-ReminderWindow::ReminderWindow(AppContext& context, ResultSet& overdue, QWidget* parent)
-    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::ReminderWindow>()) {
+ReminderWindow::ReminderWindow(AppContext& context, const QDate& cutoff, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::ReminderWindow>()), m_cutoff(cutoff) {
     // The form holds the controls, their captions and the layout. Here: the column widths that follow
     // the font and the style, what the settings and the rows say, the sound and the wiring.
     m_ui->setupUi(this);
@@ -57,32 +58,25 @@ ReminderWindow::ReminderWindow(AppContext& context, ResultSet& overdue, QWidget*
 
     if (m_context.sounds) m_context.sounds->play(QStringLiteral(":/alert.wav"));
 
-    // The period as the settings file holds it, number or not.
-    const QString days = m_context.settings->ReadSetting(SettingKeys::ReminderDays);
-    m_ui->标签1->setText(QStringLiteral("出借时间超过") + days + QStringLiteral("天的图书"));
-    FillRecordList(m_ui->超级列表框1, overdue, QIcon(QStringLiteral(":/rows/6.png")));
-    for (overdue.MoveFirst(); !overdue.AtEnd(); overdue.MoveNext()) {
-        CsvWriter::Row row;
-        for (int field = 1; field <= overdue.fieldCount(); ++field) row << overdue.ReadField(field);
-        m_rows << row;
-    }
-    // A title longer than its column shows whole when the pointer rests on it.
-    for (int r = 0; r < m_ui->超级列表框1->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* row = m_ui->超级列表框1->topLevelItem(r);
-        row->setToolTip(kTitleColumn, row->text(kTitleColumn));
-    }
-    // The keyboard starts on the longest-out rental.
-    if (QTreeWidgetItem* first = m_ui->超级列表框1->topLevelItem(0)) m_ui->超级列表框1->setCurrentItem(first);
-
+    m_days = m_context.settings->ReadSetting(SettingKeys::ReminderDays);
+    m_ui->标签1->setText(QStringLiteral("出借时间超过") + m_days + QStringLiteral("天的图书"));
     m_ui->状态条1->addWidget(m_ui->状态条1部分0);
     m_ui->状态条1->addWidget(m_ui->状态条1部分1, 1);
     m_ui->状态条1部分0->setText(DisplayDateText(m_context.clock->today()));
     // Wide enough for any date, so that the count does not move from one day to the next.
     m_ui->状态条1部分0->setMinimumWidth(
         m_ui->状态条1部分0->fontMetrics().horizontalAdvance(QStringLiteral("2088年12月28日")) + 8);
-    m_ui->状态条1部分1->setText(
-        QStringLiteral("总共有 ") + QString::number(m_ui->超级列表框1->topLevelItemCount()) +
-        QStringLiteral(" 本超过 ") + days + QStringLiteral(" 天没还的图书！双击可看到相应信息！！"));
+
+    // The number of rows and the first of them now; the others a part at a time once the window is up,
+    // each part read from where the one before ended.
+    m_count = Rentals::CountOverdueRentals(*m_context.db, m_cutoff);
+    m_nextPart.setSingleShot(true);
+    m_nextPart.setInterval(0);
+    connect(&m_nextPart, &QTimer::timeout, this, &ReminderWindow::readNextPart);
+    if (readPart(kFirstRows) && !m_done) m_nextPart.start();
+    // The keyboard starts on the longest-out rental.
+    if (QTreeWidgetItem* first = m_ui->超级列表框1->topLevelItem(0)) m_ui->超级列表框1->setCurrentItem(first);
+    showCount();
 
     // The design width, or what the columns and the status bar need when that is more; the client area
     // is always 355 high.
@@ -92,6 +86,56 @@ ReminderWindow::ReminderWindow(AppContext& context, ResultSet& overdue, QWidget*
     connect(m_ui->导出按钮, &QPushButton::clicked, this, &ReminderWindow::exportRows);
     connect(m_ui->超级列表框1, &QTreeWidget::itemDoubleClicked, this, &ReminderWindow::askForMember);
     m_ui->超级列表框1->installEventFilter(this);
+}
+
+bool ReminderWindow::readPart(int limit) {
+    if (m_done) return !m_failed;
+    ResultSet part =
+        Rentals::OverdueRentals(*m_context.db, m_cutoff, m_rows.isEmpty() ? nullptr : &m_last, limit);
+    if (!part.ok()) {
+        m_done = m_failed = true;
+        m_context.messages->warning(
+            this, QStringLiteral("提示信息："),
+            QStringLiteral("超期未还的图书没能全部查出来：数据库被其它程序所占用或是已损坏！"));
+        return false;
+    }
+    QList<QTreeWidgetItem*> rows =
+        RecordRows(part, m_ui->超级列表框1->columnCount(), QIcon(QStringLiteral(":/rows/6.png")));
+    // A title longer than its column shows whole when the pointer rests on it.
+    for (QTreeWidgetItem* row : rows) row->setToolTip(kTitleColumn, row->text(kTitleColumn));
+    m_ui->超级列表框1->addTopLevelItems(rows);
+    for (part.MoveFirst(); !part.AtEnd(); part.MoveNext()) {
+        CsvWriter::Row row;
+        for (int field = 1; field <= part.fieldCount(); ++field) row << part.ReadField(field);
+        m_rows << row;
+    }
+    if (part.rowCount() > 0) m_last = Rentals::LastPlace(part);
+    m_done = part.rowCount() < limit;
+    return true;
+}
+
+void ReminderWindow::readNextPart() {
+    if (readPart(kRowsPerPart) && !m_done) m_nextPart.start();
+    // Once all are read, the list tells how many it holds: a rental returned meanwhile (through a window
+    // opened from here) is no longer among those read after it.
+    if (m_done) showCount();
+}
+
+bool ReminderWindow::readAllRows() {
+    m_nextPart.stop();
+    while (!m_done) {
+        if (!readPart(kRowsPerPart)) break;
+    }
+    showCount();
+    return !m_failed;
+}
+
+void ReminderWindow::showCount() {
+    const qint64 rows = m_ui->超级列表框1->topLevelItemCount();
+    const qint64 shown = m_done && !m_failed ? rows : std::max(m_count, rows);
+    m_ui->状态条1部分1->setText(QStringLiteral("总共有 ") + QString::number(shown) +
+                                QStringLiteral(" 本超过 ") + m_days +
+                                QStringLiteral(" 天没还的图书！双击可看到相应信息！！"));
 }
 
 ReminderWindow::~ReminderWindow() = default;
@@ -127,6 +171,7 @@ void ReminderWindow::askForMember(const QTreeWidgetItem* row) {
 }
 
 void ReminderWindow::exportRows() {
+    if (!readAllRows()) return;
     // The list's columns, its titles without the spaces that spread them.
     QStringList header{QStringLiteral("记录号")};
     for (int c = 1; c < m_ui->超级列表框1->columnCount(); ++c)

@@ -33,6 +33,7 @@
 #include "data/Settings.h"
 #include "data/Words.h"
 #include "gui/AppContext.h"
+#include "gui/DatePickers.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordPanels.h"
 #include "gui/SlipPrinter.h"
@@ -87,6 +88,8 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
     // The form holds the controls, their captions and the layout. Here: the validators, the widths that
     // follow the font and the style, what the mode changes, and the wiring.
     m_ui->setupUi(this);
+    for (QDateEdit* picker : {m_ui->登记日期框, m_ui->入库日期框})
+        DatePickers::Prepare(picker, *m_context.clock);
     for (QLineEdit* box : {m_ui->帐户金额框, m_ui->租金框, m_ui->单价框, m_ui->押金框, m_ui->日租金框})
         AcceptDecimals(box);
     FitDigits(m_ui->会员编号, 10);
