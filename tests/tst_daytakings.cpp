@@ -80,7 +80,7 @@ public:
             for (const QString& row : *rows) {
                 const QStringList fields = row.split(u':');
                 const qint64 id = m_rentals.value(fields[0]);
-                *part << RentalCounter::SettlementRow{u"  %1"_s.arg(id), fields[0], u"3"_s, fields[1]};
+                *part << RentalCounter::SettlementRow{id, fields[0], 3, Money::FromText(fields[1])};
                 deposits += m_shop.db().Query(u"SELECT bsyj FROM zjk WHERE id = ?"_s, {id}).Number();
             }
         }
@@ -88,7 +88,7 @@ public:
         QCOMPARE(outcome.result, RentalCounter::SettlementResult::Settled);
         if (when.date() != kDay) return;
         till -= deposits;
-        if (payment == PaymentChoice::Cash) till += outcome.rentTotal;
+        if (payment == PaymentChoice::Cash) till += outcome.rentTotal.toDouble();
     }
 
     void topUp(const QString& member, const QString& amount, const QString& by, const QDateTime& when) {

@@ -205,7 +205,7 @@ void TestListResults::shopsAnswerAsThePlainStatements() {
             const MemberRentals::Outcome loaded = MemberRentals::Load(db, shop.settings(), number, kToday);
             QVERIFY(loaded.ok);
             QCOMPARE(loaded.rows.size(), expected.rowCount());
-            for (const MemberRentals::Row& row : loaded.rows) {
+            for (const RentalListRow& row : loaded.rows) {
                 const bool old = expected.FieldText(7) == Words::OldBook;
                 const QString kind = old ? u"旧"_s : u"新"_s;
                 const QDate lent = expected.ReadField(4).toDate();
@@ -216,10 +216,9 @@ void TestListResults::shopsAnswerAsThePlainStatements() {
                                      u"SELECT count(*) FROM zjk WHERE xjs = ? AND hyid = ? AND jsrq = ?"_s,
                                      {kind, number, lent});
                     });
-                    const AccruedRentResult accrued =
-                        AccruedRent(expected.FieldText(5), lent, kToday, period);
+                    const AccruedRentResult accrued = AccruedRent(expected.Number(5), lent, kToday, period);
                     days = QString::number(accrued.days);
-                    rent = PlainNumberText(accrued.rent);
+                    rent = PlainNumberText(accrued.rent.toDouble());
                 }
                 const QStringList want = {expected.FieldText(1),
                                           expected.FieldText(2),
@@ -231,9 +230,16 @@ void TestListResults::shopsAnswerAsThePlainStatements() {
                                           expected.FieldText(6),
                                           expected.FieldText(9),
                                           old ? u"old"_s : u"new"_s};
-                const QStringList got = {
-                    row.id,   row.bookNumber, row.title,   row.rentalDate,  row.dailyRent,
-                    row.days, row.rent,       row.deposit, row.returnState, row.old ? u"old"_s : u"new"_s};
+                const QStringList got = {row.recordText().trimmed(),
+                                         row.bookNumber,
+                                         row.title,
+                                         row.rentalDate,
+                                         row.dailyRentText(),
+                                         row.daysText(),
+                                         row.rentText(),
+                                         row.depositText(),
+                                         row.returnState,
+                                         row.old ? u"old"_s : u"new"_s};
                 QCOMPARE(got, want);
                 expected.MoveNext();
             }

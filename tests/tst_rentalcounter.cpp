@@ -89,11 +89,11 @@ void TestRentalCounter::returnFollowsTheRentalRecord() {
     request.when = shop.clock().now();
     for (const QString& row : returning) {
         const QStringList parts = row.split(u':');
-        request.returning << RentalCounter::SettlementRow{u"  %1"_s.arg(ids.value(parts[0])), parts[1],
-                                                          u"2"_s, u"1"_s};
+        request.returning << RentalCounter::SettlementRow{ids.value(parts[0]), parts[1], 2,
+                                                          Money::FromCents(100)};
     }
     for (const QString& row : debts)
-        request.debts << RentalCounter::SettlementRow{u"  %1"_s.arg(ids.value(row)), u"B4"_s, u"2"_s, u"1"_s};
+        request.debts << RentalCounter::SettlementRow{ids.value(row), u"B4"_s, 2, Money::FromCents(100)};
 
     const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(db, request);
     QCOMPARE(outcome.result,

@@ -141,6 +141,8 @@ private Q_SLOTS:
     void wholeVisitByScanner();
     void leavingTheBookBoxSaysNothingOfReturns();
     void totalsFollowEveryLookUp();
+    void totalsAndSettlementAreWholeCents_data();
+    void totalsAndSettlementAreWholeCents();
     void keyboardVisitsOnlyWhatTheOperatorUses();
 };
 
@@ -1080,6 +1082,91 @@ void TestRentalWindow::keyboardVisitsOnlyWhatTheOperatorUses() {
     QVERIFY(!banner.contains(u"F1 "_s));
     QCOMPARE(w.statusText(0), u"操作员：书店员工"_s);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::totalsAndSettlementAreWholeCents_data() {
+    // A rental is "rent" (lent today), "rent/days" (lent that many days ago, new books by the day) or
+    // "欠rent" (returned earlier, its rent owed); `ticked` lists the rows ticked, none for 全选.
+    QTest::addColumn<QStringList>("rentals");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("rentLabel");
+
+    QTest::newRow("0.10+0.20+0.30") << QStringList{u"0.1"_s, u"0.2"_s, u"0.3"_s} << QList<int>() << u"0.60"_s;
+    QTest::newRow("0.1+0.2") << QStringList{u"0.1"_s, u"0.2"_s} << QList<int>() << u"0.30"_s;
+    QTest::newRow("一百个0.01") << QStringList(100, u"0.01"_s) << QList<int>() << u"1.00"_s;
+    QTest::newRow("三天的0.1加0.7") << QStringList{u"0.1/3"_s, u"0.7/3"_s} << QList<int>() << u"2.40"_s;
+    QTest::newRow("只勾一部分") << QStringList{u"0.1"_s, u"0.2"_s, u"0.3"_s, u"0.7"_s} << QList<int>{0, 2}
+                                << u"0.40"_s;
+    QTest::newRow("书和旧欠") << QStringList{u"0.2"_s, u"0.1"_s, u"欠0.1"_s, u"欠0.2"_s} << QList<int>()
+                              << u"0.60"_s;
+}
+
+void TestRentalWindow::totalsAndSettlementAreWholeCents() {
+    QFETCH(QStringList, rentals);
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, rentLabel);
+    TestShop shop;
+    Database& db = shop.db();
+    // From the account: the balance shows what was taken to the cent.
+    shop.settings().WriteSetting(u"收费方式"_s, u"中级会员"_s, u"1"_s);
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"中级会员"_s, 100) > 0);
+    const QDate today = shop.clock().today();
+    for (int i = 0; i < rentals.size(); ++i) {
+        QString rental = rentals[i];
+        const bool owed = rental.startsWith(u'欠');
+        if (owed) rental.remove(0, 1);
+        const QStringList parts = rental.split(u'/');
+        const double dailyRent = parts[0].toDouble();
+        const QString tsid = u"B%1"_s.arg(i);
+        QVERIFY(shop.addBook(tsid, tsid, dailyRent) > 0);
+        const qint64 id =
+            shop.addRental(u"M1"_s, tsid, today.addDays(-parts.value(1).toInt()), dailyRent, 0, u"新"_s);
+        QVERIFY(id > 0);
+        if (owed) {
+            QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还', hsrq = ?, zjts = 1, hjzj = ? WHERE id = ?"_s,
+                               {today, dailyRent, id}));
+            QVERIFY(db.Execute(u"UPDATE tsk SET cjh = '在库' WHERE tsid = ?"_s, {tsid}));
+        }
+    }
+
+    Counter counter(shop, QString(), u"M1"_s);
+    QCOMPARE(counter.list()->topLevelItemCount(), rentals.size());
+    if (ticked.isEmpty())
+        counter.press(u"全选"_s);
+    else
+        for (int r : ticked) counter.tick(r);
+
+    // The total is the sum of the ticked rows' cents, and the label shows it.
+    qint64 sum = 0;
+    QHash<qint64, qint64> rentOf;  // ticked rental id -> cents
+    for (const RentalListRow& row : counter.window().listRows()) {
+        if (!row.ticked) continue;
+        sum += row.rent.cents();
+        rentOf.insert(row.id, row.rent.cents());
+    }
+    const qint64 cents = qRound64(rentLabel.toDouble() * 100);
+    QCOMPARE(sum, cents);
+    QCOMPARE(counter.window().totals().rentTotal.cents(), cents);
+    QCOMPARE(counter.text(u"租金标签"_s), rentLabel);
+
+    // The settlement writes exactly those cents: each rental's rent, the till journal and the balance.
+    QVERIFY(counter.radio(u"帐户单选框"_s)->isChecked());
+    const QString balance = Money::FromCents(10000 - cents).twoDecimalText();
+    shop.messages().expect(QMessageBox::Information, u"已从帐户扣 "_s + rentLabel + u" 元租金，余额 "_s +
+                                                         balance + u" 元！欢迎下次再来！"_s);
+    counter.press(u"归还按钮"_s);
+    for (auto it = rentOf.cbegin(); it != rentOf.cend(); ++it) {
+        const ResultSet rental = db.Query(u"SELECT qf, hjzj FROM zjk WHERE id = ?"_s, {it.key()});
+        QCOMPARE(rental.FieldText(1), u"已清"_s);
+        QCOMPARE(rental.Number(2), Money::FromCents(it.value()).toDouble());
+    }
+    ResultSet journal = db.Query(u"SELECT je FROM syls WHERE lb IN ('帐户租金', '帐户还欠')"_s);
+    QCOMPARE(journal.rowCount(), rentOf.size());
+    qint64 journalCents = 0;
+    for (; !journal.AtEnd(); journal.MoveNext()) journalCents += Money::FromNumber(journal.Number()).cents();
+    QCOMPARE(journalCents, cents);
+    QCOMPARE(Balance(db, u"M1"_s), Money::FromCents(10000 - cents).toDouble());
+    QCOMPARE(counter.list()->topLevelItemCount(), rentals.size() - rentOf.size());
 }
 
 QTEST_MAIN(TestRentalWindow)

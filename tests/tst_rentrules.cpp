@@ -1,6 +1,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "data/Numbers.h"
 #include "data/Settings.h"
 #include "rentals/RentRules.h"
 #include "support/TestShop.h"
@@ -21,8 +22,8 @@ void Apply(Settings& settings, const QStringList& lines) {
 
 RentalListRow Row(const QString& rent, const QString& deposit, const QString& state, bool ticked) {
     RentalListRow row;
-    row.rent = rent;
-    row.deposit = deposit;
+    row.rent = Money::FromText(rent);
+    row.deposit = Money::FromText(deposit);
     row.returnState = state;
     row.ticked = ticked;
     return row;
@@ -229,9 +230,10 @@ void TestRentRules::accruedRent() {
     QFETCH(int, days);
     QFETCH(double, rent);
     const QDate today(2026, 3, 10);
-    const AccruedRentResult result = AccruedRent(dailyRent, today.addDays(-daysAgo), today, period);
+    const AccruedRentResult result =
+        AccruedRent(NumberFromText(dailyRent), today.addDays(-daysAgo), today, period);
     QCOMPARE(result.days, (long long)days);
-    QCOMPARE(result.rent, rent);  // to the cent, exactly the decimal amount
+    QCOMPARE(result.rent.toDouble(), rent);  // to the cent, exactly the decimal amount
 }
 
 void TestRentRules::recomputeRentalTotals_data() {
@@ -321,8 +323,8 @@ void TestRentRules::recomputeRentalTotals() {
     QCOMPARE((QStringList{totals.outText(), totals.returningText(), totals.owedText(), totals.collectText(),
                           totals.depositText(), totals.rentText()}),
              labels);
-    QCOMPARE(totals.rentTotal, labels[5].toDouble());
-    QCOMPARE(totals.depositTotal, labels[4].toDouble());
+    QCOMPARE(totals.rentTotal.toDouble(), labels[5].toDouble());
+    QCOMPARE(totals.depositTotal.toDouble(), labels[4].toDouble());
     QTEST(totals.payment, "payment");
     QTEST(totals.oweAllowed, "oweAllowed");
 }

@@ -148,8 +148,7 @@ void TestSettingsWindow::newShopCounterDoesWhatTheWindowShows() {
 
     // Its return: the payment preselected, whatever was chosen before.
     RentalListRow ticked;
-    ticked.rent = u"1.00"_s;
-    ticked.deposit = u"0.00"_s;
+    ticked.rent = Money::FromCents(100);
     ticked.returnState = u"未还"_s;
     ticked.ticked = true;
     for (const PaymentChoice before : {PaymentChoice::Cash, PaymentChoice::Owe}) {

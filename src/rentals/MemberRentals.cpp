@@ -11,21 +11,10 @@
 namespace MemberRentals {
 namespace {
 
-// The texts of a row's fields, as ResultSet::ValueText makes them. A member's rentals share few days
-// and prices: each distinct value is turned into text once.
-class FieldTexts {
+// The day of a row as the database hands it out, and its text. A member's rentals share few days:
+// each distinct day is read and turned into text once.
+class Days {
 public:
-    QString text(const QVariant& value) {
-        const int type = value.typeId();
-        if (type == QMetaType::Double || type == QMetaType::LongLong) {
-            const double number = value.toDouble();
-            auto known = m_numbers.constFind(number);
-            if (known == m_numbers.constEnd()) known = m_numbers.insert(number, ResultSet::ValueText(value));
-            return *known;
-        }
-        return ResultSet::ValueText(value);
-    }
-
     // A day as the database hands out a column declared DATE: stored text read as a date (invalid when
     // it is none), NULL as no date, a number left as it is.
     QVariant day(const QVariant& stored) {
@@ -38,7 +27,7 @@ public:
     }
 
     QString dayText(const QVariant& day) {
-        if (day.typeId() != QMetaType::QDate) return text(day);
+        if (day.typeId() != QMetaType::QDate) return ResultSet::ValueText(day);
         const QDate date = day.toDate();
         auto known = m_dayTexts.constFind(date);
         if (known == m_dayTexts.constEnd()) known = m_dayTexts.insert(date, ResultSet::ValueText(day));
@@ -46,7 +35,6 @@ public:
     }
 
 private:
-    QHash<double, QString> m_numbers;
     QHash<QString, QDate> m_days;
     QHash<QDate, QString> m_dayTexts;
 };
@@ -88,23 +76,26 @@ Outcome Load(Database& db, const Settings& settings, const QString& memberNumber
         return sameDay.value(SqlDateText(lent) + QChar(0) + kind);
     };
     outcome.rows.reserve(rentals.rowCount());
-    FieldTexts texts;
+    Days days;
     for (; !rentals.AtEnd(); rentals.MoveNext()) {
-        Row row;
+        RentalListRow row;
         row.old = rentals.FieldText(7) == Words::OldBook;
         const QString kind = (row.old ? Words::OldBook : Words::NewBook).toString();
         // The day is read without its declared type (+jsrq) and made a date here, once per distinct day.
-        const QVariant day = texts.day(rentals.ReadField(4));
+        const QVariant day = days.day(rentals.ReadField(4));
         const QDate lent = day.toDate();
-        row.id = texts.text(rentals.ReadField(1));
+        row.id = rentals.ReadField(1).toLongLong();
         row.bookNumber = rentals.FieldText(2);
         row.title = rentals.FieldText(3);
-        row.rentalDate = texts.dayText(day);
-        row.dailyRent = texts.text(rentals.ReadField(5));
+        row.rentalDate = days.dayText(day);
+        row.dailyRent = rentals.Number(5);
+        row.missing.dailyRent = rentals.ReadField(5).isNull();
         row.returnState = rentals.FieldText(8);
         if (row.returnState == Words::Returned) {
-            row.days = texts.text(rentals.ReadField(9));
-            row.rent = texts.text(rentals.ReadField(10));
+            row.days = TruncateTowardZero(rentals.Number(9));
+            row.rent = Money::FromNumber(rentals.Number(10));
+            row.missing.days = rentals.ReadField(9).isNull();
+            row.missing.rent = rentals.ReadField(10).isNull();
         } else {
             const long long period = BillingPeriod(settings, kind, [&] { return sameDayCount(kind, lent); });
             if (countFailed) {
@@ -113,10 +104,11 @@ Outcome Load(Database& db, const Settings& settings, const QString& memberNumber
                 return outcome;
             }
             const AccruedRentResult accrued = AccruedRent(row.dailyRent, lent, today, period);
-            row.days = QString::number(accrued.days);
-            row.rent = texts.text(accrued.rent);
+            row.days = accrued.days;
+            row.rent = accrued.rent;
         }
-        row.deposit = texts.text(rentals.ReadField(6));
+        row.deposit = Money::FromNumber(rentals.Number(6));
+        row.missing.deposit = rentals.ReadField(6).isNull();
         outcome.rows << row;
     }
     outcome.ok = true;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include "rentals/RentalListRow.h"
+
 class Database;
 class Settings;
 
@@ -11,25 +13,12 @@ class Settings;
 // returned and still owed; each group by the day they were lent, new books before old ones, then by
 // record. A row still out carries the days and the rent it has run up by `today` under the billing
 // period of its kind and day; a returned row carries the days and the rent stored at its return.
-// Rentals whose book no longer exists are left out.
+// Rentals whose book no longer exists are left out. Ids, days and money are parsed here, once.
 namespace MemberRentals {
 
-struct Row {
-    QString id;           // the rental's record number
-    QString bookNumber;   // zjk.tsid
-    QString title;        // the book's title
-    QString rentalDate;   // display form of the day it was lent
-    QString dailyRent;    // rzj as shown
-    QString days;         // days so far (out) or the stored zjts (returned)
-    QString rent;         // accrued rent (out) or the stored hjzj (returned)
-    QString deposit;      // bsyj as shown
-    QString returnState;  // zjk.hf
-    bool old = false;     // an old book (xjs 旧); anything else counts as new
-};
-
 struct Outcome {
-    bool ok = false;  // false: a statement failed, `error` says why; the rows are then empty
-    QVector<Row> rows;
+    bool ok = false;              // false: a statement failed, `error` says why; the rows are then empty
+    QVector<RentalListRow> rows;  // none ticked
     QString error;
 };
 

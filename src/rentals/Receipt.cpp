@@ -48,7 +48,7 @@ bool ReadMember(Database& db, Receipt* receipt, QString* error) {
     return true;
 }
 
-QString Money(double value) {
+QString MoneyText(double value) {
     return TwoDecimalText(value);
 }
 
@@ -73,10 +73,10 @@ void BookLines(RollLines& out, const ReceiptBook& book, Receipt::Kind kind, int 
     out.plain(book.bookNumber + QLatin1Char(' ') + book.title);
     const int rest = columns - 2 - 10;  // after the indent and the date
     if (kind == Receipt::Kind::Return)
-        out.row({DateText(book.lent), QString::number(book.days), Money(book.rent)},
+        out.row({DateText(book.lent), QString::number(book.days), MoneyText(book.rent)},
                 {10, rest / 2, rest - rest / 2}, 2);
     else
-        out.row({DateText(book.lent), Money(book.dailyRent), Money(book.deposit)},
+        out.row({DateText(book.lent), MoneyText(book.dailyRent), MoneyText(book.deposit)},
                 {10, rest / 2, rest - rest / 2}, 2);
 }
 
@@ -196,14 +196,15 @@ QStringList ReceiptLines(const Receipt& r, int columns) {
     out.rule();
     if (returning) {
         out.pair(QStringLiteral("还书本数"), QString::number(r.books.size()));
-        out.pair(QStringLiteral("合计租金"), Money(r.rentTotal));
+        out.pair(QStringLiteral("合计租金"), MoneyText(r.rentTotal));
         out.pair(QStringLiteral("付款方式"), PaymentText(r.payment));
-        if (r.payment == PaymentChoice::Account) out.pair(QStringLiteral("帐户余额"), Money(r.balanceAfter));
-        if (r.payment == PaymentChoice::Owe) out.pair(QStringLiteral("欠租"), Money(r.rentTotal));
-        out.pair(QStringLiteral("退还押金"), Money(r.deposit));
+        if (r.payment == PaymentChoice::Account)
+            out.pair(QStringLiteral("帐户余额"), MoneyText(r.balanceAfter));
+        if (r.payment == PaymentChoice::Owe) out.pair(QStringLiteral("欠租"), MoneyText(r.rentTotal));
+        out.pair(QStringLiteral("退还押金"), MoneyText(r.deposit));
     } else {
         out.pair(QStringLiteral("租书本数"), QString::number(r.books.size()));
-        out.pair(QStringLiteral("收取押金"), Money(r.deposit));
+        out.pair(QStringLiteral("收取押金"), MoneyText(r.deposit));
     }
     out.rule();
     out.centred(QStringLiteral("谢谢惠顾，欢迎下次再来！"));
@@ -230,9 +231,9 @@ QString ReceiptHtml(const Receipt& r) {
             t += QStringLiteral("<tr><td>") + e(b.bookNumber) + QStringLiteral("</td><td>") + e(b.title) +
                  QStringLiteral("</td><td>") + DateText(b.lent) +
                  QStringLiteral("</td><td align=\"right\">") +
-                 (returning ? QString::number(b.days) : Money(b.dailyRent)) +
+                 (returning ? QString::number(b.days) : MoneyText(b.dailyRent)) +
                  QStringLiteral("</td><td align=\"right\">") +
-                 (returning ? Money(b.rent) : Money(b.deposit)) + QStringLiteral("</td></tr>");
+                 (returning ? MoneyText(b.rent) : MoneyText(b.deposit)) + QStringLiteral("</td></tr>");
         }
         return t + QStringLiteral("</table>");
     };
@@ -241,14 +242,15 @@ QString ReceiptHtml(const Receipt& r) {
     QStringList sums;
     if (returning) {
         sums << QStringLiteral("还书本数：") + QString::number(r.books.size())
-             << QStringLiteral("合计租金：") + Money(r.rentTotal)
+             << QStringLiteral("合计租金：") + MoneyText(r.rentTotal)
              << QStringLiteral("付款方式：") + PaymentText(r.payment);
-        if (r.payment == PaymentChoice::Account) sums << QStringLiteral("帐户余额：") + Money(r.balanceAfter);
-        if (r.payment == PaymentChoice::Owe) sums << QStringLiteral("欠租：") + Money(r.rentTotal);
-        sums << QStringLiteral("退还押金：") + Money(r.deposit);
+        if (r.payment == PaymentChoice::Account)
+            sums << QStringLiteral("帐户余额：") + MoneyText(r.balanceAfter);
+        if (r.payment == PaymentChoice::Owe) sums << QStringLiteral("欠租：") + MoneyText(r.rentTotal);
+        sums << QStringLiteral("退还押金：") + MoneyText(r.deposit);
     } else {
         sums << QStringLiteral("租书本数：") + QString::number(r.books.size())
-             << QStringLiteral("收取押金：") + Money(r.deposit);
+             << QStringLiteral("收取押金：") + MoneyText(r.deposit);
     }
     html += QStringLiteral("<p>") + sums.join(QStringLiteral("<br>")) + QStringLiteral("</p>");
     html += QStringLiteral("<p align=\"center\">谢谢惠顾，欢迎下次再来！</p></body></html>");

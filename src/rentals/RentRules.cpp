@@ -23,11 +23,6 @@ long long AtLeastOneDay(long long days) {
     return days < 1 ? 1 : days;
 }
 
-// Adds money to a running sum, keeping the sum in cents.
-void AddMoney(double& sum, const QString& text) {
-    sum = RoundToCent(sum + NumberFromText(text));
-}
-
 }  // namespace
 
 QString ClassifyBookAge(const Settings& settings, const QDate& stocked, const QDate& today) {
@@ -82,7 +77,7 @@ long long BillingPeriod(Database& db, const Settings& settings, const QString& m
     return BillingPeriod(settings, kind, [&] { return SameDayCount(db, memberNumber, kind, rentalDate); });
 }
 
-AccruedRentResult AccruedRent(const QString& dailyRentText, const QDate& rentalDate, const QDate& today,
+AccruedRentResult AccruedRent(double dailyRent, const QDate& rentalDate, const QDate& today,
                               long long period) {
     AccruedRentResult result;
     result.days = rentalDate.isValid() ? rentalDate.daysTo(today) : 1;
@@ -90,21 +85,8 @@ AccruedRentResult AccruedRent(const QString& dailyRentText, const QDate& rentalD
     if (result.days < 1) result.days = 1;
     period = AtLeastOneDay(period);
     const long long periods = result.days / period + (result.days % period == 0 ? 0 : 1);
-    result.rent = RoundToCent(NumberFromText(dailyRentText) * double(periods));
+    result.rent = Money::FromNumber(dailyRent * double(periods));
     return result;
-}
-
-QString RentalTotals::owedText() const {
-    return TwoDecimalText(owed);
-}
-QString RentalTotals::collectText() const {
-    return TwoDecimalText(collect);
-}
-QString RentalTotals::depositText() const {
-    return TwoDecimalText(depositTotal);
-}
-QString RentalTotals::rentText() const {
-    return TwoDecimalText(rentTotal);
 }
 
 RentalTotals RecomputeRentalTotals(const Settings& settings, const QString& level,
@@ -115,22 +97,22 @@ RentalTotals RecomputeRentalTotals(const Settings& settings, const QString& leve
 
     for (int r = 0; r < rows.size(); ++r) {
         const RentalListRow& row = rows[r];
-        const bool isOut = row.returnState == Words::NotReturned;
+        const bool isOut = row.isOut();
         if (row.ticked) {
-            AddMoney(totals.depositTotal, row.deposit);
-            AddMoney(totals.rentTotal, row.rent);
+            totals.depositTotal += row.deposit;
+            totals.rentTotal += row.rent;
             if (isOut) {
                 ++totals.returning;
                 totals.returnSelection << r;
             } else {
-                AddMoney(totals.collect, row.rent);
+                totals.collect += row.rent;
                 totals.debtSelection << r;
             }
         }
         if (isOut)
             ++totals.out;
         else
-            AddMoney(totals.owed, row.rent);
+            totals.owed += row.rent;
     }
 
     totals.oweAllowed = totals.debtSelection.isEmpty();

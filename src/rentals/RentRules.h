@@ -6,14 +6,17 @@
 #include <QVector>
 #include <functional>
 
+#include "data/Money.h"
+#include "rentals/RentalListRow.h"
+
 class Database;
 class Settings;
 
 // The shop's rent rules: whether a book counts as new, what a member pays for a book, how books taken
 // on one day are billed by periods, the rent a rental has run up, the totals of the ticked rentals at
 // the counter, and whether a member's account covers the rent. Each rule reads the settings it needs at
-// the moment it runs, so a change in the settings window takes effect at the next use. Money is rounded
-// to the cent.
+// the moment it runs, so a change in the settings window takes effect at the next use. Amounts are whole
+// cents (Money).
 
 // How the rent is paid at a return. None: no choice is selected.
 enum class PaymentChoice { None = -1, Cash = 0, Account = 1, Owe = 2 };
@@ -43,47 +46,33 @@ long long SameDayCount(Database& db, const QString& memberNumber, const QString&
                        const QDate& rentalDate);
 
 // The rent a rental that is still out has run up by today: whole days since it was lent (a rental lent
-// today counts one day), charged once per started period.
+// today counts one day), charged once per started period, rounded to the cent.
 struct AccruedRentResult {
     long long days = 0;
-    double rent = 0;
+    Money rent;
 };
-AccruedRentResult AccruedRent(const QString& dailyRentText, const QDate& rentalDate, const QDate& today,
+AccruedRentResult AccruedRent(double dailyRent, const QDate& rentalDate, const QDate& today,
                               long long period);
-
-// One row of the counter's rental list, as its cells show it, with its check mark.
-struct RentalListRow {
-    QString record;       // two spaces and the rental's id
-    QString bookNumber;   // tsid
-    QString title;        // sm
-    QString rentalDate;   // display form of jsrq
-    QString days;         // days so far (out) or the stored zjts (returned)
-    QString dailyRent;    // rzj
-    QString rent;         // accrued rent (out) or the stored hjzj (returned)
-    QString deposit;      // bsyj
-    QString returnState;  // "未还" or "已还"
-    bool ticked = false;
-};
 
 // What the rental-info panel shows for the ticked rows, and what a return then acts on.
 struct RentalTotals {
     QList<int> returnSelection;  // ticked rows still out, in list order
     QList<int> debtSelection;    // ticked rows returned earlier and still owed
-    double depositTotal = 0;     // deposits of the ticked rows
-    double rentTotal = 0;        // rents of the ticked rows
+    Money depositTotal;          // deposits of the ticked rows
+    Money rentTotal;             // rents of the ticked rows
     int out = 0;                 // rows still out, ticked or not
     int returning = 0;           // ticked rows still out
-    double owed = 0;             // rents of all rows returned earlier
-    double collect = 0;          // rents of the ticked rows returned earlier
+    Money owed;                  // rents of all rows returned earlier
+    Money collect;               // rents of the ticked rows returned earlier
     PaymentChoice payment = PaymentChoice::None;
     bool oweAllowed = true;  // false while a debt is ticked: it cannot be put off again
 
     QString outText() const { return QString::number(out); }
     QString returningText() const { return QString::number(returning); }
-    QString owedText() const;
-    QString collectText() const;
-    QString depositText() const;
-    QString rentText() const;
+    QString owedText() const { return owed.twoDecimalText(); }
+    QString collectText() const { return collect.twoDecimalText(); }
+    QString depositText() const { return depositTotal.twoDecimalText(); }
+    QString rentText() const { return rentTotal.twoDecimalText(); }
 };
 
 // Totals of the list for a member of this level. The payment choice becomes the level's default

@@ -9,13 +9,6 @@ namespace RentalCounter {
 
 namespace {
 
-// The id of a list row's record cell ("  12"); 0 when it holds none.
-qint64 RecordId(const QString& record) {
-    bool ok = false;
-    const qint64 id = record.trimmed().toLongLong(&ok);
-    return ok && id > 0 ? id : 0;
-}
-
 // Runs a statement that must change exactly one row.
 bool ChangeOneRow(Database& db, const QString& sql, const QVariantList& params) {
     return db.Execute(sql, params) && db.changes() == 1;
@@ -27,11 +20,11 @@ QString FailureText(Database& db, const QString& what) {
 
 // One row of the till journal, inside the caller's transaction.
 bool RecordTill(Database& db, const QDateTime& when, const QString& operatorName, const QString& memberNumber,
-                qint64 rentalId, QStringView kind, double amount) {
+                qint64 rentalId, QStringView kind, Money amount) {
     return db.Execute(
         QStringLiteral("INSERT INTO syls (sj, czy, hyid, zjid, lb, je) VALUES (?, ?, ?, ?, ?, ?)"),
         {when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), operatorName, memberNumber,
-         rentalId > 0 ? QVariant(rentalId) : QVariant(), kind.toString(), RoundToCent(amount)});
+         rentalId > 0 ? QVariant(rentalId) : QVariant(), kind.toString(), amount.toDouble()});
 }
 
 // The journal's kind of the rent of a returned copy, by the way of payment (a settlement without a choice
@@ -84,7 +77,7 @@ RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequ
         return outcome;
     }
     if (deposit > 0 && !RecordTill(db, request.when, request.operatorName, request.memberNumber,
-                                   outcome.rentalId, Words::TillDepositTaken, deposit)) {
+                                   outcome.rentalId, Words::TillDepositTaken, Money::FromNumber(deposit))) {
         outcome.result = RentOutResult::InsertFailed;
         outcome.error =
             FailureText(db, QStringLiteral("the deposit could not be written to the till journal"));
@@ -107,10 +100,8 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         outcome.result = SettlementResult::NothingSelected;
         return outcome;
     }
-    for (const SettlementRow& row : request.returning)
-        outcome.rentTotal = RoundToCent(outcome.rentTotal + NumberFromText(row.rent));
-    for (const SettlementRow& row : request.debts)
-        outcome.rentTotal = RoundToCent(outcome.rentTotal + NumberFromText(row.rent));
+    for (const QVector<SettlementRow>* part : {&request.returning, &request.debts})
+        for (const SettlementRow& row : *part) outcome.rentTotal += row.rent;
     const QString paid = (request.payment == PaymentChoice::Owe ? Words::Unpaid : Words::Paid).toString();
 
     auto fail = [&](const QString& what) {
@@ -118,15 +109,15 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         outcome.error = FailureText(db, what);
         outcome.returnedIds.clear();  // nothing was
         outcome.settledIds.clear();
-        outcome.depositReturned = 0;
+        outcome.depositReturned = Money();
         return outcome;
     };
 
     if (!request.when.isValid()) return fail(QStringLiteral("a settlement needs the time of the return"));
     // A deposit above 0 that the return clears is handed back: a 退押金 row of the journal.
-    auto returnDeposit = [&](qint64 id, double deposit) {
-        return deposit <= 0 || RecordTill(db, request.when, request.operatorName, request.memberNumber, id,
-                                          Words::TillDepositReturned, deposit);
+    auto returnDeposit = [&](qint64 id, Money deposit) {
+        return deposit <= Money() || RecordTill(db, request.when, request.operatorName, request.memberNumber,
+                                                id, Words::TillDepositReturned, deposit);
     };
 
     TransactionGuard transaction(db);
@@ -137,7 +128,7 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
             db.Query(QStringLiteral("SELECT zfje, hyid FROM hyk WHERE hyid = ?"), {request.memberNumber});
         if (member.AtEnd()) return fail(QStringLiteral("the member no longer exists"));
         outcome.storedBalance = member.Number();
-        const AccountDebitResult debit = AccountDebit(outcome.storedBalance, outcome.rentTotal);
+        const AccountDebitResult debit = AccountDebit(outcome.storedBalance, outcome.rentTotal.toDouble());
         if (!debit.covered) {
             transaction.rollback();
             outcome.result = SettlementResult::AccountShort;
@@ -150,28 +141,26 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
             return fail(QStringLiteral("the balance could not be written"));
         QString trailError;
         if (!Members::RecordAccountChange(db, member.ReadField(2).toString(), Words::AccountRentTaken,
-                                          -outcome.rentTotal, debit.newBalance, request.operatorName,
-                                          request.when, &trailError))
+                                          -outcome.rentTotal.toDouble(), debit.newBalance,
+                                          request.operatorName, request.when, &trailError))
             return fail(trailError);
     }
 
     for (const SettlementRow& row : request.returning) {
-        const qint64 id = RecordId(row.record);
-        if (id == 0 || !IsValidNumberText(row.days) || !IsValidNumberText(row.rent))
-            return fail(QStringLiteral("a returned row holds no rental, days or rent"));
+        const qint64 id = row.id;
+        if (id <= 0) return fail(QStringLiteral("a returned row holds no rental"));
         // The deposit goes back with the book: what the rental held is what the slip and the till journal
         // say was handed back.
         const ResultSet held = db.Query(QStringLiteral("SELECT bsyj FROM zjk WHERE id = ?"), {id});
         if (!held.ok()) return fail(QStringLiteral("rental %1 could not be read").arg(id));
-        const double deposit = held.Number();
+        const Money deposit = Money::FromNumber(held.Number());
         // Only a rental of this member that is still out is taken back: the same copy is never returned
         // twice, and a row of another member's list changes nothing.
         if (!ChangeOneRow(
                 db,
                 QStringLiteral("UPDATE zjk SET hf = '已还', hsrq = ?, hjzj = ?, zjts = ?, qf = ?, bsyj = 0 "
                                "WHERE id = ? AND hyid = ? AND hf = '未还'"),
-                {request.today, NumberFromText(row.rent), TruncateTowardZero(NumberFromText(row.days)), paid,
-                 id, request.memberNumber}))
+                {request.today, row.rent.toDouble(), row.days, paid, id, request.memberNumber}))
             return fail(QStringLiteral("rental %1 is not out to this member").arg(id));
         // The copy that goes back in stock is the rental's own, whatever number the row showed.
         const ResultSet rental = db.Query(QStringLiteral("SELECT tsid FROM zjk WHERE id = ?"), {id});
@@ -180,16 +169,16 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         if (!db.Execute(QStringLiteral("UPDATE tsk SET cjh = '在库' WHERE tsid = ?"), {rental.ReadField(1)}))
             return fail(QStringLiteral("the copy could not be put back in stock"));
         if (!RecordTill(db, request.when, request.operatorName, request.memberNumber, id,
-                        ReturnedRentKind(request.payment), NumberFromText(row.rent)) ||
+                        ReturnedRentKind(request.payment), row.rent) ||
             !returnDeposit(id, deposit))
             return fail(QStringLiteral("the return could not be written to the till journal"));
         outcome.returnedIds << id;
-        outcome.depositReturned = RoundToCent(outcome.depositReturned + deposit);
+        outcome.depositReturned += deposit;
     }
 
     for (const SettlementRow& row : request.debts) {
-        const qint64 id = RecordId(row.record);
-        if (id == 0) return fail(QStringLiteral("a settled row holds no rental"));
+        const qint64 id = row.id;
+        if (id <= 0) return fail(QStringLiteral("a settled row holds no rental"));
         const ResultSet before = db.Query(QStringLiteral("SELECT bsyj FROM zjk WHERE id = ?"), {id});
         if (!before.ok()) return fail(QStringLiteral("rental %1 could not be read").arg(id));
         if (!ChangeOneRow(db,
@@ -202,12 +191,13 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
             !RecordTill(
                 db, request.when, request.operatorName, request.memberNumber, id,
                 request.payment == PaymentChoice::Account ? Words::TillDebtAccount : Words::TillDebtCash,
-                NumberFromText(row.rent)))
+                row.rent))
             return fail(QStringLiteral("the debt could not be written to the till journal"));
-        if (!returnDeposit(id, before.Number()))
+        const Money deposit = Money::FromNumber(before.Number());
+        if (!returnDeposit(id, deposit))
             return fail(QStringLiteral("the deposit could not be written to the till journal"));
         outcome.settledIds << id;
-        outcome.depositReturned = RoundToCent(outcome.depositReturned + before.Number());
+        outcome.depositReturned += deposit;
     }
 
     if (!transaction.commit()) return fail(QStringLiteral("the return could not be committed"));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 
+#include "data/Money.h"
 #include "rentals/RentRules.h"
 
 class Database;
@@ -45,12 +46,12 @@ struct RentOutOutcome {
 // deposit above 0 is written to the till journal (收押金) in the same transaction.
 RentOutOutcome RentOut(Database& db, const Settings& settings, const RentOutRequest& request);
 
-// A ticked row of the list, as its cells show it.
+// A ticked row of the list.
 struct SettlementRow {
-    QString record;      // two spaces and the rental's id
+    qint64 id = 0;       // the rental
     QString bookNumber;  // tsid as the list shows it; a return puts back the copy of the rental record
-    QString days;        // days charged
-    QString rent;        // rent charged
+    qint64 days = 0;     // days charged
+    Money rent;          // rent charged
 };
 
 struct SettlementRequest {
@@ -72,7 +73,7 @@ enum class SettlementResult {
 
 struct SettlementOutcome {
     SettlementResult result = SettlementResult::Failed;
-    double rentTotal = 0;      // the rent of every given row
+    Money rentTotal;           // the rent of every given row
     double storedBalance = 0;  // the member's balance read in the transaction (account choice)
     double newBalance = 0;     // after the debit
     double shortage = 0;       // when short
@@ -80,7 +81,7 @@ struct SettlementOutcome {
     // handed back for them as the rentals held them before the return.
     QVector<qint64> returnedIds;
     QVector<qint64> settledIds;
-    double depositReturned = 0;
+    Money depositReturned;
     QString error;
 };
 

@@ -122,31 +122,29 @@ private:
         if (!rows.ok()) Die(m_db.lastError());
         const int always = int(m_random.bounded(quint32(rows.rowCount())));
         QStringList returned, debts;
-        double total = 0;
+        Money total;
         for (int r = 0; !rows.AtEnd(); rows.MoveNext(), ++r) {
             if (r != always && m_random.bounded(2) == 0) continue;
-            RentalCounter::SettlementRow row{
-                QStringLiteral("  ") + rows.FieldText(1), rows.FieldText(2), {}, {}};
+            RentalCounter::SettlementRow row{rows.ReadField(1).toLongLong(), rows.FieldText(2), 0, {}};
             if (rows.FieldText(6) == QStringLiteral("未还")) {
                 const QDate lent = rows.ReadField(4).toDate();
                 const long long period =
                     BillingPeriod(m_db, m_settings, request.memberNumber, rows.FieldText(5), lent);
-                const AccruedRentResult accrued = AccruedRent(rows.FieldText(3), lent, m_today, period);
-                row.days = QString::number(accrued.days);
-                row.rent = PlainNumberText(accrued.rent);
+                const AccruedRentResult accrued = AccruedRent(rows.Number(3), lent, m_today, period);
+                row.days = accrued.days;
+                row.rent = accrued.rent;
                 request.returning << row;
                 returned << rows.FieldText(1);
             } else {
-                row.days = rows.FieldText(7);
-                row.rent = rows.FieldText(8);
+                row.days = TruncateTowardZero(rows.Number(7));
+                row.rent = Money::FromNumber(rows.Number(8));
                 request.debts << row;
                 debts << rows.FieldText(1);
             }
         }
         // Summed as the settlement sums them: the returned rows first, then the debts.
         for (const auto* part : {&request.returning, &request.debts}) {
-            for (const RentalCounter::SettlementRow& row : *part)
-                total = RoundToCent(total + NumberFromText(row.rent));
+            for (const RentalCounter::SettlementRow& row : *part) total += row.rent;
         }
         // As at the counter, a debt cannot be put off again.
         request.payment = PaymentChoice(m_random.bounded(debts.isEmpty() ? 3 : 2));
@@ -156,7 +154,7 @@ private:
                       .arg(int(request.payment))
                       .arg(returned.isEmpty() ? u"-"_s : returned.join(u','))
                       .arg(debts.isEmpty() ? u"-"_s : debts.join(u','))
-                      .arg(PlainNumberText(total)));
+                      .arg(total.plainText()));
         const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(m_db, request);
         switch (outcome.result) {
             case RentalCounter::SettlementResult::Settled:

@@ -349,8 +349,7 @@ void RunWrites(Bench& bench, int runs) {
         request.when = bench.today().startOfDay();
         const RentalCounter::RentOutOutcome outcome = RentOut(db, bench.settings(), request);
         if (outcome.result != RentalCounter::RentOutResult::Rented) return -1;
-        lent.append({QStringLiteral("  ") + QString::number(outcome.rentalId), request.bookNumber,
-                     QStringLiteral("1"), QStringLiteral("0.5")});
+        lent.append({outcome.rentalId, request.bookNumber, 1, Money::FromCents(50)});
         return 1;
     };
     bench.time(QStringLiteral("rent out one book"), rentOne, runs * 10 - 1);

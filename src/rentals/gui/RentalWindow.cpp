@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
+#include <algorithm>
 #include <iterator>
 #include <numeric>
 
@@ -52,14 +53,9 @@ const QString kDatabaseTrouble =
 enum Column { Record, BookNumber, Title, RentalDate, Days, DailyRent, Rent, Deposit, ReturnState };
 
 // The longest record number the list is made to show whole: ten million rentals.
-const QString kLongestRecord = QStringLiteral("9999999");
+constexpr qint64 kLongestRecord = 9999999;
 // The width of all the list's columns together: what the list shows without scrolling.
 constexpr int kListColumnsWidth = 744;
-
-// The record cell of a rental, its number set off from the check box and icon.
-QString RecordText(const QString& id) {
-    return QStringLiteral("  ") + id;
-}
 
 // A box for money: digits with one point; other text can only come from a program.
 void AcceptDecimals(QLineEdit* box) {
@@ -282,7 +278,9 @@ void RentalWindow::setUpList() {
     record.initFrom(list);
     record.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
                       QStyleOptionViewItem::HasDisplay;
-    record.text = RecordText(kLongestRecord);
+    RentalListRow longest;
+    longest.id = kLongestRecord;
+    record.text = longest.recordText();
     record.icon = m_newBookIcon;
     const int iconSide = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
     record.decorationSize = QSize(iconSide, iconSide);
@@ -371,16 +369,7 @@ bool RentalWindow::LookUpRentalMember() {
     // Thousands of rows are laid out and painted once, when the list is full and its totals are shown.
     QTreeWidget* list = m_ui->超级列表框1;
     list->setUpdatesEnabled(false);
-    loadRentals(number);
-    if (!ticked.isEmpty()) {
-        const QSignalBlocker quiet(list);
-        for (int r = 0; r < list->topLevelItemCount(); ++r) {
-            QTreeWidgetItem* row = list->topLevelItem(r);
-            const auto tick = ticked.constFind(row->text(Record).trimmed().toLongLong());
-            if (tick != ticked.cend() && *tick == row->text(ReturnState))
-                row->setCheckState(Record, Qt::Checked);
-        }
-    }
+    loadRentals(number, ticked);
     recomputeTotals();
     list->setUpdatesEnabled(true);
     lookUpBookForRenting(true);
@@ -389,44 +378,46 @@ bool RentalWindow::LookUpRentalMember() {
 
 QHash<qint64, QString> RentalWindow::tickedRentals() const {
     QHash<qint64, QString> ticked;
-    const QTreeWidget* list = m_ui->超级列表框1;
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* row = list->topLevelItem(r);
-        if (row->checkState(Record) == Qt::Checked)
-            ticked.insert(row->text(Record).trimmed().toLongLong(), row->text(ReturnState));
-    }
+    for (const RentalListRow& row : m_rows)
+        if (row.ticked) ticked.insert(row.id, row.returnState);
     return ticked;
 }
 
-void RentalWindow::loadRentals(const QString& memberNumber) {
+void RentalWindow::loadRentals(const QString& memberNumber, const QHash<qint64, QString>& ticked) {
     const QSignalBlocker quiet(m_ui->超级列表框1);  // filling is not ticking
     m_ui->超级列表框1->clear();
-    const MemberRentals::Outcome rentals =
+    m_rows.clear();
+    MemberRentals::Outcome rentals =
         MemberRentals::Load(*m_context.db, *m_context.settings, memberNumber, m_context.clock->today());
     if (!rentals.ok) {
         m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
         return;
     }
-    QList<QTreeWidgetItem*> rows;
-    for (const MemberRentals::Row& rental : rentals.rows) {
-        auto* row = new QTreeWidgetItem;
-        row->setText(Record, RecordText(rental.id));
-        row->setIcon(Record, rental.old ? m_oldBookIcon : m_newBookIcon);
-        row->setCheckState(Record, Qt::Unchecked);
-        row->setText(BookNumber, rental.bookNumber);
-        row->setText(Title, rental.title);
-        row->setText(RentalDate, rental.rentalDate);
-        row->setText(DailyRent, rental.dailyRent);
-        row->setText(Days, rental.days);
-        row->setText(Rent, rental.rent);
-        row->setText(Deposit, rental.deposit);
-        row->setText(ReturnState, rental.returnState);
+    m_rows = std::move(rentals.rows);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(m_rows.size());
+    for (RentalListRow& rental : m_rows) {
+        // A row ticked before keeps its tick while it is in the state it was ticked in.
+        const auto tick = ticked.constFind(rental.id);
+        rental.ticked = tick != ticked.cend() && *tick == rental.returnState;
+        auto* item = new QTreeWidgetItem;
+        item->setText(Record, rental.recordText());
+        item->setIcon(Record, rental.old ? m_oldBookIcon : m_newBookIcon);
+        item->setCheckState(Record, rental.ticked ? Qt::Checked : Qt::Unchecked);
+        item->setText(BookNumber, rental.bookNumber);
+        item->setText(Title, rental.title);
+        item->setText(RentalDate, rental.rentalDate);
+        item->setText(DailyRent, rental.dailyRentText());
+        item->setText(Days, rental.daysText());
+        item->setText(Rent, rental.rentText());
+        item->setText(Deposit, rental.depositText());
+        item->setText(ReturnState, rental.returnState);
         for (int c : {Days, DailyRent, Rent, Deposit})
-            row->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        row->setTextAlignment(ReturnState, Qt::AlignCenter);
-        rows << row;
+            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(ReturnState, Qt::AlignCenter);
+        items << item;
     }
-    m_ui->超级列表框1->addTopLevelItems(rows);
+    m_ui->超级列表框1->addTopLevelItems(items);
 }
 
 void RentalWindow::clearMemberPanel() {
@@ -440,6 +431,7 @@ void RentalWindow::clearMemberPanel() {
         const QSignalBlocker quiet(m_ui->超级列表框1);
         m_ui->超级列表框1->clear();
     }
+    m_rows.clear();
     recomputeTotals();
 }
 
@@ -557,31 +549,25 @@ RentalWindow::BookScan RentalWindow::takeBack(const ResultSet& rental) {
 }
 
 bool RentalWindow::owedOnList(const QString& bookNumber) const {
-    const QTreeWidget* list = m_ui->超级列表框1;
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* row = list->topLevelItem(r);
-        if (row->text(ReturnState) != Words::NotReturned &&
-            row->text(BookNumber).compare(bookNumber, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const RentalListRow& row) {
+        return !row.isOut() && row.bookNumber.compare(bookNumber, Qt::CaseInsensitive) == 0;
+    });
 }
 
 bool RentalWindow::tickRental(qint64 rentalId) {
+    const auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                                  [&](const RentalListRow& rental) { return rental.id == rentalId; });
+    if (row == m_rows.end()) return false;
+    row->ticked = true;
     QTreeWidget* list = m_ui->超级列表框1;
-    const QString id = QString::number(rentalId);
-    for (int r = 0; r < list->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* item = list->topLevelItem(r);
-        if (item->text(Record).trimmed() != id) continue;
-        {
-            const QSignalBlocker quiet(list);  // the caller recomputes the totals once
-            item->setCheckState(Record, Qt::Checked);
-        }
-        list->setCurrentItem(item);
-        list->scrollToItem(item);
-        return true;
+    QTreeWidgetItem* item = list->topLevelItem(int(row - m_rows.begin()));
+    {
+        const QSignalBlocker quiet(list);  // the caller recomputes the totals once
+        item->setCheckState(Record, Qt::Checked);
     }
-    return false;
+    list->setCurrentItem(item);
+    list->scrollToItem(item);
+    return true;
 }
 
 void RentalWindow::LookUpPickedMember(const QString& number) {
@@ -605,27 +591,6 @@ void RentalWindow::ClearRentalBookPanel() {
     m_ui->组合框1->setEditText(QString());
     m_ui->单价框->setText(QStringLiteral("0.00"));
     m_bookOnPanel.clear();
-}
-
-QVector<RentalListRow> RentalWindow::listRows() const {
-    QVector<RentalListRow> rows;
-    rows.reserve(m_ui->超级列表框1->topLevelItemCount());
-    for (int r = 0; r < m_ui->超级列表框1->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = m_ui->超级列表框1->topLevelItem(r);
-        RentalListRow row;
-        row.record = item->text(Record);
-        row.bookNumber = item->text(BookNumber);
-        row.title = item->text(Title);
-        row.rentalDate = item->text(RentalDate);
-        row.days = item->text(Days);
-        row.dailyRent = item->text(DailyRent);
-        row.rent = item->text(Rent);
-        row.deposit = item->text(Deposit);
-        row.returnState = item->text(ReturnState);
-        row.ticked = item->checkState(Record) == Qt::Checked;
-        rows << row;
-    }
-    return rows;
 }
 
 PaymentChoice RentalWindow::paymentChoice() const {
@@ -653,7 +618,7 @@ void RentalWindow::setPaymentChoice(PaymentChoice choice) {
 }
 
 void RentalWindow::recomputeTotals() {
-    m_totals = RecomputeRentalTotals(*m_context.settings, m_ui->会员类型组合框->currentText(), listRows(),
+    m_totals = RecomputeRentalTotals(*m_context.settings, m_ui->会员类型组合框->currentText(), m_rows,
                                      paymentChoice());
     m_ui->共未还书标签->setText(m_totals.outText());
     m_ui->归还数标签->setText(m_totals.returningText());
@@ -667,6 +632,7 @@ void RentalWindow::recomputeTotals() {
 
 void RentalWindow::setAllTicks(Qt::CheckState state) {
     const QSignalBlocker quiet(m_ui->超级列表框1);
+    for (RentalListRow& row : m_rows) row.ticked = state == Qt::Checked;
     for (int r = 0; r < m_ui->超级列表框1->topLevelItemCount(); ++r)
         m_ui->超级列表框1->topLevelItem(r)->setCheckState(Record, state);
     m_ui->超级列表框1->viewport()->update();
@@ -683,8 +649,11 @@ void RentalWindow::untickAll() {
     recomputeTotals();
 }
 
-void RentalWindow::onRowChanged(QTreeWidgetItem*, int column) {
+void RentalWindow::onRowChanged(QTreeWidgetItem* item, int column) {
     if (column != Record) return;
+    // The check box is the operator's hand on the row's tick; everything else of the row is data.
+    const int r = m_ui->超级列表框1->indexOfTopLevelItem(item);
+    if (r >= 0 && r < m_rows.size()) m_rows[r].ticked = item->checkState(Record) == Qt::Checked;
     SetRentalWindowMode(Mode::Settling);
     recomputeTotals();
 }
@@ -695,7 +664,7 @@ void RentalWindow::clearCommandChoices() {
 }
 
 void RentalWindow::rentOut() {
-    if (m_ui->租借按钮->text() != QStringLiteral("租借确认")) {
+    if (m_mode != Mode::Renting) {  // the button reads 转租借操作
         SetRentalWindowMode(Mode::Renting);
         focusNextNumberBox();
         return;
@@ -742,7 +711,7 @@ void RentalWindow::rentOut() {
 }
 
 void RentalWindow::returnAndSettle() {
-    if (m_ui->归还按钮->text() != QStringLiteral("结帐归还")) {
+    if (m_mode != Mode::Settling) {  // the button reads 转结帐操作
         SetRentalWindowMode(Mode::Settling);
         focusNextNumberBox();
         return;
@@ -752,10 +721,9 @@ void RentalWindow::returnAndSettle() {
         return;
     }
 
-    const QVector<RentalListRow> rows = listRows();
     auto settlementRow = [&](int r) {
-        const RentalListRow& row = rows.value(r);
-        return RentalCounter::SettlementRow{row.record, row.bookNumber, row.days, row.rent};
+        const RentalListRow& row = m_rows.at(r);
+        return RentalCounter::SettlementRow{row.id, row.bookNumber, row.days, row.rent};
     };
     RentalCounter::SettlementRequest request;
     request.memberNumber = CleanRecordNumber(m_ui->会员编号->text());
@@ -774,7 +742,7 @@ void RentalWindow::returnAndSettle() {
             m_context.messages->information(
                 this, QStringLiteral("提示信息"),
                 QStringLiteral("您的帐户余额只有：") + TwoDecimalText(outcome.storedBalance) +
-                    QStringLiteral(" 元，应收租金为：") + TwoDecimalText(outcome.rentTotal) +
+                    QStringLiteral(" 元，应收租金为：") + outcome.rentTotal.twoDecimalText() +
                     QStringLiteral(" 元，还差：") + TwoDecimalText(outcome.shortage) +
                     QStringLiteral(" 元，请先充值！"));
             Q_EMIT topUpRequested(request.memberNumber);
@@ -788,7 +756,7 @@ void RentalWindow::returnAndSettle() {
     }
     // The slip comes out with the settlement, while the member reads the message.
     takeSlip(ReadReturnReceipt(*m_context.db, receiptHead(request.when), outcome.returnedIds,
-                               outcome.settledIds, request.payment, outcome.depositReturned),
+                               outcome.settledIds, request.payment, outcome.depositReturned.toDouble()),
              QStringLiteral("结帐"));
     m_context.messages->information(this, kPromptTitle,
                                     request.payment == PaymentChoice::Account
@@ -803,9 +771,10 @@ void RentalWindow::returnAndSettle() {
 
 QString RentalWindow::accountSettledText(const RentalCounter::SettlementOutcome& outcome) const {
     QString text;
-    if (outcome.depositReturned > 0)
-        text = QStringLiteral("退您") + TwoDecimalText(outcome.depositReturned) + QStringLiteral(" 元押金，");
-    return text + QStringLiteral("已从帐户扣 ") + TwoDecimalText(outcome.rentTotal) +
+    if (outcome.depositReturned > Money())
+        text =
+            QStringLiteral("退您") + outcome.depositReturned.twoDecimalText() + QStringLiteral(" 元押金，");
+    return text + QStringLiteral("已从帐户扣 ") + outcome.rentTotal.twoDecimalText() +
            QStringLiteral(" 元租金，余额 ") + TwoDecimalText(outcome.newBalance) +
            QStringLiteral(" 元！欢迎下次再来！");
 }

@@ -59,8 +59,8 @@ public:
 
     // The selections and totals of the last recompute of the ticked rows.
     const RentalTotals& totals() const { return m_totals; }
-    // The rows of the rental list as their cells and check marks show them.
-    QVector<RentalListRow> listRows() const;
+    // The rentals the list shows, in its order, with their ticks.
+    const QVector<RentalListRow>& listRows() const { return m_rows; }
 
     // The slip of the last rental or return made in this window, printed or not; none before the first.
     const std::optional<Receipt>& lastReceipt() const { return m_lastReceipt; }
@@ -132,7 +132,9 @@ private:
     void setAllTicks(Qt::CheckState state);
     void clearCommandChoices();
     void clearMemberPanel();
-    void loadRentals(const QString& memberNumber);
+    // Fills the list with the member's rentals; a rental in `ticked` (by id, with the return state it
+    // was ticked in) is ticked again while it is still in that state.
+    void loadRentals(const QString& memberNumber, const QHash<qint64, QString>& ticked);
     PaymentChoice paymentChoice() const;
     void setPaymentChoice(PaymentChoice choice);
     // After a transaction: keeps its slip, read from the database, and prints it when 打印小票 is on.
@@ -151,6 +153,9 @@ private:
     const QIcon m_oldBookIcon;
     Mode m_mode = Mode::Renting;
     RentalTotals m_totals;
+    // The rentals of the member shown, one for each row of 超级列表框1 and in its order: the totals and
+    // the settlement are computed from these, never from the cells' texts.
+    QVector<RentalListRow> m_rows;
     bool m_lookingUpMember = false;
     bool m_lookingUpBook = false;
     // The box's text has been looked up since the focus entered the box and nothing was typed since.
