@@ -14,9 +14,9 @@
 
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
+#include "data/CsvWriter.h"
 #include "data/Dates.h"
 #include "gui/CsvExportRunner.h"
-#include "lists/CsvWriter.h"
 #include "lists/ListColumns.h"
 #include "lists/ListExport.h"
 #include "lists/ListPageReader.h"

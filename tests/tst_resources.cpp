@@ -20,9 +20,9 @@
 #include <QtEndian>
 #include <QtTest>
 
-#include "app/SoundPlayer.h"
-#include "app/WavSound.h"
 #include "app/gui/VisualStyle.h"
+#include "data/SoundPlayer.h"
+#include "data/WavSound.h"
 #include "support/RecordingSoundPlayer.h"
 
 using namespace Qt::StringLiterals;

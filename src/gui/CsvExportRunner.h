@@ -6,7 +6,7 @@
 #include <QVector>
 #include <functional>
 
-#include "lists/CsvWriter.h"
+#include "data/CsvWriter.h"
 
 struct AppContext;
 class QDate;

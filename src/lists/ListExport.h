@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-#include "lists/CsvWriter.h"
+#include "data/CsvWriter.h"
 #include "lists/ListColumns.h"
 #include "lists/ListSource.h"
 

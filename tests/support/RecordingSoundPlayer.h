@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/SoundPlayer.h"
+#include "data/SoundPlayer.h"
 
 // The sound seam for tests: plays nothing and remembers every sound it was asked to play, in order.
 class RecordingSoundPlayer final : public SoundPlayer {

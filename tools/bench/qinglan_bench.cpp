@@ -16,11 +16,11 @@
 #include <functional>
 
 #include "accounts/Backup.h"
-#include "app/SoundPlayer.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
 #include "data/ShopFiles.h"
+#include "data/SoundPlayer.h"
 #include "data/Words.h"
 #include "demo-shop/DemoShop.h"
 #include "gui/AppContext.h"

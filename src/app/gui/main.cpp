@@ -7,7 +7,6 @@
 #include <QTranslator>
 #include <cstdio>
 
-#include "app/SoundPlayer.h"
 #include "app/SystemTimeSetter.h"
 #include "app/gui/LoginWindow.h"
 #include "app/gui/MainWindow.h"
@@ -17,6 +16,7 @@
 #include "data/Database.h"
 #include "data/ProgramDir.h"
 #include "data/Settings.h"
+#include "data/SoundPlayer.h"
 #include "gui/AppContext.h"
 #include "gui/FileDialogs.h"
 #include "gui/MessageBoxes.h"

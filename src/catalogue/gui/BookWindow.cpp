@@ -25,6 +25,7 @@
 #include "data/RecordNumbers.h"
 #include "data/Settings.h"
 #include "gui/AppContext.h"
+#include "gui/BoxFormats.h"
 #include "gui/DatePickers.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
@@ -41,23 +42,10 @@ constexpr int kTypedPinyinLength = 10;
 const QString kPromptTitle = QStringLiteral("提示信息：");
 const QString kRangeInverted =
     QStringLiteral("自动编号出错！结束编号一定要比起始编号大才对！请换过来！不明白请看帮助！");
-const QString kDatabaseTrouble =
-    QStringLiteral("数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！");
 const QString kSaveFailed = QStringLiteral("图书修改不成功！可能是数据库正在被其它程序占用！");
 
 void AcceptDigits(QLineEdit* box) {
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
-}
-
-// A box for money: digits with one point; other text can only come from a program.
-void AcceptDecimals(QLineEdit* box) {
-    box->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), box));
-}
-
-// Wide enough to show a number of this many digits whole.
-void FitDigits(QLineEdit* box, int digits) {
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 12);
 }
 
 // Wide enough to show this text whole.

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "lists/CsvWriter.h"
+#include "data/CsvWriter.h"
 #include "lists/ListKind.h"
 #include "lists/ListSource.h"
 

@@ -5,7 +5,7 @@
 #include <QVector>
 #include <memory>
 
-#include "lists/CsvWriter.h"
+#include "data/CsvWriter.h"
 
 struct AppContext;
 class QTreeWidget;

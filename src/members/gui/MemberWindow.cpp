@@ -19,6 +19,7 @@
 #include "data/Settings.h"
 #include "data/Words.h"
 #include "gui/AppContext.h"
+#include "gui/BoxFormats.h"
 #include "gui/DatePickers.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
@@ -37,8 +38,6 @@ namespace {
 
 const QString kPromptTitle = QStringLiteral("提示信息：");
 const QString kErrorTitle = QStringLiteral("出错信息：");
-const QString kDatabaseTrouble =
-    QStringLiteral("数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！");
 constexpr int kClientHeight = 266;
 constexpr int kOperatorWidth = 130;
 

@@ -18,6 +18,7 @@
 #include "data/Database.h"
 #include "data/Words.h"
 #include "gui/AppContext.h"
+#include "gui/BoxFormats.h"
 #include "gui/CsvExportRunner.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordList.h"
@@ -27,8 +28,6 @@
 namespace {
 
 const QString kPromptTitle = QStringLiteral("提示信息：");
-const QString kDatabaseTrouble =
-    QStringLiteral("数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！");
 constexpr int kClientHeight = 336;
 constexpr int kOperatorWidth = 130;
 
@@ -47,17 +46,6 @@ public:
         return Acceptable;
     }
 };
-
-// The width a cell of the list needs to show this text whole.
-int CellWidth(const QTreeWidget* list, const QString& text) {
-    QStyleOptionViewItem cell;
-    cell.initFrom(list);
-    cell.font = list->font();
-    cell.features = QStyleOptionViewItem::HasDisplay;
-    cell.text = text;
-    cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    return list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), list).width();
-}
 
 // The width each column of the list needs: its design width, or more when its title or the longest
 // text it is made for asks for more.

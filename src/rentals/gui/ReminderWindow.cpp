@@ -11,12 +11,13 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/SoundPlayer.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
 #include "data/Settings.h"
+#include "data/SoundPlayer.h"
 #include "gui/AppContext.h"
+#include "gui/BoxFormats.h"
 #include "gui/CsvExportRunner.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordList.h"
@@ -29,22 +30,6 @@ constexpr int kClientHeight = 355;
 constexpr int kMemberColumn = 1;
 // The column that takes the width the others leave.
 constexpr int kTitleColumn = 3;
-
-// The width a cell of the list needs to show this text whole, with the row's icon when it has one.
-int CellWidth(const QTreeWidget* list, const QString& text, bool withIcon = false) {
-    QStyleOptionViewItem cell;
-    cell.initFrom(list);
-    cell.font = list->font();
-    cell.features = QStyleOptionViewItem::HasDisplay;
-    cell.text = text;
-    cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    if (withIcon) {
-        const int side = list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, list);
-        cell.features |= QStyleOptionViewItem::HasDecoration;
-        cell.decorationSize = QSize(side, side);
-    }
-    return list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), list).width();
-}
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <QVector>
 #include <memory>
 
-#include "lists/CsvWriter.h"
+#include "data/CsvWriter.h"
 #include "rentals/Overdue.h"
 
 struct AppContext;

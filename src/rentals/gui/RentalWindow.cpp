@@ -33,6 +33,7 @@
 #include "data/Settings.h"
 #include "data/Words.h"
 #include "gui/AppContext.h"
+#include "gui/BoxFormats.h"
 #include "gui/DatePickers.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordPanels.h"
@@ -47,8 +48,6 @@
 namespace {
 
 const QString kPromptTitle = QStringLiteral("提示信息：");
-const QString kDatabaseTrouble =
-    QStringLiteral("数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！");
 
 enum Column { Record, BookNumber, Title, RentalDate, Days, DailyRent, Rent, Deposit, ReturnState };
 
@@ -56,17 +55,6 @@ enum Column { Record, BookNumber, Title, RentalDate, Days, DailyRent, Rent, Depo
 constexpr qint64 kLongestRecord = 9999999;
 // The width of all the list's columns together: what the list shows without scrolling.
 constexpr int kListColumnsWidth = 744;
-
-// A box for money: digits with one point; other text can only come from a program.
-void AcceptDecimals(QLineEdit* box) {
-    box->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), box));
-}
-
-// Wide enough to show a number of this many digits whole.
-void FitDigits(QLineEdit* box, int digits) {
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 12);
-}
 
 // Clears a radio button even when it is the checked one of its exclusive group.
 void Uncheck(QRadioButton* button) {

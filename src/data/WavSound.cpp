@@ -1,4 +1,4 @@
-#include "app/WavSound.h"
+#include "data/WavSound.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "lists/CsvWriter.h"
+#include "data/CsvWriter.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "app/SoundPlayer.h"
+#include "data/SoundPlayer.h"
 
 #include <QFile>
 #include <QtGlobal>
@@ -9,7 +9,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/WavSound.h"
+#include "data/WavSound.h"
 
 #ifdef QINGLAN_HAVE_PULSE
 #include <pulse/error.h>
