@@ -287,8 +287,9 @@ bool Database::isReadOnly() const {
            !QFileInfo(QFileInfo(m_path).absolutePath()).isWritable();
 }
 
-void Database::fail(const QString& what) {
+void Database::fail(const QString& what, int code) {
     m_lastError = what;
+    m_lastCode = code;
     qWarning().noquote() << "SQL failed:" << what;
 }
 
@@ -301,14 +302,21 @@ void Database::noteFailure(int code) {
 
 sqlite3_stmt* Database::prepare(const QString& sql) {
     m_lastError.clear();
+    m_lastCode = 0;
     if (!m_db) {
         fail(QStringLiteral("database is not open: ") + sql);
         return nullptr;
     }
+    if (m_gate) {
+        if (const int code = m_gate(sql); code != 0) {
+            fail(QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral(" in: ") + sql, code);
+            return nullptr;
+        }
+    }
     sqlite3_stmt* stmt = nullptr;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
-        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql, sqlite3_extended_errcode(m_db));
         sqlite3_finalize(stmt);
         noteFailure(sqlite3_errcode(m_db));
         return nullptr;
@@ -355,7 +363,7 @@ bool Database::exec(const QString& sql, const QVariantList& params, ResultSet* o
         out->m_rows << std::move(row);
     }
     if (rc != SQLITE_DONE) {
-        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql, sqlite3_extended_errcode(m_db));
         sqlite3_finalize(stmt);
         if (out) *out = ResultSet();
         noteFailure(rc);
@@ -378,7 +386,7 @@ bool Database::ExecuteBatch(const QString& sql, const std::function<bool(QVarian
         if (!nextRow(values)) break;
         ok = bindAll(stmt, values, sql);
         if (ok && sqlite3_step(stmt) != SQLITE_DONE) {
-            fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+            fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql, sqlite3_extended_errcode(m_db));
             noteFailure(sqlite3_errcode(m_db));
             ok = false;
         }
@@ -406,7 +414,7 @@ bool Database::ForEachValue(const QString& sql, const QVariantList& params,
         }
     }
     if (rc != SQLITE_DONE) {
-        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql);
+        fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql, sqlite3_extended_errcode(m_db));
         sqlite3_finalize(stmt);
         noteFailure(rc);
         return false;
@@ -435,6 +443,28 @@ ResultSet Database::Query(const QString& sql, const QVariantList& params) {
 
 bool Database::Execute(const QString& sql, const QVariantList& params) {
     return exec(sql, params, nullptr);
+}
+
+FailureKind Database::lastFailureKind() const {
+    switch (m_lastCode & 0xff) {
+        case SQLITE_FULL:
+            return FailureKind::DiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return FailureKind::ReadOnly;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return FailureKind::Damaged;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return FailureKind::Conflict;
+        case SQLITE_CANTOPEN:
+        case SQLITE_IOERR:
+            // A journal that cannot be made in a folder that cannot be written reads as either.
+            return isReadOnly() ? FailureKind::ReadOnly : FailureKind::Database;
+        default:
+            return FailureKind::Database;
+    }
 }
 
 bool Database::BeginTransaction() {

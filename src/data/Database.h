@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+#include "data/Failure.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -97,6 +99,12 @@ public:
     // whole), before it waits for it (up to 5 s): the other reader can step aside.
     void setBusyHandler(std::function<void()> handler) { m_busyHandler = std::move(handler); }
 
+    // A test's stand-in for the disk: called with each statement before it runs; a SQLite result code
+    // other than 0 (SQLITE_FULL, SQLITE_READONLY …) fails the statement as the disk would have. Tests
+    // use it to meet a full or read-only disk at a chosen statement; the program never sets it.
+    using StatementGate = std::function<int(const QString& sql)>;
+    void setStatementGate(StatementGate gate) { m_gate = std::move(gate); }
+
     ResultSet Query(const QString& sql, const QVariantList& params = {});
     bool Execute(const QString& sql, const QVariantList& params = {});
     // Runs one INSERT or UPDATE for many rows, prepared once: `nextRow` puts the values of the next row
@@ -113,6 +121,15 @@ public:
     int changes() const { return m_changes; }
     qint64 lastInsertId() const { return m_lastInsertId; }
     QString lastError() const { return m_lastError; }
+    // What kind of failure the last failed statement was: the disk full, the file read-only, damaged, in
+    // use by another connection (Conflict), or another (Database).
+    FailureKind lastFailureKind() const;
+    // The failure of an operation whose statement just failed: its kind, the service's case and the reason
+    // (what was being done and the database's error).
+    template <typename Case>
+    Failure failure(Case why, const QString& doing) const {
+        return Failure::Of(lastFailureKind(), why, doing + QStringLiteral(": ") + m_lastError);
+    }
 
     bool BeginTransaction();
     bool CommitTransaction();
@@ -132,7 +149,7 @@ private:
     sqlite3_stmt* prepare(const QString& sql);
     bool bindAll(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql);
     bool exec(const QString& sql, const QVariantList& params, ResultSet* out);
-    void fail(const QString& what);
+    void fail(const QString& what, int code = 0);
     void noteFailure(int code);
     static int onBusy(void* self, int count);
 
@@ -140,6 +157,7 @@ private:
     quint64 m_connection = 0;
     QString m_path;
     QString m_lastError;
+    int m_lastCode = 0;  // SQLite's extended code of the last failure; 0 for a failure of our own
     int m_changes = 0;
     qint64 m_lastInsertId = 0;
     bool m_inTransaction = false;
@@ -147,6 +165,7 @@ private:
     bool m_damageSeen = false;
     std::function<void()> m_damageHandler;
     std::function<void()> m_busyHandler;
+    StatementGate m_gate;
 };
 
 // One operation that changes several rows: rolls back when it goes out of scope uncommitted.

@@ -2,7 +2,21 @@
 
 #include <QDir>
 
+#include "data/Log.h"
 #include "ui_AboutWindow.h"
+
+namespace {
+
+// "caption + path", the path shortened in its middle to the label's room; the whole path in its tip.
+void showPath(QLabel* label, const QString& caption, const QString& path) {
+    const QString shown = QDir::toNativeSeparators(path);
+    label->setToolTip(shown);
+    label->setText(caption +
+                   label->fontMetrics().elidedText(shown, Qt::ElideMiddle,
+                                                   330 - label->fontMetrics().horizontalAdvance(caption)));
+}
+
+}  // namespace
 
 AboutWindow::AboutWindow(const QString& programDir, QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::AboutWindow>()) {
@@ -13,14 +27,14 @@ AboutWindow::AboutWindow(const QString& programDir, QWidget* parent)
     font.setPixelSize(22);
     m_ui->标签1->setFont(font);
 
-    // The folder holding the shop's data: beside the program, the user's data folder or --program-dir.
-    const QString dir = QDir::toNativeSeparators(programDir);
-    QLabel* folder = m_ui->程序目录;
-    folder->setToolTip(dir);
-    const QString caption = QStringLiteral("程序目录：");
-    folder->setText(caption +
-                    folder->fontMetrics().elidedText(dir, Qt::ElideMiddle,
-                                                     330 - folder->fontMetrics().horizontalAdvance(caption)));
+    // The folder holding the shop's data: beside the program, the user's data folder or --program-dir;
+    // and the log a shop sends when something goes wrong.
+    showPath(m_ui->程序目录, QStringLiteral("程序目录："), programDir);
+    const QString log = Log::Path();
+    if (log.isEmpty())
+        m_ui->日志文件->setText(QStringLiteral("日志文件：没有打开"));
+    else
+        showPath(m_ui->日志文件, QStringLiteral("日志文件："), log);
 }
 
 AboutWindow::~AboutWindow() = default;

@@ -8,6 +8,7 @@
 #include "app/SystemTimeSetter.h"
 #include "data/Clock.h"
 #include "data/Dates.h"
+#include "data/Log.h"
 #include "data/Words.h"
 #include "gui/MessageBoxes.h"
 #include "ui_LoginWindow.h"
@@ -83,6 +84,7 @@ void LoginWindow::useChangeLayout() {
 void LoginWindow::logIn() {
     const int operatorId = m_ui->组合框1->currentIndex() + 1;
     if (!CheckOperatorPassword(*m_ctx.db, operatorId, m_ui->口令框->text())) {
+        Log::Write(QStringLiteral("登录"), m_ui->组合框1->currentText() + QStringLiteral(" 密码不对"));
         say(QMessageBox::Warning, QStringLiteral("出错信息"),
             QStringLiteral("密码不对，注意大小写，请重新输入！！"));
         m_ui->口令框->clear();
@@ -90,6 +92,7 @@ void LoginWindow::logIn() {
         return;
     }
     m_ctx.currentOperator = m_ui->组合框1->currentText();
+    Log::Write(QStringLiteral("登录"), m_ctx.currentOperator + QStringLiteral(" 登录"));
     finish(QDialog::Accepted);
     Q_EMIT loggedIn();
 }
@@ -101,7 +104,12 @@ void LoginWindow::changePassword() {
         m_ui->口令框1->setFocus();
         return;
     }
-    if (ChangeOperatorPassword(*m_ctx.db, m_ui->组合框1->currentText(), m_ui->口令框->text()))
+    const bool changed =
+        ChangeOperatorPassword(*m_ctx.db, m_ui->组合框1->currentText(), m_ui->口令框->text());
+    Log::Write(QStringLiteral("密码"),
+               m_ui->组合框1->currentText() +
+                   (changed ? QStringLiteral(" 的密码已修改") : QStringLiteral(" 的密码修改失败")));
+    if (changed)
         say(QMessageBox::Information, kPromptTitle, QStringLiteral("密码修改成功，请一定要记住！！"));
     else
         say(QMessageBox::Information, kPromptTitle,

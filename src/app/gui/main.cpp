@@ -14,6 +14,7 @@
 #include "app/gui/VisualStyle.h"
 #include "data/Clock.h"
 #include "data/Database.h"
+#include "data/Log.h"
 #include "data/ProgramDir.h"
 #include "data/Settings.h"
 #include "data/SoundPlayer.h"
@@ -64,6 +65,10 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString programDir = choice.dir;
+    Log::Open(programDir);
+    Log::CatchQtMessages();
+    Log::Write(QStringLiteral("启动"), QStringLiteral("青岚阁租书管理系统 %1, 程序目录 %2")
+                                           .arg(QCoreApplication::applicationVersion(), programDir));
     Settings settings(ShopFiles::SettingsPath(programDir));
     Database db;
     SystemClock clock;
@@ -107,5 +112,7 @@ int main(int argc, char* argv[]) {
     if (modals.run(&login) != QDialog::Accepted) return 0;  // 取 消 at start-up ends the program
 
     QObject::connect(&mainWindow, &MainWindow::ended, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    return app.exec();
+    const int exitCode = app.exec();
+    Log::Write(QStringLiteral("结束"), QStringLiteral("程序退出"));
+    return exitCode;
 }
