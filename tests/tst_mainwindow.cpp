@@ -15,6 +15,7 @@
 #include "app/gui/CommandEntries.h"
 #include "app/gui/LoginWindow.h"
 #include "app/gui/MainWindow.h"
+#include "data/Log.h"
 #include "gui/RollUpMenu.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
@@ -306,6 +307,7 @@ void TestMainWindow::aboutOpensModally() {
     TestShop shop;
     MainWindow window(shop.context());
     const QString dir = shop.dir();
+    Log::Open(dir);
     shop.modals().expect([dir](QDialog* about) {
         QCOMPARE(about->windowTitle(), u"关于"_s);
         QCOMPARE(about->height(), 182);
@@ -313,9 +315,17 @@ void TestMainWindow::aboutOpensModally() {
         auto* folder = about->findChild<QLabel*>(u"程序目录"_s);
         QVERIFY(folder);
         QCOMPARE(folder->text(), u"程序目录："_s + QDir::toNativeSeparators(dir));
+        // And the log a shop sends, in the room of the window's size: no line cut.
+        auto* log = about->findChild<QLabel*>(u"日志文件"_s);
+        QVERIFY(log);
+        QCOMPARE(log->toolTip(), QDir::toNativeSeparators(Log::Path()));
+        QVERIFY(log->text().startsWith(u"日志文件："_s));
+        for (QLabel* label : about->findChildren<QLabel*>())
+            QVERIFY2(label->height() >= label->sizeHint().height(), qPrintable(label->objectName()));
         WindowDriver(about).press(u"确定"_s);
     });
     window.commands()->menuEntry(u"关于(&A)"_s)->trigger();
+    Log::Close();
     QCOMPARE(shop.modals().opened(), QStringList{u"AboutWindow"_s});
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
