@@ -44,6 +44,7 @@
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RollUpMenu.h"
+#include "gui/TextGuard.h"
 #include "gui/WindowOpener.h"
 #include "lists/gui/ListExporter.h"
 #include "lists/gui/ListModes.h"
@@ -126,6 +127,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     connect(m_messagePart, &QLabel::linkActivated, this, [this] { runCommand(Command::Restore); });
     m_help = new HelpDesk(m_ctx.programDir, {}, this);
     qApp->installEventFilter(m_help);
+    // Half a character typed or pasted into any box is taken out there, with a word, never stored as "?".
+    new TextGuard(*m_ctx.messages, this);
     // The main list's modes, its side panel and paging; a resize reads the page again for the new height.
     m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp, m_sidePanel, this);
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
