@@ -10,6 +10,7 @@
 #include "app/SystemTimeSetter.h"
 #include "app/gui/LoginWindow.h"
 #include "app/gui/MainWindow.h"
+#include "app/gui/SingleInstance.h"
 #include "app/gui/SplashWindow.h"
 #include "app/gui/VisualStyle.h"
 #include "data/Clock.h"
@@ -80,6 +81,26 @@ int main(int argc, char* argv[]) {
     PulseSoundPlayer sounds;
     SystemSlipPrinter slips(messages, fileDialogs, programDir);
 
+    // One program per program directory: a second start brings the running one forward and ends.
+    SingleInstance instance(programDir);
+    switch (instance.start()) {
+        case SingleInstance::Start::Shown:
+            Log::Write(QStringLiteral("启动"), QStringLiteral("已经在运行：把它调到前面，这次不再打开"));
+            return 0;
+        case SingleInstance::Start::NoAnswer:
+            Log::Write(QStringLiteral("启动"), QStringLiteral("已经在运行但没有回应：这次不再打开"));
+            messages.critical(
+                nullptr, QStringLiteral("青岚阁租书管理系统"),
+                QStringLiteral("这个书店（程序目录 %1）的青岚阁租书管理系统已经在运行，但它没有回应："
+                               "可能是另一个用户打开的，或者它停住了。\n为了不让两个程序同时改一份"
+                               "数据，这次不再打开。请先关掉正在运行的那一个。")
+                    .arg(QDir::toNativeSeparators(programDir)));
+            return 1;
+        case SingleInstance::Start::First:
+        case SingleInstance::Start::NoLock:
+            break;
+    }
+
     AppContext ctx;
     ctx.programDir = programDir;
     ctx.db = &db;
@@ -100,6 +121,18 @@ int main(int argc, char* argv[]) {
     app.processEvents();
 
     MainWindow mainWindow(ctx);
+    QObject::connect(&instance, &SingleInstance::showRequested, &mainWindow, [&mainWindow] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {  // the login, a question: to the front
+            modal->raise();
+            modal->activateWindow();
+        } else if (!mainWindow.isVisible()) {
+            mainWindow.ShowFromTray();  // from the tray only through the login, as a click on its icon
+        } else {
+            mainWindow.showNormal();
+            mainWindow.raise();
+            mainWindow.activateWindow();
+        }
+    });
     if (!mainWindow.openDatabase()) return 0;
 
     QEventLoop pause;
