@@ -523,9 +523,9 @@ void TestCsvExport::reminderExport() {
     QVERIFY(shop.addMember(u"M6"_s, u"欧阳\"小\"明"_s) > 0);
     const qint64 last = shop.addRental(u"M6"_s, u"B2"_s, QDate(2026, 1, 31), 0.5, 12.5);
     QVERIFY(last > 0);
-    ResultSet overdue = Rentals::OverdueRentals(shop.db(), QDate(2026, 2, 20));
+    const Result<ResultSet> overdue = Rentals::OverdueRentals(shop.db(), QDate(2026, 2, 20));
     QVERIFY(overdue.ok());
-    QVERIFY(overdue.rowCount() > 2);
+    QVERIFY(overdue->rowCount() > 2);
     ReminderWindow window(shop.context(), QDate(2026, 2, 20));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());

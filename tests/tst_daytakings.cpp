@@ -56,11 +56,11 @@ public:
     void lend(const QString& member, const QString& book, const QString& deposit, const QString& by,
               const QDateTime& when) {
         m_shop.addBook(book, book);
-        const RentalCounter::RentOutOutcome outcome = RentalCounter::RentOut(
+        const Result<RentalCounter::RentedOut> rented = RentalCounter::RentOut(
             m_shop.db(), m_shop.settings(),
             {member, book, u"0.5"_s, deposit, QDate(2026, 1, 1), when.date(), by, when});
-        QCOMPARE(outcome.result, RentalCounter::RentOutResult::Rented);
-        m_rentals[book] = outcome.rentalId;
+        QVERIFY2(rented.ok(), qPrintable(rented ? QString() : rented.failure().describe()));
+        m_rentals[book] = rented->rentalId;
         if (when.date() == kDay) till += NumberFromText(deposit);
     }
 
@@ -84,11 +84,12 @@ public:
                 deposits += m_shop.db().Query(u"SELECT bsyj FROM zjk WHERE id = ?"_s, {id}).Number();
             }
         }
-        const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(m_shop.db(), request);
-        QCOMPARE(outcome.result, RentalCounter::SettlementResult::Settled);
+        const Result<RentalCounter::Settlement> settled =
+            RentalCounter::ReturnAndSettle(m_shop.db(), request);
+        QVERIFY2(settled.ok(), qPrintable(settled ? QString() : settled.failure().describe()));
         if (when.date() != kDay) return;
         till -= deposits;
-        if (payment == PaymentChoice::Cash) till += outcome.rentTotal.toDouble();
+        if (payment == PaymentChoice::Cash) till += settled->rentTotal.toDouble();
     }
 
     void topUp(const QString& member, const QString& amount, const QString& by, const QDateTime& when) {
@@ -279,10 +280,9 @@ void TestDayTakings::dayWithNothingGivesZeros() {
     QVERIFY(shop.addBook(u"B1"_s, u"书"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, kDay.addDays(-10), 0.5, 20) > 0);
     QVERIFY(shop.addBook(u"B2"_s, u"书二"_s) > 0);
-    QCOMPARE(RentalCounter::RentOut(shop.db(), shop.settings(),
-                                    {u"M1"_s, u"B2"_s, u"0.5"_s, u"10"_s, {}, kDay, kOwner, at(kDay, 9)})
-                 .result,
-             RentalCounter::RentOutResult::Rented);
+    QVERIFY(RentalCounter::RentOut(shop.db(), shop.settings(),
+                                   {u"M1"_s, u"B2"_s, u"0.5"_s, u"10"_s, {}, kDay, kOwner, at(kDay, 9)})
+                .ok());
 
     const DayTakings takings = ReadDayTakings(shop.db(), day);
     QVERIFY2(takings.ok, qPrintable(takings.error));

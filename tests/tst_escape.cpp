@@ -53,7 +53,8 @@ std::unique_ptr<QWidget> MakeWindow(TestShop& shop, const QString& kind, QWidget
     if (kind == u"AboutWindow"_s) return std::make_unique<AboutWindow>(shop.dir(), parent);
     if (kind == u"LoginWindow"_s) return std::make_unique<LoginWindow>(ctx, QString(), parent);
     if (kind == u"HelpWindow"_s) return std::make_unique<HelpWindow>(parent);
-    if (kind == u"RentalWindow"_s) return std::make_unique<RentalWindow>(ctx, u"租"_s, QString(), parent);
+    if (kind == u"RentalWindow"_s)
+        return std::make_unique<RentalWindow>(ctx, RentalWindow::Mode::Renting, QString(), parent);
     if (kind == u"ReminderWindow"_s)
         return std::make_unique<ReminderWindow>(
             ctx, Rentals::OverdueCutoff(*ctx.settings, ctx.clock->today()), parent);

@@ -107,7 +107,8 @@ void TestHelp::eachWindowKindOpensItsPage() {
     };
     const QList<Kind> kinds = {
         {"main window", [&] { return new MainWindow(ctx); }, u"02-main.md"_s},
-        {"rental window", [&] { return new RentalWindow(ctx, u"租"_s); }, u"05-rentals.md"_s},
+        {"rental window", [&] { return new RentalWindow(ctx, RentalWindow::Mode::Renting); },
+         u"05-rentals.md"_s},
         {"book window", [&] { return new BookWindow(ctx, u"添加"_s); }, u"03-books.md"_s},
         {"book types", [&] { return new BookTypeWindow(ctx); }, u"03-books.md"_s},
         {"member window", [&] { return new MemberWindow(ctx, u"添加"_s); }, u"04-members.md"_s},
@@ -162,7 +163,7 @@ void TestHelp::f1InTheMainAndRentalWindows() {
     {
         HelpDesk desk(shop.dir());
         qApp->installEventFilter(&desk);
-        RentalWindow rental(shop.context(), u"租"_s);
+        RentalWindow rental(shop.context(), RentalWindow::Mode::Renting);
         rental.show();
         QVERIFY(QTest::qWaitForWindowExposed(&rental));
         auto* member = rental.findChild<QLineEdit*>(u"会员编号"_s);

@@ -202,10 +202,11 @@ void TestListResults::shopsAnswerAsThePlainStatements() {
                 "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
                 "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"_s,
                 {number});
-            const MemberRentals::Outcome loaded = MemberRentals::Load(db, shop.settings(), number, kToday);
-            QVERIFY(loaded.ok);
-            QCOMPARE(loaded.rows.size(), expected.rowCount());
-            for (const RentalListRow& row : loaded.rows) {
+            const Result<QVector<RentalListRow>> loaded =
+                MemberRentals::Load(db, shop.settings(), number, kToday);
+            QVERIFY(loaded.ok());
+            QCOMPARE(loaded->size(), expected.rowCount());
+            for (const RentalListRow& row : loaded.value()) {
                 const bool old = expected.FieldText(7) == Words::OldBook;
                 const QString kind = old ? u"旧"_s : u"新"_s;
                 const QDate lent = expected.ReadField(4).toDate();

@@ -53,7 +53,7 @@ void VerifyReturned(TestShop& shop, const QString& text, qint64 rental) {
 class Counter : public DrivenWindow<RentalWindow> {
 public:
     explicit Counter(TestShop& shop, const QString& member = QString())
-        : DrivenWindow(shop, u"租"_s, member) {}
+        : DrivenWindow(shop, RentalWindow::Mode::Renting, member) {}
     void lend(const QString& member, const QString& book) {
         driver().typeAndEnter(u"会员编号"_s, member);
         driver().typeAndEnter(u"图书编号框"_s, book);

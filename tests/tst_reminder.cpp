@@ -35,12 +35,11 @@ QStringList Rows(const QTreeWidget* list) {
 
 // The member numbers of the overdue rentals as the shop's settings find them today.
 QStringList OverdueMembers(TestShop& shop) {
-    QString error;
-    ResultSet overdue =
-        Rentals::OverdueRentals(shop.db(), Rentals::OverdueCutoff(shop.settings(), kToday), &error);
-    if (!overdue.ok()) return {u"failed: "_s + error};
+    Result<ResultSet> overdue =
+        Rentals::OverdueRentals(shop.db(), Rentals::OverdueCutoff(shop.settings(), kToday));
+    if (!overdue) return {u"failed: "_s + overdue.failure().describe()};
     QStringList members;
-    for (overdue.MoveFirst(); !overdue.AtEnd(); overdue.MoveNext()) members << overdue.FieldText(2);
+    for (overdue->MoveFirst(); !overdue->AtEnd(); overdue->MoveNext()) members << overdue->FieldText(2);
     return members;
 }
 
@@ -106,7 +105,7 @@ QStringList Ids(const QTreeWidget* list) {
 
 QStringList OverdueIds(TestShop& shop, const QDate& cutoff) {
     QStringList ids;
-    for (ResultSet all = Rentals::OverdueRentals(shop.db(), cutoff); !all.AtEnd(); all.MoveNext())
+    for (ResultSet all = Rentals::OverdueRentals(shop.db(), cutoff).value(); !all.AtEnd(); all.MoveNext())
         ids << all.FieldText(1);
     return ids;
 }
@@ -164,24 +163,23 @@ void TestReminder::overdueIsOutLongerThanThePeriod() {
     TestShop shop;
     FillShop(shop);
     // 15 days: lent on 5 May is not yet overdue, lent on 4 May is; the returned-owed rental never is.
-    QString error;
-    ResultSet overdue = Rentals::OverdueRentals(shop.db(), QDate(2026, 5, 5), &error);
-    QVERIFY2(overdue.ok(), qPrintable(error));
-    QCOMPARE(overdue.fieldNames(),
+    const Result<ResultSet> overdue = Rentals::OverdueRentals(shop.db(), QDate(2026, 5, 5));
+    QVERIFY2(overdue.ok(), qPrintable(overdue ? QString() : overdue.failure().describe()));
+    QCOMPARE(overdue->fieldNames(),
              (QStringList{u"id"_s, u"hyid"_s, u"hyxm"_s, u"sm"_s, u"jsrq"_s, u"bsyj"_s}));
-    QCOMPARE(overdue.rowCount(), 2);
-    QCOMPARE(overdue.FieldText(u"id"_s), u"1"_s);
+    QCOMPARE(overdue->rowCount(), 2);
+    QCOMPARE(overdue->FieldText(u"id"_s), u"1"_s);
     QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s}));
-    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 5)), qint64(2));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 5)).value(), qint64(2));
     // A day later the 5 May rental is overdue too; M3's returned rental still is not.
     shop.settings().WriteSetting(SettingKeys::ReminderDays, u"14"_s);
     QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s, u"M2"_s}));
-    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 6)), qint64(3));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 6)).value(), qint64(3));
     // A rental whose book or member has no record (a damaged file) is neither listed nor counted.
     QVERIFY(shop.db().Execute(u"DELETE FROM tsk WHERE tsid = 'B2'"_s));
     QVERIFY(shop.db().Execute(u"DELETE FROM hyk WHERE hyid = 'M3'"_s));
     QCOMPARE(OverdueMembers(shop), (QStringList{u"M1"_s, u"M1"_s}));
-    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 6)), qint64(2));
+    QCOMPARE(Rentals::CountOverdueRentals(shop.db(), QDate(2026, 5, 6)).value(), qint64(2));
     QVERIFY(shop.db().Execute(u"INSERT INTO tsk (tsid, sm) VALUES ('B2', '边城')"_s));
     shop.settings().WriteSetting(SettingKeys::ReminderDays, u"0"_s);
     QCOMPARE(OverdueMembers(shop).count(u"M3"_s), 0);
@@ -211,9 +209,9 @@ void TestReminder::failedQueryIsNotNothingOverdue() {
     FillShop(shop);
     MainWindow window(shop.context());
     QVERIFY(shop.db().Execute(u"ALTER TABLE zjk RENAME TO zjk_gone"_s));
-    QString error;
-    QVERIFY(!Rentals::OverdueRentals(shop.db(), kToday, &error).ok());
-    QVERIFY(!error.isEmpty());
+    const Result<ResultSet> overdue = Rentals::OverdueRentals(shop.db(), kToday);
+    QVERIFY(!overdue.ok());
+    QVERIFY(!overdue.failure().reason.isEmpty());
     // The menu and the login say so and open no empty reminder.
     for (int i = 0; i < 2; ++i)
         shop.messages().expect(QMessageBox::Warning,
@@ -223,6 +221,17 @@ void TestReminder::failedQueryIsNotNothingOverdue() {
     window.afterLogin();
     QVERIFY(shop.modals().opened().isEmpty());
     QCOMPARE(shop.sounds().played(), QStringList{u":/login.wav"_s});
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+
+    // A reminder whose rows cannot be read (the file failed after the menu looked) says so in its words
+    // for a database in trouble, and holds no rows.
+    shop.messages().expect(QMessageBox::Warning,
+                           u"超期未还的图书没能全部查出来：数据库被其它程序所占用或是已损坏！"_s,
+                           QMessageBox::Ok, u"提示信息："_s);
+    ReminderWindow reminder(shop.context(), kToday);
+    QVERIFY(reminder.allRowsRead());
+    QCOMPARE(reminder.list()->topLevelItemCount(), 0);
+    QCOMPARE(reminder.overdueCount(), qint64(-1));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

@@ -95,9 +95,11 @@ void TestRentalCounter::returnFollowsTheRentalRecord() {
     for (const QString& row : debts)
         request.debts << RentalCounter::SettlementRow{ids.value(row), u"B4"_s, 2, Money::FromCents(100)};
 
-    const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(db, request);
-    QCOMPARE(outcome.result,
-             settled ? RentalCounter::SettlementResult::Settled : RentalCounter::SettlementResult::Failed);
+    const Result<RentalCounter::Settlement> outcome = RentalCounter::ReturnAndSettle(db, request);
+    QCOMPARE(outcome.ok(), settled);
+    // A row that is not what the list showed (another member's, no longer out or owed, gone) is stale.
+    if (!settled) QVERIFY(outcome.failedWith(RentalCounter::SettleCase::RowChanged));
+    if (!settled) QCOMPARE(outcome.kind(), FailureKind::Stale);
     QVERIFY(!db.inTransaction());
 
     auto named = [&](const QString& sql) {

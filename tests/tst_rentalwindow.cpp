@@ -16,12 +16,17 @@
 
 #include "app/gui/VisualStyle.h"
 #include "data/Numbers.h"
+#include "gui/FailureMessages.h"
+#include "rentals/RentalCounter.h"
 #include "rentals/gui/RentalWindow.h"
 #include "support/DrivenWindow.h"
+#include "support/StorageFaults.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(StorageFaults::Fault)
 
 namespace {
 
@@ -34,8 +39,8 @@ const QString kMarkFailed = u"记录已出借否时出错，请退出再进来�
 // rows, pressing buttons.
 class Counter : public DrivenWindow<RentalWindow> {
 public:
-    Counter(TestShop& shop, const QString& modeWord, const QString& member = QString())
-        : DrivenWindow(shop, modeWord, member) {}
+    Counter(TestShop& shop, RentalWindow::Mode mode, const QString& member = QString())
+        : DrivenWindow(shop, mode, member) {}
 
     QTreeWidget* list() { return find<QTreeWidget>(u"超级列表框1"_s); }
     QRadioButton* radio(const QString& name) { return find<QRadioButton>(name); }
@@ -111,6 +116,42 @@ double Count(Database& db, const QString& sql, const QVariantList& params = {}) 
     return db.Query(sql, params).Number();
 }
 
+// Every row of the tables a lending or a settlement writes to, one line each: what "nothing written"
+// compares.
+QStringList Stored(Database& db) {
+    QStringList lines;
+    for (const QString& table : {u"zjk"_s, u"tsk"_s, u"hyk"_s, u"syls"_s, u"zhmx"_s}) {
+        ResultSet rows = db.Query(u"SELECT * FROM "_s + table + u" ORDER BY rowid"_s);
+        if (!rows.ok()) return {u"unreadable "_s + table};
+        for (; !rows.AtEnd(); rows.MoveNext()) {
+            QStringList cells{table};
+            for (int f = 1; f <= rows.fieldCount(); ++f) cells << rows.FieldText(f);
+            lines << cells.join(u'|');
+        }
+    }
+    return lines;
+}
+
+// A second program on the shop's file (another counter, another computer) takes these rentals of the
+// member back and settles them in cash, through its own connection. False when it could not.
+bool ReturnElsewhere(TestShop& shop, const QString& member, const QVector<qint64>& rentals) {
+    Database other;
+    if (!other.OpenDatabase(shop.context().databasePath(), u"7351"_s)) return false;
+    RentalCounter::SettlementRequest request;
+    request.memberNumber = member;
+    request.payment = PaymentChoice::Cash;
+    request.when = shop.clock().now();
+    request.today = request.when.date();
+    request.operatorName = u"另一台电脑"_s;
+    for (qint64 id : rentals) {
+        const ResultSet rental = other.Query(u"SELECT tsid FROM zjk WHERE id = ?"_s, {id});
+        request.returning << RentalCounter::SettlementRow{id, rental.FieldText(1), 1, Money::FromCents(50)};
+    }
+    const Result<RentalCounter::Settlement> settled = RentalCounter::ReturnAndSettle(other, request);
+    if (!settled) qWarning().noquote() << "the other program failed:" << settled.failure().describe();
+    return settled.ok();
+}
+
 }  // namespace
 
 // The counter window: looking members and books up, lending, and taking back with settlement.
@@ -143,13 +184,16 @@ private Q_SLOTS:
     void totalsFollowEveryLookUp();
     void totalsAndSettlementAreWholeCents_data();
     void totalsAndSettlementAreWholeCents();
+    void rowReturnedElsewhereIsStale();
+    void failuresSayWhatHappened_data();
+    void failuresSayWhatHappened();
     void keyboardVisitsOnlyWhatTheOperatorUses();
 };
 
 void TestRentalWindow::opensInItsTwoModes() {
     TestShop shop;
     shop.context().currentOperator = u"书店员工"_s;
-    Counter renting(shop, u"租"_s);
+    Counter renting(shop, RentalWindow::Mode::Renting);
     RentalWindow& w = renting.window();
     QCOMPARE(w.windowTitle(), u"图书租借管理窗口"_s);
     QCOMPARE(w.height(), 498);
@@ -191,7 +235,7 @@ void TestRentalWindow::opensInItsTwoModes() {
     renting.press(u"租借按钮"_s);
     QCOMPARE(w.mode(), RentalWindow::Mode::Renting);
 
-    Counter settling(shop, QString());
+    Counter settling(shop, RentalWindow::Mode::Settling);
     QCOMPARE(settling.window().mode(), RentalWindow::Mode::Settling);
     QCOMPARE(settling.window().height(), 498);
     QVERIFY(!settling.find(u"分组框图书信息"_s)->isVisibleTo(&settling.window()));
@@ -207,7 +251,7 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     const QDate lentOn = shop.clock().today();
 
     {
-        Counter counter(shop, u"租"_s);
+        Counter counter(shop, RentalWindow::Mode::Renting);
         counter.lookUpMember(u"M001"_s);
         QCOMPARE(counter.text(u"姓名框"_s), u"张三"_s);
         counter.lookUpBook(u"B1"_s);
@@ -240,7 +284,7 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
 
     // Three days later: three old books of one day are billed in periods of 2 days, so two periods each.
     shop.clock().advanceDays(3);
-    Counter counter(shop, QString(), u"M001"_s);
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M001"_s);
     QCOMPARE(counter.list()->topLevelItemCount(), 3);
     QCOMPARE(counter.row(0).mid(4, 3), (QStringList{u"3"_s, u"0.5"_s, u"1"_s}));
     const qint64 first = counter.row(0).at(0).trimmed().toLongLong();
@@ -310,8 +354,8 @@ void TestRentalWindow::sameCopyIsNeverLentTwice() {
     QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
     QVERIFY(shop.addMember(u"M2"_s, u"乙"_s) > 0);
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
-    Counter fromMenu(shop, u"租"_s);
-    Counter fromList(shop, u"租"_s);
+    Counter fromMenu(shop, RentalWindow::Mode::Renting);
+    Counter fromList(shop, RentalWindow::Mode::Renting);
     fromMenu.lookUpMember(u"M1"_s);
     fromMenu.lookUpBook(u"B1"_s);
     fromList.lookUpMember(u"M2"_s);
@@ -346,7 +390,7 @@ void TestRentalWindow::bookLookUpFollowsTheMember() {
     QVERIFY(shop.addMember(u"V1"_s, u"贵宾"_s, u"VIP会员"_s) > 0);
     QVERIFY(shop.addMember(u"G1"_s, u"高级"_s, u"高级会员"_s) > 0);
     QVERIFY(shop.addBook(u"B1"_s, u"红楼梦"_s, 1.0) > 0);
-    Counter counter(shop, u"租"_s);
+    Counter counter(shop, RentalWindow::Mode::Renting);
     counter.fill(u"押金框"_s, u"9"_s);
 
     // A book before any member: no level yet, so no rent and the deposit box keeps its text.
@@ -374,7 +418,7 @@ void TestRentalWindow::leavingANumberBoxLooksItUpAgain() {
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s, 1.0) > 0);
     QVERIFY(shop.addBook(u"B2"_s, u"家"_s) > 0);
     {
-        Counter counter(shop, u"租"_s);
+        Counter counter(shop, RentalWindow::Mode::Renting);
         counter.lookUpMember(u"M1"_s);
         counter.lookUpBook(u"B1"_s);
         counter.fill(u"日租金框"_s, u"7"_s);
@@ -412,7 +456,7 @@ void TestRentalWindow::listShowsBooksOutFirstNewBeforeOld() {
     QVERIFY(shop.addRental(u"M1"_s, u"B4"_s, today.addDays(-2), 0.5, 0, u"新"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B5"_s, today.addDays(-4)) > 0);
 
-    Counter counter(shop, QString(), u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
     QStringList books;
     for (int r = 0; r < counter.list()->topLevelItemCount(); ++r) books << counter.row(r).at(1);
     QCOMPARE(books, (QStringList{u"B5"_s, u"B4"_s, u"B3"_s, u"B1"_s}));
@@ -439,7 +483,7 @@ void TestRentalWindow::badNumberBoxesWriteNothing() {
     TestShop shop;
     QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, level) > 0);
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
-    Counter counter(shop, u"租"_s);
+    Counter counter(shop, RentalWindow::Mode::Renting);
     counter.lookUpMember(u"M1"_s);
     counter.lookUpBook(u"B1"_s);
     if (!dailyRent.isNull()) counter.fill(u"日租金框"_s, dailyRent);
@@ -484,7 +528,7 @@ void TestRentalWindow::numbersAreLookedUpSafely() {
     auto clean = [](QString number) { return number.remove(u' ').remove(u'　'); };
     const QString memberNumber = clean(typed.left(10));
     const QString bookNumber = clean(typed.left(15));
-    Counter counter(shop, u"租"_s);
+    Counter counter(shop, RentalWindow::Mode::Renting);
 
     if (member.isNull())
         shop.messages().expect(QMessageBox::Information,
@@ -509,7 +553,7 @@ void TestRentalWindow::unknownMemberClearsPanelAndList() {
     QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"初级会员"_s, 20) > 0);
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-2)) > 0);
-    Counter counter(shop, QString(), u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
     QCOMPARE(counter.list()->topLevelItemCount(), 1);
     counter.press(u"全选"_s);
     QCOMPARE(counter.window().totals().returnSelection, QList<int>{0});
@@ -534,7 +578,7 @@ void TestRentalWindow::failedLookUpsAreNotMissingRecords() {
     QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"初级会员"_s, 20) > 0);
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
     QVERIFY(shop.addBook(u"B2"_s, u"家"_s) > 0);
-    Counter counter(shop, u"租"_s, u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Renting, u"M1"_s);
     counter.lookUpBook(u"B1"_s);
     QCOMPARE(counter.text(u"书名框"_s), u"围城"_s);
 
@@ -570,7 +614,7 @@ void TestRentalWindow::failingStatementRollsBackTheWholeReturn() {
         shop.db().Execute(u"CREATE TRIGGER refuse_b2 BEFORE UPDATE ON tsk WHEN NEW.tsid = 'B2' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
 
-    Counter counter(shop, u"租"_s, u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Renting, u"M1"_s);
     counter.press(u"全选"_s);
     QCOMPARE(counter.window().mode(), RentalWindow::Mode::Settling);
     QCOMPARE(counter.text(u"租金标签"_s), u"1.00"_s);
@@ -605,7 +649,7 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
     QVERIFY(shop.addRental(u"M1"_s, u"B3"_s, today, 1.0, 0, u"新"_s) > 0);
 
     shop.context().currentOperator = u"书店员工"_s;
-    Counter counter(shop, QString(), u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
     const qint64 first = counter.row(0).at(0).trimmed().toLongLong();
     QCOMPARE(counter.text(u"帐户金额框"_s), u"1"_s);
     // A top-up made in another window after this look-up is kept, whatever the box shows.
@@ -665,7 +709,7 @@ void TestRentalWindow::escapeAfterTheTopUpRequestClosesTheCounter() {
     QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-1)) > 0);
-    Counter counter(shop, QString(), u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
     QSignalSpy topUp(&counter.window(), &RentalWindow::topUpRequested);
     counter.scan(u"B1"_s);
     shop.messages().expect(QMessageBox::Information,
@@ -713,7 +757,7 @@ void TestRentalWindow::textsShowWholeUnderEveryStyle() {
     const QStringList styles = VisualStyleNames();
     for (int style = 0; style < styles.size(); ++style) {
         ApplyVisualStyle(*qApp, style);
-        Counter counter(shop, u"租"_s, u"M1"_s);
+        Counter counter(shop, RentalWindow::Mode::Renting, u"M1"_s);
         RentalWindow& w = counter.window();
         QCOMPARE(w.size(), QSize(800, 498));
 
@@ -759,7 +803,7 @@ void TestRentalWindow::scannerRentsAndTakesBackWithKeysAlone() {
     const QStringList books{u"TS00001"_s, u"TS00002"_s, u"TS00003"_s};
     for (const QString& book : books) QVERIFY(shop.addBook(book, u"书"_s + book, 0.5) > 0);
     {
-        Counter counter(shop, u"租"_s);
+        Counter counter(shop, RentalWindow::Mode::Renting);
         QCOMPARE(counter.focusName(), u"会员编号"_s);
         counter.scan(u"HY00001"_s);
         QCOMPARE(counter.text(u"姓名框"_s), u"张三"_s);
@@ -785,7 +829,7 @@ void TestRentalWindow::scannerRentsAndTakesBackWithKeysAlone() {
     // Three days later (two periods of 0.5 each) the counter opens for returns with the keyboard in the
     // book box; each label finds its member and ticks its row.
     shop.clock().advanceDays(3);
-    Counter counter(shop, QString());
+    Counter counter(shop, RentalWindow::Mode::Settling);
     QCOMPARE(counter.focusName(), u"图书编号框"_s);
     for (int i = 0; i < books.size(); ++i) {
         counter.scan(books[i]);
@@ -861,7 +905,7 @@ void TestRentalWindow::scannedBookFindsItsPlace() {
     QVERIFY(shop.db().Execute(u"UPDATE zjk SET hf = '已还', zjts = 5, hjzj = 2.5 WHERE id = ?"_s, {owed}));
     QVERIFY(shop.db().Execute(u"UPDATE tsk SET cjh = '在库' WHERE tsid = 'B5'"_s));
 
-    Counter counter(shop, QString(), u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
     QCOMPARE(counter.focusName(), u"图书编号框"_s);
     counter.scan(u"B1"_s);
     QCOMPARE(counter.tickedBooks(), QStringList{u"B1"_s});
@@ -919,7 +963,7 @@ void TestRentalWindow::wholeVisitByScanner() {
     QVERIFY(shop.db().Execute(u"UPDATE zjk SET hf = '已还', zjts = 7, hjzj = 3.5 WHERE id = ?"_s, {owed}));
     QVERIFY(shop.db().Execute(u"UPDATE tsk SET cjh = '在库' WHERE tsid = 'HB05'"_s));
 
-    Counter counter(shop, u"租"_s);
+    Counter counter(shop, RentalWindow::Mode::Renting);
     counter.scan(u"HY001"_s);
     QCOMPARE(counter.focusName(), u"图书编号框"_s);
     QStringList ticked, returned, lentNow;
@@ -985,7 +1029,7 @@ void TestRentalWindow::leavingTheBookBoxSaysNothingOfReturns() {
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
     QVERIFY(shop.addBook(u"B2"_s, u"家"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-1)) > 0);
-    Counter counter(shop, u"租"_s, u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Renting, u"M1"_s);
     counter.lookUpBook(u"B2"_s);
     QCOMPARE(counter.text(u"书名框"_s), u"家"_s);
     counter.driver().typeAndLeave(u"图书编号框"_s, u"B1"_s);
@@ -1015,7 +1059,7 @@ void TestRentalWindow::totalsFollowEveryLookUp() {
     QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, lent, 0.5, 5) > 0);
     QVERIFY(shop.addRental(u"M2"_s, u"B3"_s, lent, 0.5, 5) > 0);
 
-    Counter counter(shop, QString(), u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
     QCOMPARE(counter.text(u"共未还书标签"_s), u"2"_s);
     counter.key(Qt::Key_F7);  // 全选
     QCOMPARE(counter.text(u"归还数标签"_s), u"2"_s);
@@ -1041,7 +1085,7 @@ void TestRentalWindow::totalsFollowEveryLookUp() {
 void TestRentalWindow::keyboardVisitsOnlyWhatTheOperatorUses() {
     TestShop shop;
     shop.context().currentOperator = u"书店员工"_s;
-    Counter counter(shop, u"租"_s);
+    Counter counter(shop, RentalWindow::Mode::Renting);
     RentalWindow& w = counter.window();
     // A group of radio buttons is one stop; the arrow keys move within it.
     const QStringList ends{u"超级列表框1"_s, u"全选"_s, u"租借按钮"_s, u"归还按钮"_s, u"退出按钮"_s};
@@ -1099,6 +1143,9 @@ void TestRentalWindow::totalsAndSettlementAreWholeCents_data() {
                                 << u"0.40"_s;
     QTest::newRow("书和旧欠") << QStringList{u"0.2"_s, u"0.1"_s, u"欠0.1"_s, u"欠0.2"_s} << QList<int>()
                               << u"0.60"_s;
+    QTest::newRow("大额加一分") << QStringList{u"99999.99"_s, u"0.01"_s} << QList<int>() << u"100000.00"_s;
+    QTest::newRow("大额加0.1加0.2") << QStringList{u"123456.78"_s, u"0.1"_s, u"欠0.2"_s, u"欠876543.21"_s}
+                                    << QList<int>{0, 1, 2} << u"123457.08"_s;
 }
 
 void TestRentalWindow::totalsAndSettlementAreWholeCents() {
@@ -1107,9 +1154,12 @@ void TestRentalWindow::totalsAndSettlementAreWholeCents() {
     QFETCH(QString, rentLabel);
     TestShop shop;
     Database& db = shop.db();
-    // From the account: the balance shows what was taken to the cent.
+    const qint64 cents = qRound64(rentLabel.toDouble() * 100);
+    // From the account: the balance shows what was taken to the cent. It holds 100.00, or the rent when
+    // that is more.
+    const qint64 opening = std::max<qint64>(10000, cents);
     shop.settings().WriteSetting(u"收费方式"_s, u"中级会员"_s, u"1"_s);
-    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"中级会员"_s, 100) > 0);
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"中级会员"_s, Money::FromCents(opening).toDouble()) > 0);
     const QDate today = shop.clock().today();
     for (int i = 0; i < rentals.size(); ++i) {
         QString rental = rentals[i];
@@ -1129,7 +1179,7 @@ void TestRentalWindow::totalsAndSettlementAreWholeCents() {
         }
     }
 
-    Counter counter(shop, QString(), u"M1"_s);
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
     QCOMPARE(counter.list()->topLevelItemCount(), rentals.size());
     if (ticked.isEmpty())
         counter.press(u"全选"_s);
@@ -1144,14 +1194,13 @@ void TestRentalWindow::totalsAndSettlementAreWholeCents() {
         sum += row.rent.cents();
         rentOf.insert(row.id, row.rent.cents());
     }
-    const qint64 cents = qRound64(rentLabel.toDouble() * 100);
     QCOMPARE(sum, cents);
     QCOMPARE(counter.window().totals().rentTotal.cents(), cents);
     QCOMPARE(counter.text(u"租金标签"_s), rentLabel);
 
     // The settlement writes exactly those cents: each rental's rent, the till journal and the balance.
     QVERIFY(counter.radio(u"帐户单选框"_s)->isChecked());
-    const QString balance = Money::FromCents(10000 - cents).twoDecimalText();
+    const QString balance = Money::FromCents(opening - cents).twoDecimalText();
     shop.messages().expect(QMessageBox::Information, u"已从帐户扣 "_s + rentLabel + u" 元租金，余额 "_s +
                                                          balance + u" 元！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
@@ -1165,8 +1214,139 @@ void TestRentalWindow::totalsAndSettlementAreWholeCents() {
     qint64 journalCents = 0;
     for (; !journal.AtEnd(); journal.MoveNext()) journalCents += Money::FromNumber(journal.Number()).cents();
     QCOMPARE(journalCents, cents);
-    QCOMPARE(Balance(db, u"M1"_s), Money::FromCents(10000 - cents).toDouble());
+    QCOMPARE(Balance(db, u"M1"_s), Money::FromCents(opening - cents).toDouble());
     QCOMPARE(counter.list()->topLevelItemCount(), rentals.size() - rentOf.size());
+}
+
+// A book the list shows out is taken back meanwhile by another program on the same file. Settling it
+// here books nothing, says the record changed, and shows the member's list as stored now; the tick of
+// the row still out stays, and the next press settles it.
+void TestRentalWindow::rowReturnedElsewhereIsStale() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    for (const QString& book : {u"B1"_s, u"B2"_s, u"B3"_s}) QVERIFY(shop.addBook(book, u"书"_s + book) > 0);
+    const QDate lent = shop.clock().today().addDays(-1);
+    QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, lent, 0.5, 5) > 0);
+    const qint64 second = shop.addRental(u"M1"_s, u"B2"_s, lent, 0.5, 5);
+    QVERIFY(shop.addRental(u"M1"_s, u"B3"_s, lent, 0.5, 5) > 0);
+
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
+    QCOMPARE(counter.list()->topLevelItemCount(), 3);
+    counter.tick(0);
+    QVERIFY(ReturnElsewhere(shop, u"M1"_s, {second}));
+    counter.tick(1);  // B2, as the list still shows it
+    QCOMPARE(counter.tickedBooks(), (QStringList{u"B1"_s, u"B2"_s}));
+    const QStringList before = Stored(shop.db());
+
+    shop.messages().expect(QMessageBox::Warning, kStaleRecord, QMessageBox::Ok, kPrompt);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(Stored(shop.db()), before);
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM syls WHERE czy <> '另一台电脑'"_s), 0.0);
+    // Looked up again: B2 is no longer listed, B1 keeps its tick.
+    QCOMPARE(counter.text(u"会员编号"_s), u"M1"_s);
+    QStringList books;
+    for (const RentalListRow& row : counter.window().listRows()) books << row.bookNumber;
+    QCOMPARE(books, (QStringList{u"B1"_s, u"B3"_s}));
+    QCOMPARE(counter.list()->topLevelItemCount(), 2);
+    QCOMPARE(counter.tickedBooks(), QStringList{u"B1"_s});
+    QCOMPARE(counter.text(u"共未还书标签"_s), u"2"_s);
+    QCOMPARE(counter.text(u"归还数标签"_s), u"1"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+
+    shop.messages().expect(QMessageBox::Information, u"退您5.00 元押金，请付0.50 元租金！欢迎下次再来！"_s,
+                           QMessageBox::Ok, kPrompt);
+    counter.press(u"归还按钮"_s);
+    QCOMPARE(BookState(shop.db(), u"B1"_s), u"在库"_s);
+    QCOMPARE(BookState(shop.db(), u"B3"_s), u"出借"_s);
+    // The rent and the deposit of B1.
+    QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM syls WHERE czy <> '另一台电脑'"_s), 2.0);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+void TestRentalWindow::failuresSayWhatHappened_data() {
+    // A lending of B1 (in stock) or a settlement of B2 (out to M1 since yesterday: 0.50 of rent, 5.00
+    // of deposit) that fails: the message the counter shows for it, and nothing written.
+    QTest::addColumn<bool>("lending");
+    QTest::addColumn<QString>("meanwhile");  // what happens before the press
+    QTest::addColumn<StorageFaults::Fault>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QString>("title");
+
+    using Fault = StorageFaults::Fault;
+    const QString none;
+    const QString diskFull = FailureKindText(FailureKind::DiskFull);
+    const QString readOnly = FailureKindText(FailureKind::ReadOnly);
+    const auto W = QMessageBox::Warning, C = QMessageBox::Critical, I = QMessageBox::Information;
+    QTest::newRow("租借: 日租金不是数")
+        << true << u"日租金abc"_s << Fault::None << kDatabaseTrouble << W << kPrompt;
+    QTest::newRow("租借: 书刚被借走")
+        << true << u"书已借出"_s << Fault::None << kMarkFailed << W << u"出错信息："_s;
+    QTest::newRow("租借: 文件被占用") << true << none << Fault::Busy << kDatabaseTrouble << W << kPrompt;
+    QTest::newRow("租借: 语句出错") << true << none << Fault::Statement << kDatabaseTrouble << W << kPrompt;
+    QTest::newRow("租借: 磁盘已满") << true << none << Fault::DiskFull << diskFull << C << kPrompt;
+    QTest::newRow("租借: 只读") << true << none << Fault::ReadOnly << readOnly << C << kPrompt;
+    QTest::newRow("结帐: 余额不足")
+        << false << u"帐户"_s << Fault::None
+        << u"您的帐户余额只有：0.00 元，应收租金为：0.50 元，还差：0.50 元，请先充值！"_s << I
+        << u"提示信息"_s;
+    QTest::newRow("结帐: 书已被别处归还")
+        << false << u"别处归还"_s << Fault::None << kStaleRecord << W << kPrompt;
+    QTest::newRow("结帐: 文件被占用") << false << none << Fault::Busy << kDatabaseTrouble << W << kPrompt;
+    QTest::newRow("结帐: 语句出错") << false << none << Fault::Statement << kDatabaseTrouble << W << kPrompt;
+    QTest::newRow("结帐: 磁盘已满") << false << none << Fault::DiskFull << diskFull << C << kPrompt;
+    QTest::newRow("结帐: 只读") << false << none << Fault::ReadOnly << readOnly << C << kPrompt;
+    QTest::newRow("结帐帐户: 磁盘已满")
+        << false << u"帐户有钱"_s << Fault::DiskFull << diskFull << C << kPrompt;
+}
+
+void TestRentalWindow::failuresSayWhatHappened() {
+    QFETCH(bool, lending);
+    QFETCH(QString, meanwhile);
+    QFETCH(StorageFaults::Fault, fault);
+    QFETCH(QString, text);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QString, title);
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s, u"初级会员"_s, meanwhile == u"帐户有钱"_s ? 10 : 0) > 0);
+    QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
+    QVERIFY(shop.addBook(u"B2"_s, u"家"_s) > 0);
+    const qint64 owed = shop.addRental(u"M1"_s, u"B2"_s, shop.clock().today().addDays(-1), 0.5, 5);
+    QVERIFY(owed > 0);
+
+    Counter counter(shop, lending ? RentalWindow::Mode::Renting : RentalWindow::Mode::Settling, u"M1"_s);
+    if (lending) {
+        counter.lookUpBook(u"B1"_s);
+        QCOMPARE(counter.text(u"书名框"_s), u"围城"_s);
+        if (meanwhile == u"日租金abc"_s) counter.fill(u"日租金框"_s, u"abc"_s);
+        if (meanwhile == u"书已借出"_s) {
+            QVERIFY(shop.addMember(u"M2"_s, u"乙"_s) > 0);
+            QVERIFY(shop.addRental(u"M2"_s, u"B1"_s, shop.clock().today()) > 0);
+        }
+    } else {
+        counter.tick(0);
+        QCOMPARE(counter.text(u"租金标签"_s), u"0.50"_s);
+        if (meanwhile.startsWith(u"帐户"_s)) counter.press(u"帐户单选框"_s);
+        if (meanwhile == u"别处归还"_s) QVERIFY(ReturnElsewhere(shop, u"M1"_s, {owed}));
+    }
+    const QStringList before = Stored(shop.db());
+    QSignalSpy topUp(&counter.window(), &RentalWindow::topUpRequested);
+
+    StorageFaults::Inject(shop.db(), fault);
+    shop.messages().expect(icon, text, QMessageBox::Ok, title);
+    counter.press(lending ? u"租借按钮"_s : u"归还按钮"_s);
+    StorageFaults::Inject(shop.db(), StorageFaults::Fault::None);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(Stored(shop.db()), before);
+    QVERIFY(!shop.db().inTransaction());
+    QCOMPARE(topUp.count(), meanwhile == u"帐户"_s ? 1 : 0);
+    if (lending) {
+        QCOMPARE(counter.text(u"图书编号框"_s), u"B1"_s);  // kept for another try
+    } else if (meanwhile == u"别处归还"_s) {
+        QCOMPARE(counter.list()->topLevelItemCount(), 0);  // looked up again: nothing left to settle
+    } else {
+        QCOMPARE(counter.tickedBooks(), QStringList{u"B2"_s});  // the tick stays for another try
+    }
 }
 
 QTEST_MAIN(TestRentalWindow)

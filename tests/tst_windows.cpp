@@ -195,7 +195,7 @@ void FillUndatedShop(TestShop& shop) {
 }
 
 RentalWindow* Counter(TestShop& shop, const QString& member, const QString& book) {
-    auto* window = new RentalWindow(shop.context(), u"租"_s);
+    auto* window = new RentalWindow(shop.context(), RentalWindow::Mode::Renting);
     if (!member.isEmpty()) window->LookUpPickedMember(member);
     if (!book.isEmpty()) window->LookUpPickedBook(book);
     return window;

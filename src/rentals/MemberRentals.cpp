@@ -1,6 +1,7 @@
 #include "rentals/MemberRentals.h"
 
 #include <QHash>
+#include <optional>
 
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -41,8 +42,8 @@ private:
 
 }  // namespace
 
-Outcome Load(Database& db, const Settings& settings, const QString& memberNumber, const QDate& today) {
-    Outcome outcome;
+Result<QVector<RentalListRow>> Load(Database& db, const Settings& settings, const QString& memberNumber,
+                                    const QDate& today) {
     // The order is spelled out: the status words do not sort this way by their codes.
     ResultSet rentals = db.Query(
         QStringLiteral("SELECT zjk.id, zjk.tsid, tsk.sm, +zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, zjk.hf, "
@@ -50,16 +51,14 @@ Outcome Load(Database& db, const Settings& settings, const QString& memberNumber
                        "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
                        "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"),
         {memberNumber});
-    if (!rentals.ok()) {
-        outcome.error = db.lastError();
-        return outcome;
-    }
+    if (!rentals.ok())
+        return db.failure(LoadCase::Rentals, QStringLiteral("the member's rentals could not be read"));
     // The billing period asks how many rentals of the member share a row's kind and day. All of them are
     // counted by one statement, when the first row asks: the member's rentals by the day as stored and
     // the kind. A row's day is looked up as it is bound in a statement (yyyy-mm-dd; no day, no rental).
     QHash<QString, long long> sameDay;
     bool counted = false;
-    bool countFailed = false;
+    std::optional<Failure> countFailed;
     auto sameDayCount = [&](const QString& kind, const QDate& lent) -> long long {
         if (!counted) {
             counted = true;
@@ -67,7 +66,9 @@ Outcome Load(Database& db, const Settings& settings, const QString& memberNumber
                 QStringLiteral(
                     "SELECT CAST(jsrq AS TEXT), xjs, COUNT(*) FROM zjk WHERE hyid = ? GROUP BY 1, 2"),
                 {memberNumber});
-            countFailed = !days.ok();
+            if (!days.ok())
+                countFailed = db.failure(LoadCase::SameDayCounts,
+                                         QStringLiteral("the rentals of each day could not be counted"));
             for (; !days.AtEnd(); days.MoveNext())
                 sameDay.insert(days.ReadField(1).toString() + QChar(0) + days.ReadField(2).toString(),
                                days.ReadField(3).toLongLong());
@@ -75,7 +76,8 @@ Outcome Load(Database& db, const Settings& settings, const QString& memberNumber
         if (!lent.isValid()) return 0;
         return sameDay.value(SqlDateText(lent) + QChar(0) + kind);
     };
-    outcome.rows.reserve(rentals.rowCount());
+    QVector<RentalListRow> rows;
+    rows.reserve(rentals.rowCount());
     Days days;
     for (; !rentals.AtEnd(); rentals.MoveNext()) {
         RentalListRow row;
@@ -98,21 +100,16 @@ Outcome Load(Database& db, const Settings& settings, const QString& memberNumber
             row.missing.rent = rentals.ReadField(10).isNull();
         } else {
             const long long period = BillingPeriod(settings, kind, [&] { return sameDayCount(kind, lent); });
-            if (countFailed) {
-                outcome.error = db.lastError();
-                outcome.rows.clear();
-                return outcome;
-            }
+            if (countFailed) return *countFailed;
             const AccruedRentResult accrued = AccruedRent(row.dailyRent, lent, today, period);
             row.days = accrued.days;
             row.rent = accrued.rent;
         }
         row.deposit = Money::FromNumber(rentals.Number(6));
         row.missing.deposit = rentals.ReadField(6).isNull();
-        outcome.rows << row;
+        rows << row;
     }
-    outcome.ok = true;
-    return outcome;
+    return rows;
 }
 
 }  // namespace MemberRentals

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 
+#include "data/Failure.h"
 #include "rentals/RentalListRow.h"
 
 class Database;
@@ -16,12 +17,14 @@ class Settings;
 // Rentals whose book no longer exists are left out. Ids, days and money are parsed here, once.
 namespace MemberRentals {
 
-struct Outcome {
-    bool ok = false;              // false: a statement failed, `error` says why; the rows are then empty
-    QVector<RentalListRow> rows;  // none ticked
-    QString error;
+// Why the rows could not be read (the failure's code); the kind says how the statement failed.
+enum class LoadCase {
+    Rentals = 1,    // the member's rentals
+    SameDayCounts,  // the counts of rentals of one day and kind, for the billing periods
 };
 
-Outcome Load(Database& db, const Settings& settings, const QString& memberNumber, const QDate& today);
+// The rows, none ticked.
+Result<QVector<RentalListRow>> Load(Database& db, const Settings& settings, const QString& memberNumber,
+                                    const QDate& today);
 
 }  // namespace MemberRentals

@@ -23,12 +23,11 @@ QDate OverdueCutoff(const Settings& settings, const QDate& today) {
     return today.addDays(-days);
 }
 
-ResultSet OverdueRentals(Database& db, const QDate& cutoff, QString* error) {
-    return OverdueRentals(db, cutoff, nullptr, -1, error);
+Result<ResultSet> OverdueRentals(Database& db, const QDate& cutoff) {
+    return OverdueRentals(db, cutoff, nullptr, -1);
 }
 
-ResultSet OverdueRentals(Database& db, const QDate& cutoff, const OverduePlace* after, int limit,
-                         QString* error) {
+Result<ResultSet> OverdueRentals(Database& db, const QDate& cutoff, const OverduePlace* after, int limit) {
     QString sql = QStringLiteral(
         "SELECT zjk.id, hyk.hyid, hyk.hyxm, tsk.sm, zjk.jsrq, zjk.bsyj FROM hyk, tsk, zjk "
         "WHERE zjk.hyid = hyk.hyid AND zjk.tsid = tsk.tsid AND zjk.hf = ? AND zjk.jsrq < ?");
@@ -42,7 +41,8 @@ ResultSet OverdueRentals(Database& db, const QDate& cutoff, const OverduePlace* 
     sql += QStringLiteral(" ORDER BY zjk.jsrq, zjk.id LIMIT ?");
     values << limit;
     ResultSet overdue = db.Query(sql, values);
-    if (!overdue.ok() && error) *error = db.lastError();
+    if (!overdue.ok())
+        return db.failure(OverdueCase::Rows, QStringLiteral("the overdue rentals could not be read"));
     return overdue;
 }
 
@@ -57,7 +57,7 @@ OverduePlace LastPlace(const ResultSet& part) {
     return place;
 }
 
-qint64 CountOverdueRentals(Database& db, const QDate& cutoff, QString* error) {
+Result<qint64> CountOverdueRentals(Database& db, const QDate& cutoff) {
     // The rentals out before the cutoff, counted on the index alone, less those whose book or member is
     // missing (found through the indexes of the missing numbers, the columns of the first count kept off
     // theirs): reading each rental to join it would take a second on a shop with tens of thousands out.
@@ -67,10 +67,8 @@ qint64 CountOverdueRentals(Database& db, const QDate& cutoff, QString* error) {
             "WHERE +hf = ? AND +jsrq < ? AND (tsid IN (%1) OR hyid IN (%2)))")
             .arg(ListStatements::MissingBookNumbers(), ListStatements::MissingMemberNumbers()),
         {Words::text(Words::NotReturned), cutoff, Words::text(Words::NotReturned), cutoff});
-    if (!count.ok()) {
-        if (error) *error = db.lastError();
-        return -1;
-    }
+    if (!count.ok())
+        return db.failure(OverdueCase::Count, QStringLiteral("the overdue rentals could not be counted"));
     return count.ReadField(1).toLongLong();
 }
 

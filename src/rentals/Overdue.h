@@ -3,8 +3,9 @@
 #include <QDate>
 #include <QString>
 
-class Database;
-class ResultSet;
+#include "data/Database.h"
+#include "data/Failure.h"
+
 class Settings;
 
 // The overdue reminder's rules: which rentals have been out too long.
@@ -18,9 +19,15 @@ QDate OverdueCutoff(const Settings& settings, const QDate& today);
 
 // The rentals still out (未还) that were lent before `cutoff`, longest out first, with their member and
 // book: the fields id, hyid, hyxm, sm, jsrq, bsyj in that order, as the reminder's list shows them.
-// Rentals returned but still owed are never among them. A query that could not run returns a result
-// that is not ok() (no rows), with the reason in *error: never to be taken for "nothing overdue".
-ResultSet OverdueRentals(Database& db, const QDate& cutoff, QString* error = nullptr);
+// Rentals returned but still owed are never among them. A query that could not run is a failure, never
+// to be taken for "nothing overdue".
+Result<ResultSet> OverdueRentals(Database& db, const QDate& cutoff);
+
+// Why the overdue rentals could not be read (the failure's code); the kind says how the statement failed.
+enum class OverdueCase {
+    Rows = 1,  // the rentals themselves
+    Count,     // their number
+};
 
 // Where a reading of the overdue rentals stopped: the rental date and id of the last row read.
 struct OverduePlace {
@@ -30,11 +37,10 @@ struct OverduePlace {
 
 // At most `limit` of those rentals, the next ones in the same order after `after` (from the first when it
 // is null): a long list read a part at a time, each part found through the index as fast as the first.
-ResultSet OverdueRentals(Database& db, const QDate& cutoff, const OverduePlace* after, int limit,
-                         QString* error = nullptr);
+Result<ResultSet> OverdueRentals(Database& db, const QDate& cutoff, const OverduePlace* after, int limit);
 // Where the rows of a part read by OverdueRentals end, to read the next part after it.
 OverduePlace LastPlace(const ResultSet& part);
-// How many rentals OverdueRentals lists; -1 when the query could not run (the reason in *error).
-qint64 CountOverdueRentals(Database& db, const QDate& cutoff, QString* error = nullptr);
+// How many rentals OverdueRentals lists.
+Result<qint64> CountOverdueRentals(Database& db, const QDate& cutoff);
 
 }  // namespace Rentals

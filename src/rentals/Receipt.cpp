@@ -1,5 +1,7 @@
 #include "rentals/Receipt.h"
 
+#include <optional>
+
 #include "data/Database.h"
 #include "data/Dates.h"
 #include "data/Numbers.h"
@@ -15,13 +17,13 @@ const QString kRentalColumns = QStringLiteral(
     "(SELECT sm FROM tsk WHERE tsk.tsid = z.tsid ORDER BY tsk.id LIMIT 1) "
     "FROM zjk AS z WHERE z.id = ?");
 
-bool ReadBook(Database& db, qint64 id, ReceiptBook* book, QString* member, QString* error) {
+std::optional<Failure> ReadBook(Database& db, qint64 id, ReceiptBook* book, QString* member) {
     const ResultSet row = db.Query(kRentalColumns, {id});
-    if (!row.ok() || row.AtEnd()) {
-        *error =
-            db.lastError().isEmpty() ? QStringLiteral("rental %1 could not be read").arg(id) : db.lastError();
-        return false;
-    }
+    if (!row.ok())
+        return db.failure(ReceiptCase::Statement, QStringLiteral("rental %1 could not be read").arg(id));
+    if (row.AtEnd())
+        return Failure::Of(FailureKind::NotFound, ReceiptCase::NoSuchRental,
+                           QStringLiteral("rental %1 has no record").arg(id));
     book->rentalId = id;
     *member = row.FieldText(2);
     book->bookNumber = row.FieldText(3);
@@ -31,21 +33,19 @@ bool ReadBook(Database& db, qint64 id, ReceiptBook* book, QString* member, QStri
     book->dailyRent = row.Number(7);
     book->deposit = row.Number(8);
     book->title = row.FieldText(9);
-    return true;
+    return std::nullopt;
 }
 
 // The member's name and balance.
-bool ReadMember(Database& db, Receipt* receipt, QString* error) {
+std::optional<Failure> ReadMember(Database& db, Receipt* receipt) {
     const ResultSet member =
         db.Query(QStringLiteral("SELECT hyxm, zfje FROM hyk WHERE hyid = ?"), {receipt->memberNumber});
-    if (!member.ok()) {
-        *error = db.lastError();
-        return false;
-    }
+    if (!member.ok())
+        return db.failure(ReceiptCase::Statement, QStringLiteral("the member could not be read"));
     // A member no longer on record keeps the number the rentals hold.
     receipt->memberName = member.FieldText(1);
     receipt->balanceAfter = member.Number(2);
-    return true;
+    return std::nullopt;
 }
 
 QString MoneyText(double value) {
@@ -91,26 +91,24 @@ QString ShopName(const Settings& settings) {
     return name.isEmpty() ? kDefaultShopName : name;
 }
 
-ReceiptRead ReadRentalReceipt(Database& db, const ReceiptHead& head, qint64 rentalId) {
-    ReceiptRead read;
-    Receipt& receipt = read.receipt;
+Result<Receipt> ReadRentalReceipt(Database& db, const ReceiptHead& head, qint64 rentalId) {
+    Receipt receipt;
     receipt.kind = Receipt::Kind::Rental;
     receipt.shopName = head.shopName;
     receipt.when = head.when;
     receipt.operatorName = head.operatorName;
     ReceiptBook book;
-    if (!ReadBook(db, rentalId, &book, &receipt.memberNumber, &read.error)) return read;
+    if (auto failure = ReadBook(db, rentalId, &book, &receipt.memberNumber)) return *failure;
     receipt.books << book;
     receipt.deposit = book.deposit;
-    if (!ReadMember(db, &receipt, &read.error)) return read;
-    read.ok = true;
-    return read;
+    if (auto failure = ReadMember(db, &receipt)) return *failure;
+    return receipt;
 }
 
-ReceiptRead ReadReturnReceipt(Database& db, const ReceiptHead& head, const QVector<qint64>& returned,
-                              const QVector<qint64>& settled, PaymentChoice payment, double depositReturned) {
-    ReceiptRead read;
-    Receipt& receipt = read.receipt;
+Result<Receipt> ReadReturnReceipt(Database& db, const ReceiptHead& head, const QVector<qint64>& returned,
+                                  const QVector<qint64>& settled, PaymentChoice payment,
+                                  double depositReturned) {
+    Receipt receipt;
     receipt.kind = Receipt::Kind::Return;
     receipt.shopName = head.shopName;
     receipt.when = head.when;
@@ -121,14 +119,13 @@ ReceiptRead ReadReturnReceipt(Database& db, const ReceiptHead& head, const QVect
          {std::pair{&returned, &receipt.books}, std::pair{&settled, &receipt.debts}}) {
         for (qint64 id : *ids) {
             ReceiptBook book;
-            if (!ReadBook(db, id, &book, &receipt.memberNumber, &read.error)) return read;
+            if (auto failure = ReadBook(db, id, &book, &receipt.memberNumber)) return *failure;
             receipt.rentTotal = RoundToCent(receipt.rentTotal + book.rent);
             *books << book;
         }
     }
-    if (!ReadMember(db, &receipt, &read.error)) return read;
-    read.ok = true;
-    return read;
+    if (auto failure = ReadMember(db, &receipt)) return *failure;
+    return receipt;
 }
 
 void RollLines::centred(const QString& text) {

@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QVector>
 
+#include "data/Failure.h"
 #include "data/TextColumns.h"
 #include "rentals/RentRules.h"
 
@@ -55,23 +56,24 @@ struct ReceiptHead {
     QString operatorName;
 };
 
-struct ReceiptRead {
-    bool ok = false;
-    Receipt receipt;
-    QString error;
+// Why a slip could not be read (the failure's code).
+enum class ReceiptCase {
+    NoSuchRental = 1,  // not found: a rental of the slip has no record
+    Statement,         // a statement failed; the kind says how
 };
 
 // The shop's name for the slips: 系统/店名, its default when missing or blank.
 QString ShopName(const Settings& settings);
 
 // The slip of one rental as stored (zjk with its book and member).
-ReceiptRead ReadRentalReceipt(Database& db, const ReceiptHead& head, qint64 rentalId);
+Result<Receipt> ReadRentalReceipt(Database& db, const ReceiptHead& head, qint64 rentalId);
 
 // The slip of a return: the rentals taken back and the debts paid, as stored after the settlement, the
 // way of paying, and the deposits handed back (the rentals no longer hold them). The member is the one
 // of the rentals; with the account, the balance is the member's stored balance.
-ReceiptRead ReadReturnReceipt(Database& db, const ReceiptHead& head, const QVector<qint64>& returned,
-                              const QVector<qint64>& settled, PaymentChoice payment, double depositReturned);
+Result<Receipt> ReadReturnReceipt(Database& db, const ReceiptHead& head, const QVector<qint64>& returned,
+                                  const QVector<qint64>& settled, PaymentChoice payment,
+                                  double depositReturned);
 
 // The lines of a roll of paper, each at most `columns` columns wide: what every slip printed on a roll is
 // built with.

@@ -94,13 +94,13 @@ private:
         const RentTerms terms = MemberRentTerms(m_settings, member.FieldText(2), book.Number(3));
         const QString deposit = terms.depositChanges ? terms.deposit : u"0"_s;
         WriteLine(QStringLiteral("begin\trent\t%1\t%2\t%3").arg(tsid, hyid, deposit));
-        const RentalCounter::RentOutOutcome outcome =
+        const Result<RentalCounter::RentedOut> rented =
             RentalCounter::RentOut(m_db, m_settings,
                                    {hyid, tsid, terms.dailyRent, deposit, book.ReadField(2).toDate(), m_today,
                                     u"书店员工"_s, m_today.startOfDay().addSecs(9 * 3600)});
-        if (outcome.result != RentalCounter::RentOutResult::Rented)
-            Die(QStringLiteral("lending %1 to %2 failed: %3").arg(tsid, hyid, outcome.error));
-        Report(QStringLiteral("rented\t%1").arg(outcome.rentalId));
+        if (!rented)
+            Die(QStringLiteral("lending %1 to %2 failed: %3").arg(tsid, hyid, rented.failure().describe()));
+        Report(QStringLiteral("rented\t%1").arg(rented->rentalId));
         return true;
     }
 
@@ -155,17 +155,16 @@ private:
                       .arg(returned.isEmpty() ? u"-"_s : returned.join(u','))
                       .arg(debts.isEmpty() ? u"-"_s : debts.join(u','))
                       .arg(total.plainText()));
-        const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(m_db, request);
-        switch (outcome.result) {
-            case RentalCounter::SettlementResult::Settled:
-                Report(QStringLiteral("settled"));
-                return;
-            case RentalCounter::SettlementResult::AccountShort:
-                Report(QStringLiteral("short"));
-                return;
-            default:
-                Die(QStringLiteral("settling %1 failed: %2").arg(request.memberNumber, outcome.error));
+        const Result<RentalCounter::Settlement> settled = RentalCounter::ReturnAndSettle(m_db, request);
+        if (settled) {
+            Report(QStringLiteral("settled"));
+            return;
         }
+        if (settled.failedWith(RentalCounter::SettleCase::AccountShort)) {
+            Report(QStringLiteral("short"));
+            return;
+        }
+        Die(QStringLiteral("settling %1 failed: %2").arg(request.memberNumber, settled.failure().describe()));
     }
 
     Database& m_db;

@@ -172,9 +172,9 @@ QString BusiestMember(Database& db, qint64* out, qint64* history) {
 qint64 LookUpMember(Bench& bench, const QString& member) {
     const RecordLookup found = Members::FindMember(bench.db(), member);
     if (!found.found()) return -1;
-    const MemberRentals::Outcome rows =
+    const Result<QVector<RentalListRow>> rows =
         MemberRentals::Load(bench.db(), bench.settings(), member, bench.today());
-    return rows.ok ? rows.rows.size() : -1;
+    return rows ? rows->size() : -1;
 }
 
 // When set (--keep-exports), the folder where each list's export is kept for reading afterwards.
@@ -303,7 +303,8 @@ void RunReminder(Bench& bench, Settings& settings) {
         {QStringLiteral("reminder, every rental out overdue"), bench.today().addDays(1)},
     };
     for (const auto& [name, cutoff] : cutoffs) {
-        const qint64 overdue = Rentals::CountOverdueRentals(bench.db(), cutoff);
+        const Result<qint64> counted = Rentals::CountOverdueRentals(bench.db(), cutoff);
+        const qint64 overdue = counted ? counted.value() : -1;
         bench.time(QStringLiteral("%1 (%2 rows): shown with its first rows").arg(name).arg(overdue), [&] {
             ReminderWindow window(context, cutoff);
             window.show();
@@ -347,9 +348,9 @@ void RunWrites(Bench& bench, int runs) {
         request.today = bench.today();
         request.operatorName = QStringLiteral("书店老板");
         request.when = bench.today().startOfDay();
-        const RentalCounter::RentOutOutcome outcome = RentOut(db, bench.settings(), request);
-        if (outcome.result != RentalCounter::RentOutResult::Rented) return -1;
-        lent.append({outcome.rentalId, request.bookNumber, 1, Money::FromCents(50)});
+        const Result<RentalCounter::RentedOut> rented = RentOut(db, bench.settings(), request);
+        if (!rented) return -1;
+        lent.append({rented->rentalId, request.bookNumber, 1, Money::FromCents(50)});
         return 1;
     };
     bench.time(QStringLiteral("rent out one book"), rentOne, runs * 10 - 1);
@@ -366,8 +367,7 @@ void RunWrites(Bench& bench, int runs) {
             request.today = bench.today();
             request.operatorName = QStringLiteral("书店老板");
             request.when = bench.today().startOfDay();
-            const RentalCounter::SettlementOutcome outcome = ReturnAndSettle(db, request);
-            return outcome.result == RentalCounter::SettlementResult::Settled ? 10 : -1;
+            return ReturnAndSettle(db, request) ? 10 : -1;
         },
         runs - 1);
 }

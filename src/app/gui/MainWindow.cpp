@@ -354,7 +354,7 @@ void MainWindow::runCommand(Command command) {
 }
 
 void MainWindow::openRentalCounter() {
-    RentalWindow window(m_ctx, QStringLiteral("租"), QString(), this);
+    RentalWindow window(m_ctx, RentalWindow::Mode::Renting, QString(), this);
     // While it is open, the rental window shows the clock too.
     connect(this, &MainWindow::clockTicked, &window, &RentalWindow::showClockText);
     ConnectCounterSearches(m_ctx, &window);
@@ -367,7 +367,7 @@ void MainWindow::openMemberRentals(const QString& memberNumber) {
     QWidget* owner = m_reminder ? static_cast<QWidget*>(m_reminder) : this;
     QWidget* opened =
         m_ctx.windows->open(QStringLiteral("RentalWindow"), memberNumber, [this, owner, memberNumber] {
-            auto* window = new RentalWindow(m_ctx, QString(), memberNumber, owner);
+            auto* window = new RentalWindow(m_ctx, RentalWindow::Mode::Settling, memberNumber, owner);
             // The window is the connection's context: the clock stops writing to it once it is gone.
             connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
             ConnectCounterSearches(m_ctx, window);
@@ -380,13 +380,13 @@ void MainWindow::openMemberRentals(const QString& memberNumber) {
 void MainWindow::openReminder(bool onlyWhenOverdue) {
     const QDate cutoff = Rentals::OverdueCutoff(*m_ctx.settings, m_ctx.clock->today());
     // Whether there is anything overdue: the window reads the rows itself, however many.
-    const ResultSet first = Rentals::OverdueRentals(*m_ctx.db, cutoff, nullptr, 1);
-    if (!first.ok()) {
+    const Result<ResultSet> first = Rentals::OverdueRentals(*m_ctx.db, cutoff, nullptr, 1);
+    if (!first) {
         m_ctx.messages->warning(this, QStringLiteral("提示信息："),
                                 QStringLiteral("超期未还的图书查不出来：数据库被其它程序所占用或是已损坏！"));
         return;
     }
-    if (onlyWhenOverdue && first.rowCount() == 0) return;
+    if (onlyWhenOverdue && first->rowCount() == 0) return;
     ReminderWindow reminder(m_ctx, cutoff, this);
     connect(&reminder, &ReminderWindow::memberRentalsRequested, this, &MainWindow::openMemberRentals);
     m_reminder = &reminder;

@@ -14,11 +14,13 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
+#include "data/Log.h"
 #include "data/Settings.h"
 #include "data/SoundPlayer.h"
 #include "gui/AppContext.h"
 #include "gui/BoxFormats.h"
 #include "gui/CsvExportRunner.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordList.h"
 #include "ui_ReminderWindow.h"
@@ -54,7 +56,12 @@ ReminderWindow::ReminderWindow(AppContext& context, const QDate& cutoff, QWidget
 
     // The number of rows and the first of them now; the others a part at a time once the window is up,
     // each part read from where the one before ended.
-    m_count = Rentals::CountOverdueRentals(*m_context.db, m_cutoff);
+    // A count that could not be made shows the number of rows read; the rows say their own failure.
+    const Result<qint64> count = Rentals::CountOverdueRentals(*m_context.db, m_cutoff);
+    if (count)
+        m_count = count.value();
+    else
+        Log::Failed(QStringLiteral("数超期未还的图书"), count.failure());
     m_nextPart.setSingleShot(true);
     m_nextPart.setInterval(0);
     connect(&m_nextPart, &QTimer::timeout, this, &ReminderWindow::readNextPart);
@@ -75,15 +82,22 @@ ReminderWindow::ReminderWindow(AppContext& context, const QDate& cutoff, QWidget
 
 bool ReminderWindow::readPart(int limit) {
     if (m_done) return !m_failed;
-    ResultSet part =
+    Result<ResultSet> read =
         Rentals::OverdueRentals(*m_context.db, m_cutoff, m_rows.isEmpty() ? nullptr : &m_last, limit);
-    if (!part.ok()) {
+    if (!read) {
         m_done = m_failed = true;
-        m_context.messages->warning(
-            this, QStringLiteral("提示信息："),
-            QStringLiteral("超期未还的图书没能全部查出来：数据库被其它程序所占用或是已损坏！"));
+        // The window's words for a database in trouble (a statement refused, the file in use or
+        // damaged); the program's for a full disk or a read-only file.
+        const QString unread =
+            QStringLiteral("超期未还的图书没能全部查出来：数据库被其它程序所占用或是已损坏！");
+        SayFailure(m_context, this, QStringLiteral("提示信息："), QStringLiteral("读超期未还的图书"),
+                   read.failure(),
+                   {{FailureKind::Database, -1, unread},
+                    {FailureKind::Conflict, -1, unread},
+                    {FailureKind::Damaged, -1, unread}});
         return false;
     }
+    ResultSet& part = read.value();
     QList<QTreeWidgetItem*> rows =
         RecordRows(part, m_ui->超级列表框1->columnCount(), QIcon(QStringLiteral(":/rows/6.png")));
     // A title longer than its column shows whole when the pointer rests on it.

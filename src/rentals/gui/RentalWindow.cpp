@@ -28,6 +28,7 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
+#include "data/Log.h"
 #include "data/Numbers.h"
 #include "data/RecordNumbers.h"
 #include "data/Settings.h"
@@ -35,6 +36,7 @@
 #include "gui/AppContext.h"
 #include "gui/BoxFormats.h"
 #include "gui/DatePickers.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordPanels.h"
 #include "gui/SlipPrinter.h"
@@ -48,6 +50,18 @@
 namespace {
 
 const QString kPromptTitle = QStringLiteral("提示信息：");
+const QString kErrorTitle = QStringLiteral("出错信息：");
+// A rental refused because the copy or the member is not as the panels showed them.
+const QString kMarkFailed = QStringLiteral("记录已出借否时出错，请退出再进来！");
+
+// The counter's words for a database in trouble (a statement refused, the file in use by another program
+// or damaged), for every case of those kinds. A stale record, a full disk and a read-only file get the
+// program's words for them.
+QVector<FailureText> DatabaseTroubleTexts() {
+    return {{FailureKind::Database, -1, kDatabaseTrouble},
+            {FailureKind::Conflict, -1, kDatabaseTrouble},
+            {FailureKind::Damaged, -1, kDatabaseTrouble}};
+}
 
 enum Column { Record, BookNumber, Title, RentalDate, Days, DailyRent, Rent, Deposit, ReturnState };
 
@@ -66,8 +80,7 @@ void Uncheck(QRadioButton* button) {
 
 }  // namespace
 
-RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const QString& memberNumber,
-                           QWidget* parent)
+RentalWindow::RentalWindow(AppContext& context, Mode mode, const QString& memberNumber, QWidget* parent)
     : QDialog(parent),
       m_context(context),
       m_ui(std::make_unique<Ui::RentalWindow>()),
@@ -94,7 +107,7 @@ RentalWindow::RentalWindow(AppContext& context, const QString& modeWord, const Q
     m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
     m_ui->时钟标签->setText(m_context.clock->now().toString(QStringLiteral("yyyy年M月d日 HH:mm:ss")));
 
-    SetRentalWindowMode(modeWord == QStringLiteral("租") ? Mode::Renting : Mode::Settling);
+    SetRentalWindowMode(mode);
 
     // A number is looked up when Enter is pressed in its box, and when the box is left (see
     // eventFilter). Typing makes the number one to look up again.
@@ -331,8 +344,9 @@ bool RentalWindow::LookUpRentalMember() {
     const RecordLookup member = Members::FindMember(*m_context.db, number);
     if (member.failed()) {
         // The number stays for another try; nothing of an earlier member may be settled meanwhile.
+        const QString reason = member.error;
         clearMemberPanel();
-        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+        sayLookUpFailed(QStringLiteral("查会员 ") + number, reason);
         return false;
     }
     if (member.notFound()) {
@@ -375,13 +389,15 @@ void RentalWindow::loadRentals(const QString& memberNumber, const QHash<qint64, 
     const QSignalBlocker quiet(m_ui->超级列表框1);  // filling is not ticking
     m_ui->超级列表框1->clear();
     m_rows.clear();
-    MemberRentals::Outcome rentals =
+    Result<QVector<RentalListRow>> rentals =
         MemberRentals::Load(*m_context.db, *m_context.settings, memberNumber, m_context.clock->today());
-    if (!rentals.ok) {
-        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+    if (!rentals) {
+        SayFailure(m_context, this, kPromptTitle,
+                   QStringLiteral("读会员 ") + memberNumber + QStringLiteral(" 的租借"), rentals.failure(),
+                   DatabaseTroubleTexts());
         return;
     }
-    m_rows = std::move(rentals.rows);
+    m_rows = std::move(rentals.value());
     QList<QTreeWidgetItem*> items;
     items.reserve(m_rows.size());
     for (RentalListRow& rental : m_rows) {
@@ -439,7 +455,7 @@ bool RentalWindow::lookUpBookForRenting(bool quietWhenOut) {
 
     const RecordLookup lookup = Catalogue::FindBook(*m_context.db, number);
     if (lookup.failed()) {
-        bookLookUpFailed(number);
+        bookLookUpFailed(number, lookup.error);
         return false;
     }
     const ResultSet& book = lookup.record;
@@ -473,12 +489,18 @@ bool RentalWindow::lookUpBookForRenting(bool quietWhenOut) {
     return true;
 }
 
-void RentalWindow::bookLookUpFailed(const QString& number) {
+void RentalWindow::bookLookUpFailed(const QString& number, const QString& reason) {
     // The number stays for another try; the terms of a book shown earlier must not be lent with it.
     ClearRentalBookPanel();
     m_ui->图书编号框->setText(number);
     m_ui->日租金框->clear();
-    m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+    sayLookUpFailed(QStringLiteral("查图书 ") + number, reason);
+}
+
+void RentalWindow::sayLookUpFailed(const QString& doing, const QString& reason) {
+    // Nothing has run since the look-up's statement failed: the database still tells its kind.
+    SayFailure(m_context, this, kPromptTitle, doing, Failure{m_context.db->lastFailureKind(), 0, reason, {}},
+               DatabaseTroubleTexts());
 }
 
 RentalWindow::BookScan RentalWindow::scanBook() {
@@ -489,7 +511,7 @@ RentalWindow::BookScan RentalWindow::scanBook() {
 
     const RecordLookup rental = RentalCounter::FindOpenRental(*m_context.db, number);
     if (rental.failed()) {
-        bookLookUpFailed(number);
+        bookLookUpFailed(number, rental.error);
         return BookScan::Refused;
     }
     if (rental.found()) return takeBack(rental.record);
@@ -677,22 +699,27 @@ void RentalWindow::rentOut() {
     }
 
     const QDateTime when = m_context.clock->now();
-    const RentalCounter::RentOutOutcome outcome =
+    const Result<RentalCounter::RentedOut> rented =
         RentalCounter::RentOut(*m_context.db, *m_context.settings,
                                {member, book, m_ui->日租金框->text(), m_ui->押金框->text(),
                                 m_ui->入库日期框->date(), when.date(), m_context.currentOperator, when});
-    switch (outcome.result) {
-        case RentalCounter::RentOutResult::InsertFailed:
-            m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
-            return;
-        case RentalCounter::RentOutResult::MarkFailed:
-            m_context.messages->warning(this, QStringLiteral("出错信息："),
-                                        QStringLiteral("记录已出借否时出错，请退出再进来！"));
-            return;
-        case RentalCounter::RentOutResult::Rented:
-            break;
+    if (!rented) {
+        using RentalCounter::RentOutCase;
+        const Failure& failure = rented.failure();
+        // The copy is out, or the copy or the member is gone: the panels no longer show what is stored.
+        const bool marking = failure.is(RentOutCase::AlreadyOut) || failure.is(RentOutCase::NoSuchBook) ||
+                             failure.is(RentOutCase::NoSuchMember);
+        QVector<FailureText> own = DatabaseTroubleTexts();
+        own << FailureText::For(FailureKind::Refused, RentOutCase::BadNumbers, kDatabaseTrouble)
+            << FailureText::For(FailureKind::Refused, RentOutCase::NoTime, kDatabaseTrouble)
+            << FailureText::For(FailureKind::Conflict, RentOutCase::AlreadyOut, kMarkFailed)
+            << FailureText::For(FailureKind::NotFound, RentOutCase::NoSuchBook, kMarkFailed)
+            << FailureText::For(FailureKind::NotFound, RentOutCase::NoSuchMember, kMarkFailed);
+        SayFailure(m_context, this, marking ? kErrorTitle : kPromptTitle,
+                   QStringLiteral("租借 ") + book + QStringLiteral(" 给 ") + member, failure, own);
+        return;
     }
-    takeSlip(ReadRentalReceipt(*m_context.db, receiptHead(when), outcome.rentalId), QStringLiteral("租借"));
+    takeSlip(ReadRentalReceipt(*m_context.db, receiptHead(when), rented->rentalId), QStringLiteral("租借"));
     ClearRentalBookPanel();
     LookUpRentalMember();  // the rows ticked so far stay ticked
     focusNumberBox(m_ui->图书编号框);
@@ -722,48 +749,58 @@ void RentalWindow::returnAndSettle() {
     for (int r : m_totals.returnSelection) request.returning << settlementRow(r);
     for (int r : m_totals.debtSelection) request.debts << settlementRow(r);
 
-    const RentalCounter::SettlementOutcome outcome = RentalCounter::ReturnAndSettle(*m_context.db, request);
-    switch (outcome.result) {
-        case RentalCounter::SettlementResult::AccountShort:
-            // The ticks stay: after the top-up the same press settles them.
-            m_ui->帐户金额框->setText(PlainNumberText(outcome.storedBalance));
-            m_context.messages->information(
-                this, QStringLiteral("提示信息"),
-                QStringLiteral("您的帐户余额只有：") + TwoDecimalText(outcome.storedBalance) +
-                    QStringLiteral(" 元，应收租金为：") + outcome.rentTotal.twoDecimalText() +
-                    QStringLiteral(" 元，还差：") + TwoDecimalText(outcome.shortage) +
-                    QStringLiteral(" 元，请先充值！"));
+    const Result<RentalCounter::Settlement> settled = RentalCounter::ReturnAndSettle(*m_context.db, request);
+    if (!settled) {
+        using RentalCounter::SettleCase;
+        const Failure& failure = settled.failure();
+        const bool accountShort = failure.is(SettleCase::AccountShort);
+        // The ticks stay: after the top-up the same press settles them.
+        if (accountShort)
+            m_ui->帐户金额框->setText(PlainNumberText(NumberFromText(failure.values.value(0).toString())));
+        QVector<FailureText> own = DatabaseTroubleTexts();
+        own << FailureText::For(
+                   FailureKind::Refused, SettleCase::AccountShort,
+                   QStringLiteral("您的帐户余额只有：%1 元，应收租金为：%2 元，还差：%3 元，请先充值！"),
+                   QMessageBox::Information)
+            << FailureText::For(FailureKind::Refused, SettleCase::NothingSelected,
+                                QStringLiteral("请先选择你要归还的图书，谢谢！"), QMessageBox::Information)
+            << FailureText::For(FailureKind::Refused, SettleCase::NoTime, kDatabaseTrouble);
+        SayFailure(m_context, this, accountShort ? QStringLiteral("提示信息") : kPromptTitle,
+                   QStringLiteral("会员 ") + request.memberNumber + QStringLiteral(" 结帐归还"), failure,
+                   own);
+        if (accountShort) {
             Q_EMIT topUpRequested(request.memberNumber);
-            return;
-        case RentalCounter::SettlementResult::NothingSelected:
-        case RentalCounter::SettlementResult::Failed:
-            m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
-            return;
-        case RentalCounter::SettlementResult::Settled:
-            break;
+        } else if (failure.kind == FailureKind::Stale) {
+            // A row was returned or settled meanwhile (or the member is gone): the list shows what is
+            // stored now, the ticks of the rows still as they were kept, and nothing was booked.
+            LookUpRentalMember();
+            focusNextNumberBox();
+        }
+        return;
     }
     // The slip comes out with the settlement, while the member reads the message.
-    takeSlip(ReadReturnReceipt(*m_context.db, receiptHead(request.when), outcome.returnedIds,
-                               outcome.settledIds, request.payment, outcome.depositReturned.toDouble()),
+    takeSlip(ReadReturnReceipt(*m_context.db, receiptHead(request.when), settled->returnedIds,
+                               settled->settledIds, request.payment, settled->depositReturned.toDouble()),
              QStringLiteral("结帐"));
+    // The amounts of the rows ticked, as the panel shows them.
     m_context.messages->information(this, kPromptTitle,
                                     request.payment == PaymentChoice::Account
-                                        ? accountSettledText(outcome)
-                                        : QStringLiteral("退您") + m_ui->押金标签->text() +
-                                              QStringLiteral(" 元押金，请付") + m_ui->租金标签->text() +
+                                        ? accountSettledText(settled.value())
+                                        : QStringLiteral("退您") + m_totals.depositText() +
+                                              QStringLiteral(" 元押金，请付") + m_totals.rentText() +
                                               QStringLiteral(" 元租金！欢迎下次再来！"));
     setAllTicks(Qt::Unchecked);  // settled: the member's list starts afresh
     LookUpRentalMember();
     focusNextNumberBox();  // the next book to take back
 }
 
-QString RentalWindow::accountSettledText(const RentalCounter::SettlementOutcome& outcome) const {
+QString RentalWindow::accountSettledText(const RentalCounter::Settlement& settled) const {
     QString text;
-    if (outcome.depositReturned > Money())
+    if (settled.depositReturned > Money())
         text =
-            QStringLiteral("退您") + outcome.depositReturned.twoDecimalText() + QStringLiteral(" 元押金，");
-    return text + QStringLiteral("已从帐户扣 ") + outcome.rentTotal.twoDecimalText() +
-           QStringLiteral(" 元租金，余额 ") + TwoDecimalText(outcome.newBalance) +
+            QStringLiteral("退您") + settled.depositReturned.twoDecimalText() + QStringLiteral(" 元押金，");
+    return text + QStringLiteral("已从帐户扣 ") + settled.rentTotal.twoDecimalText() +
+           QStringLiteral(" 元租金，余额 ") + TwoDecimalText(settled.newBalance) +
            QStringLiteral(" 元！欢迎下次再来！");
 }
 
@@ -771,17 +808,26 @@ ReceiptHead RentalWindow::receiptHead(const QDateTime& when) const {
     return {ShopName(*m_context.settings), when, m_context.currentOperator};
 }
 
-void RentalWindow::takeSlip(const ReceiptRead& read, const QString& what) {
-    if (!read.ok) {
+void RentalWindow::takeSlip(const Result<Receipt>& read, const QString& what) {
+    if (!read) {
         // The slip is read back from what was written; without it there is nothing to print or reprint.
+        // The transaction stands, whatever kept the slip from being read.
         m_lastReceipt.reset();
-        if (m_context.settings->ReadSetting(SettingKeys::PrintSlips) == QStringLiteral("1"))
-            m_context.messages->warning(
-                this, kPromptTitle,
-                what + QStringLiteral("已经办好了，但是小票没有打印出来：读不到小票的内容！"));
+        const QString doing = QStringLiteral("读") + what + QStringLiteral("的小票");
+        if (m_context.settings->ReadSetting(SettingKeys::PrintSlips) != QStringLiteral("1")) {
+            Log::Failed(doing, read.failure());
+            return;
+        }
+        const QString unread = what + QStringLiteral("已经办好了，但是小票没有打印出来：读不到小票的内容！");
+        QVector<FailureText> own;
+        for (FailureKind kind :
+             {FailureKind::Refused, FailureKind::NotFound, FailureKind::Stale, FailureKind::Conflict,
+              FailureKind::Database, FailureKind::Damaged, FailureKind::DiskFull, FailureKind::ReadOnly})
+            own << FailureText{kind, -1, unread};
+        SayFailure(m_context, this, kPromptTitle, doing, read.failure(), own);
         return;
     }
-    m_lastReceipt = read.receipt;
+    m_lastReceipt = read.value();
     if (m_context.settings->ReadSetting(SettingKeys::PrintSlips) == QStringLiteral("1"))
         printSlip(*m_lastReceipt, what);
 }

@@ -29,9 +29,9 @@ class RentalWindow : public QDialog {
 public:
     enum class Mode { Renting, Settling };
 
-    // `modeWord` "租" opens the window for renting, any other word for settling. A member number, when
-    // given, is looked up at once (the main list and the reminder open the window for a member).
-    RentalWindow(AppContext& context, const QString& modeWord, const QString& memberNumber = QString(),
+    // Opens in this mode. A member number, when given, is looked up at once (the main list and the
+    // reminder open the window for a member, to settle).
+    RentalWindow(AppContext& context, Mode mode, const QString& memberNumber = QString(),
                  QWidget* parent = nullptr);
     ~RentalWindow() override;
 
@@ -103,7 +103,9 @@ private:
     // panel but keeping the number (leaving the box, or looking the member up again).
     bool lookUpBookForRenting(bool quietWhenOut);
     // A book look-up that could not run: says so, empties the panel and keeps the number.
-    void bookLookUpFailed(const QString& number);
+    void bookLookUpFailed(const QString& number, const QString& reason);
+    // Says a look-up that could not run, with the kind of failure of the database's last statement.
+    void sayLookUpFailed(const QString& doing, const QString& reason);
     // Ticks the row of this rental; false when the list has no such row.
     bool tickRental(qint64 rentalId);
     // The rows ticked, by rental id, with the return state they were ticked in.
@@ -140,12 +142,12 @@ private:
     // After a transaction: keeps its slip, read from the database, and prints it when 打印小票 is on.
     // `what` names the transaction ("租借", "结帐") in a message when the slip cannot be made or printed;
     // the transaction stands either way.
-    void takeSlip(const ReceiptRead& read, const QString& what);
+    void takeSlip(const Result<Receipt>& read, const QString& what);
     void printSlip(const Receipt& receipt, const QString& what);
     // The slip's head: the transaction's time as recorded, not the time of printing.
     ReceiptHead receiptHead(const QDateTime& when) const;
     // What a return paid from the account did, for the member.
-    QString accountSettledText(const RentalCounter::SettlementOutcome& outcome) const;
+    QString accountSettledText(const RentalCounter::Settlement& settled) const;
 
     AppContext& m_context;
     const std::unique_ptr<Ui::RentalWindow> m_ui;
