@@ -455,6 +455,19 @@ void TestDatabase::transactionsRollBack() {
         QVERIFY(transaction.commit());
     }
     QCOMPARE(db.Query(u"SELECT ye FROM zsx"_s).Number(), 5.5);
+
+    // A commit that fails (the disk full at COMMIT) is rolled back, and the failure stays the one told:
+    // the rollback does not wipe its kind and reason.
+    db.setStatementGate([](const QString& sql) { return sql == u"COMMIT"_s ? 13 /*SQLITE_FULL*/ : 0; });
+    {
+        TransactionGuard transaction(db);
+        QVERIFY(db.Execute(u"UPDATE zsx SET ye = 7"_s));
+        QVERIFY(!transaction.commit());
+    }
+    db.setStatementGate({});
+    QCOMPARE(db.lastFailureKind(), FailureKind::DiskFull);
+    QVERIFY(db.lastError().contains(u"COMMIT"_s));
+    QCOMPARE(db.Query(u"SELECT ye FROM zsx"_s).Number(), 5.5);
 }
 
 void TestDatabase::valuesAreBoundNotSpliced() {

@@ -488,5 +488,13 @@ bool Database::RollbackTransaction() {
     m_inTransaction = false;
     // A failed statement may already have ended the transaction; then there is nothing to undo.
     if (sqlite3_get_autocommit(m_db)) return true;
-    return Execute(QStringLiteral("ROLLBACK"));
+    // The failure that made the caller roll back stays the last failure told (a full disk at COMMIT).
+    const QString error = m_lastError;
+    const int code = m_lastCode;
+    const bool undone = Execute(QStringLiteral("ROLLBACK"));
+    if (undone) {
+        m_lastError = error;
+        m_lastCode = code;
+    }
+    return undone;
 }

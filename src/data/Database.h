@@ -133,6 +133,7 @@ public:
 
     bool BeginTransaction();
     bool CommitTransaction();
+    // Keeps lastError() and lastFailureKind() of the failure that led to it.
     bool RollbackTransaction();
     bool inTransaction() const { return m_inTransaction; }
 
