@@ -139,11 +139,11 @@ SettlementOutcome ReturnAndSettle(Database& db, const SettlementRequest& request
         if (!ChangeOneRow(db, QStringLiteral("UPDATE hyk SET zfje = ? WHERE hyid = ?"),
                           {debit.newBalance, request.memberNumber}))
             return fail(QStringLiteral("the balance could not be written"));
-        QString trailError;
-        if (!Members::RecordAccountChange(db, member.ReadField(2).toString(), Words::AccountRentTaken,
-                                          -outcome.rentTotal.toDouble(), debit.newBalance,
-                                          request.operatorName, request.when, &trailError))
-            return fail(trailError);
+        if (const Result<> trail = Members::RecordAccountChange(
+                db, member.ReadField(2).toString(), Words::AccountRentTaken, -outcome.rentTotal.toDouble(),
+                debit.newBalance, request.operatorName, request.when);
+            !trail)
+            return fail(trail.failure().reason);
     }
 
     for (const SettlementRow& row : request.returning) {
