@@ -278,7 +278,7 @@ void TestEscape::typeWindowLeavesTheBookWindow() {
     // The types window is the book window's modal child: a type name typed there and given up with
     // Escape closes the types window alone, and the book's title typed before stays.
     TestShop shop;
-    BookWindow book(shop.context(), u"添加"_s);
+    BookWindow book(shop.context(), BookWindow::Mode::Add);
     WindowDriver driver(&book, &shop.messages());
     driver.showActive();
     driver.fill(u"书名框"_s, u"射雕英雄传"_s);

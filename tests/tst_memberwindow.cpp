@@ -364,6 +364,20 @@ void TestMemberWindow::modifySavesAndDeleteWaitsForTheRentals() {
     QTRY_VERIFY(m3.isNull());
     QCOMPARE(shop.db().Query(u"SELECT count(*) FROM hyk WHERE hyid = 'M3'"_s).Number(), 0.0);
     QCOMPARE(main.mainList()->topLevelItemCount(), 2);
+
+    // A member deleted meanwhile (by another program): the save says the record is gone, writes nothing
+    // and leaves the window open.
+    Q_EMIT main.lists()->memberRecordRequested(u"M1"_s);
+    QPointer<MemberWindow> gone = shop.windows().last<MemberWindow>();
+    WindowDriver dg(gone, &shop.messages());
+    QVERIFY(shop.db().Execute(u"DELETE FROM hyk WHERE hyid = 'M1'"_s));
+    dg.fill(u"姓名框"_s, u"张三"_s);
+    dg.expectMessage(QMessageBox::Warning, FailureKindText(FailureKind::NotFound), QMessageBox::Ok,
+                     u"出错信息："_s);
+    dg.press(u"添加"_s);
+    QVERIFY(gone->isVisible());
+    QCOMPARE(shop.db().Query(u"SELECT count(*) FROM hyk WHERE hyid = 'M1'"_s).Number(), 0.0);
+    QCOMPARE(Trail(shop.db(), u"M1"_s), QStringList{u"修改 15.5 35.5"_s});
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

@@ -273,7 +273,7 @@ void TestWindows::emptyDateStaysEmptyWhenSaved() {
     TestShop shop;
     FillUndatedShop(shop);
     {
-        MemberWindow window(shop.context(), u"修改"_s, u"M1"_s);
+        MemberWindow window(shop.context(), MemberWindow::Mode::Modify, u"M1"_s);
         WindowDriver d(&window, &shop.messages());
         d.showActive();
         d.fill(u"姓名框"_s, u"张三丰"_s);
@@ -281,7 +281,7 @@ void TestWindows::emptyDateStaysEmptyWhenSaved() {
         d.press(u"添加"_s);
     }
     {
-        BookWindow window(shop.context(), u"修改"_s, u"B1"_s);
+        BookWindow window(shop.context(), BookWindow::Mode::Modify, u"B1"_s);
         WindowDriver d(&window, &shop.messages());
         d.showActive();
         d.fill(u"书名框"_s, u"围城（新版）"_s);
