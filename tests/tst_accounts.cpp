@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <optional>
 #include <thread>
 
 #include "data/Numbers.h"
@@ -7,8 +8,8 @@
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;
-using Members::AccountOutcome;
-using Members::AccountResult;
+using Members::AccountBooking;
+using Members::AccountCase;
 
 namespace {
 
@@ -34,22 +35,26 @@ QString RowText(const Members::AccountChange& c) {
 }
 
 QStringList Trail(Database& db, const QString& hyid) {
-    const Members::AccountTrailRows trail = Members::AccountTrail(db, hyid);
-    if (!trail.ok) return {u"failed: "_s + trail.error};
+    const Result<QVector<Members::AccountChange>> trail = Members::AccountTrail(db, hyid);
+    if (!trail) return {u"failed: "_s + trail.failure().reason};
     QStringList rows;
-    for (const Members::AccountChange& c : trail.changes) rows << RowText(c);
+    for (const Members::AccountChange& c : trail.value()) rows << RowText(c);
     return rows;
 }
 
-AccountOutcome Book(Database& db, bool refund, const QString& hyid, const QString& amount,
-                    const QDateTime& when) {
+// Why an operation failed, for a failed check; empty when it did not fail.
+template <typename T>
+QString Why(const Result<T>& result) {
+    return result.ok() ? QString() : result.failure().describe();
+}
+
+Result<AccountBooking> Book(Database& db, bool refund, const QString& hyid, const QString& amount,
+                            const QDateTime& when) {
     return refund ? Members::Refund(db, hyid, amount, kOperator, when)
                   : Members::TopUp(db, hyid, amount, kOperator, when);
 }
 
 }  // namespace
-
-Q_DECLARE_METATYPE(AccountResult)
 
 // The members' accounts: every change of a balance goes with its trail row, in one transaction.
 class TestAccounts : public QObject {
@@ -126,10 +131,10 @@ void TestAccounts::topUpAndRefundChangeTheStoredBalance() {
     QVERIFY(shop.addMember(u"A002"_s, u"李四"_s, u"初级会员"_s, 7) > 0);
     QVERIFY(shop.db().Execute(u"UPDATE zsx SET ye = 123.4"_s));
 
-    const AccountOutcome outcome = Book(shop.db(), refund, typedNumber, amount, shop.clock().now());
-    QVERIFY2(outcome.booked(), qPrintable(outcome.error));
-    QCOMPARE(outcome.amount, booked);
-    QVERIFY(NearlyEqual(outcome.newBalance, after));
+    const Result<AccountBooking> outcome = Book(shop.db(), refund, typedNumber, amount, shop.clock().now());
+    QVERIFY2(outcome.ok(), qPrintable(Why(outcome)));
+    QCOMPARE(outcome->amount, booked);
+    QVERIFY(NearlyEqual(outcome->newBalance, after));
     QVERIFY(NearlyEqual(Balance(shop.db(), u"A001"_s), after));
     QCOMPARE(Balance(shop.db(), u"A002"_s), 7.0);
     QCOMPARE(ShopBalance(shop.db()), 123.4);
@@ -159,9 +164,10 @@ void TestAccounts::badAmountsWriteNothing() {
     TestShop shop;
     QVERIFY(shop.addMember(u"A001"_s, u"张三"_s, u"初级会员"_s, 20) > 0);
     for (const bool refund : {false, true}) {
-        const AccountOutcome outcome = Book(shop.db(), refund, u"A001"_s, amount, shop.clock().now());
-        QCOMPARE(outcome.result, AccountResult::BadAmount);
-        QVERIFY(!outcome.error.isEmpty());
+        const Result<AccountBooking> outcome = Book(shop.db(), refund, u"A001"_s, amount, shop.clock().now());
+        QVERIFY(outcome.failedWith(AccountCase::BadAmount));
+        QCOMPARE(outcome.kind(), FailureKind::Refused);
+        QVERIFY(!outcome.failure().reason.isEmpty());
     }
     QCOMPARE(Balance(shop.db(), u"A001"_s), 20.0);
     QCOMPARE(TrailCount(shop.db()), 0.0);
@@ -173,8 +179,10 @@ void TestAccounts::unknownMemberIsRefused() {
     QVERIFY(shop.addMember(u"A001"_s, u"张三"_s, u"初级会员"_s, 20) > 0);
     for (const QString& number : {u"A0012"_s, u"%"_s, QString()}) {
         for (const bool refund : {false, true}) {
-            const AccountOutcome outcome = Book(shop.db(), refund, number, u"5"_s, shop.clock().now());
-            QCOMPARE(outcome.result, AccountResult::NoSuchMember);
+            const Result<AccountBooking> outcome =
+                Book(shop.db(), refund, number, u"5"_s, shop.clock().now());
+            QVERIFY(outcome.failedWith(AccountCase::NoSuchMember));
+            QCOMPARE(outcome.kind(), FailureKind::NotFound);
         }
     }
     QCOMPARE(Balance(shop.db(), u"A001"_s), 20.0);
@@ -188,22 +196,23 @@ void TestAccounts::failingTrailRowUndoesTheBooking() {
     QVERIFY(shop.db().Execute(
         u"CREATE TRIGGER refuse_trail BEFORE INSERT ON zhmx BEGIN SELECT RAISE(ABORT, 'refused'); END"_s));
     for (const bool refund : {false, true}) {
-        const AccountOutcome outcome = Book(shop.db(), refund, u"A001"_s, u"5"_s, shop.clock().now());
-        QCOMPARE(outcome.result, AccountResult::Failed);
-        QVERIFY(outcome.error.contains(u"refused"_s));
+        const Result<AccountBooking> outcome = Book(shop.db(), refund, u"A001"_s, u"5"_s, shop.clock().now());
+        QVERIFY(outcome.failedWith(AccountCase::Statement));
+        QCOMPARE(outcome.kind(), FailureKind::Database);
+        QVERIFY(outcome.failure().reason.contains(u"refused"_s));
     }
     // Without a time there is no trail row either, and so no booking.
-    QCOMPARE(Members::TopUp(shop.db(), u"A001"_s, u"5"_s, kOperator, QDateTime()).result,
-             AccountResult::Failed);
+    QVERIFY(
+        Members::TopUp(shop.db(), u"A001"_s, u"5"_s, kOperator, QDateTime()).failedWith(AccountCase::NoTime));
     QCOMPARE(Balance(shop.db(), u"A001"_s), 20.0);
     QVERIFY(!shop.db().inTransaction());
 
     // A trail row is only written inside the transaction of its change.
     QVERIFY(shop.db().Execute(u"DROP TRIGGER refuse_trail"_s));
-    QString error;
-    QVERIFY(!Members::RecordAccountChange(shop.db(), u"A001"_s, Words::AccountToppedUp, 5, 25, kOperator,
-                                          shop.clock().now(), &error));
-    QVERIFY(!error.isEmpty());
+    const Result<> outside = Members::RecordAccountChange(shop.db(), u"A001"_s, Words::AccountToppedUp, 5, 25,
+                                                          kOperator, shop.clock().now());
+    QVERIFY(outside.failedWith(AccountCase::NoTransaction));
+    QVERIFY(!outside.failure().reason.isEmpty());
     QCOMPARE(TrailCount(shop.db()), 0.0);
 }
 
@@ -216,24 +225,24 @@ void TestAccounts::twoConnectionsNeverLoseAnAmount() {
     QVERIFY(other.OpenDatabase(shop.context().databasePath(), u"7351"_s));
     TransactionGuard otherBooking(other);
     QVERIFY(other.Execute(u"UPDATE hyk SET zfje = zfje + 50 WHERE hyid = 'A001'"_s));
-    QVERIFY(
-        Members::RecordAccountChange(other, u"A001"_s, Words::AccountToppedUp, 50, 70, u"书店老板"_s, now));
+    QVERIFY(Members::RecordAccountChange(other, u"A001"_s, Words::AccountToppedUp, 50, 70, u"书店老板"_s, now)
+                .ok());
 
     // This program's top-up of 20 meanwhile waits for it, and then adds to what the other one stored.
-    AccountOutcome outcome;
+    std::optional<Result<AccountBooking>> outcome;
     std::thread topUp([&] { outcome = Members::TopUp(shop.db(), u"A001"_s, u"20"_s, kOperator, now); });
     QThread::msleep(300);
     QVERIFY(otherBooking.commit());
     topUp.join();
-    QVERIFY2(outcome.booked(), qPrintable(outcome.error));
-    QCOMPARE(outcome.newBalance, 90.0);
+    QVERIFY2(outcome->ok(), qPrintable(Why(*outcome)));
+    QCOMPARE(outcome->value().newBalance, 90.0);
     QCOMPARE(Balance(shop.db(), u"A001"_s), 90.0);
     QCOMPARE(Trail(shop.db(), u"A001"_s), (QStringList{u"充值 20 90 书店员工 2026-03-10 10:00:00 A001"_s,
                                                        u"充值 50 70 书店老板 2026-03-10 10:00:00 A001"_s}));
 
     // And the other way round, one after the other.
-    QVERIFY(Members::TopUp(other, u"a001"_s, u"5"_s, u"书店老板"_s, now).booked());
-    QCOMPARE(Members::Refund(shop.db(), u"A001"_s, u"15"_s, kOperator, now).newBalance, 80.0);
+    QVERIFY(Members::TopUp(other, u"a001"_s, u"5"_s, u"书店老板"_s, now).ok());
+    QCOMPARE(Members::Refund(shop.db(), u"A001"_s, u"15"_s, kOperator, now)->newBalance, 80.0);
 }
 
 void TestAccounts::openingBalanceIsRecordedInTheCallersTransaction() {
@@ -243,13 +252,13 @@ void TestAccounts::openingBalanceIsRecordedInTheCallersTransaction() {
     {
         TransactionGuard transaction(db);
         QVERIFY(shop.addMember(u"A001"_s, u"张三"_s, u"初级会员"_s, 30) > 0);
-        const AccountOutcome outcome = Members::RecordOpeningBalance(db, u"a001"_s, kOperator, when);
-        QVERIFY2(outcome.booked(), qPrintable(outcome.error));
-        QCOMPARE(outcome.amount, 30.0);
+        const Result<AccountBooking> outcome = Members::RecordOpeningBalance(db, u"a001"_s, kOperator, when);
+        QVERIFY2(outcome.ok(), qPrintable(Why(outcome)));
+        QCOMPARE(outcome->amount, 30.0);
         QVERIFY(shop.addMember(u"A002"_s, u"李四"_s) > 0);
-        QVERIFY(Members::RecordOpeningBalance(db, u"A002"_s, kOperator, when).booked());
-        QCOMPARE(Members::RecordOpeningBalance(db, u"A003"_s, kOperator, when).result,
-                 AccountResult::NoSuchMember);
+        QVERIFY(Members::RecordOpeningBalance(db, u"A002"_s, kOperator, when).ok());
+        QVERIFY(Members::RecordOpeningBalance(db, u"A003"_s, kOperator, when)
+                    .failedWith(AccountCase::NoSuchMember));
         QVERIFY(transaction.commit());
     }
     QCOMPARE(Trail(db, u"A001"_s), QStringList{u"开户 30 30 书店员工 2026-03-10 10:00:00 A001"_s});
@@ -259,10 +268,11 @@ void TestAccounts::openingBalanceIsRecordedInTheCallersTransaction() {
     {
         TransactionGuard transaction(db);
         QVERIFY(shop.addMember(u"A004"_s, u"王五"_s, u"初级会员"_s, 8) > 0);
-        QVERIFY(Members::RecordOpeningBalance(db, u"A004"_s, kOperator, when).booked());
+        QVERIFY(Members::RecordOpeningBalance(db, u"A004"_s, kOperator, when).ok());
     }
     QVERIFY(shop.addMember(u"A005"_s, u"赵六"_s, u"初级会员"_s, 9) > 0);
-    QCOMPARE(Members::RecordOpeningBalance(db, u"A005"_s, kOperator, when).result, AccountResult::Failed);
+    QVERIFY(
+        Members::RecordOpeningBalance(db, u"A005"_s, kOperator, when).failedWith(AccountCase::NoTransaction));
     QCOMPARE(TrailCount(db), 2.0);
 }
 
@@ -272,20 +282,21 @@ void TestAccounts::balanceSetByHandRecordsTheDifference() {
     QVERIFY(shop.addMember(u"A001"_s, u"张三"_s, u"初级会员"_s, 30) > 0);
     auto setByHand = [&](double balance) {
         TransactionGuard transaction(db);
-        const AccountOutcome outcome =
+        const Result<AccountBooking> outcome =
             Members::SetBalanceByHand(db, u"a001"_s, balance, kOperator, shop.clock().now());
-        if (outcome.booked() && !transaction.commit()) return AccountOutcome{};
+        if (outcome && !transaction.commit())
+            return Result<AccountBooking>(db.failure(AccountCase::Statement, u"commit"_s));
         return outcome;
     };
 
-    AccountOutcome outcome = setByHand(45.5);
-    QVERIFY2(outcome.booked(), qPrintable(outcome.error));
-    QCOMPARE(outcome.amount, 15.5);
+    Result<AccountBooking> outcome = setByHand(45.5);
+    QVERIFY2(outcome.ok(), qPrintable(Why(outcome)));
+    QCOMPARE(outcome->amount, 15.5);
     shop.clock().advanceSeconds(60);
-    QCOMPARE(setByHand(45.5).amount, 0.0);  // unchanged: no row
+    QCOMPARE(setByHand(45.5)->amount, 0.0);  // unchanged: no row
     outcome = setByHand(-4.5);
-    QCOMPARE(outcome.amount, -50.0);
-    QCOMPARE(outcome.newBalance, -4.5);
+    QCOMPARE(outcome->amount, -50.0);
+    QCOMPARE(outcome->newBalance, -4.5);
     QCOMPARE(Balance(db, u"A001"_s), -4.5);
     QCOMPARE(Trail(db, u"A001"_s), (QStringList{u"修改 -50 -4.5 书店员工 2026-03-10 10:01:00 A001"_s,
                                                 u"修改 15.5 45.5 书店员工 2026-03-10 10:00:00 A001"_s}));
@@ -293,13 +304,13 @@ void TestAccounts::balanceSetByHandRecordsTheDifference() {
     // An unknown member, a balance that is no sum of money, or no transaction: nothing written.
     {
         TransactionGuard transaction(db);
-        QCOMPARE(Members::SetBalanceByHand(db, u"A009"_s, 5, kOperator, shop.clock().now()).result,
-                 AccountResult::NoSuchMember);
-        QCOMPARE(Members::SetBalanceByHand(db, u"A001"_s, qInf(), kOperator, shop.clock().now()).result,
-                 AccountResult::BadAmount);
+        QVERIFY(Members::SetBalanceByHand(db, u"A009"_s, 5, kOperator, shop.clock().now())
+                    .failedWith(AccountCase::NoSuchMember));
+        QVERIFY(Members::SetBalanceByHand(db, u"A001"_s, qInf(), kOperator, shop.clock().now())
+                    .failedWith(AccountCase::BadAmount));
     }
-    QCOMPARE(Members::SetBalanceByHand(db, u"A001"_s, 5, kOperator, shop.clock().now()).result,
-             AccountResult::Failed);
+    QVERIFY(Members::SetBalanceByHand(db, u"A001"_s, 5, kOperator, shop.clock().now())
+                .failedWith(AccountCase::NoTransaction));
     QCOMPARE(Balance(db, u"A001"_s), -4.5);
     QCOMPARE(TrailCount(db), 2.0);
 }
@@ -310,16 +321,16 @@ void TestAccounts::trailIsNewestFirst() {
     QVERIFY(shop.addMember(u"A001"_s, u"张三"_s, u"初级会员"_s, 0) > 0);
     QVERIFY(shop.addMember(u"A002"_s, u"李四"_s, u"初级会员"_s, 0) > 0);
     FakeClock& clock = shop.clock();
-    QVERIFY(Members::TopUp(db, u"A001"_s, u"10"_s, kOperator, clock.now()).booked());
+    QVERIFY(Members::TopUp(db, u"A001"_s, u"10"_s, kOperator, clock.now()).ok());
     // Nine in the morning sorts before ten, and ten before ten in the evening.
     clock.setNow(QDateTime(QDate(2026, 3, 11), QTime(9, 0)));
-    QVERIFY(Members::TopUp(db, u"A001"_s, u"2"_s, kOperator, clock.now()).booked());
+    QVERIFY(Members::TopUp(db, u"A001"_s, u"2"_s, kOperator, clock.now()).ok());
     clock.setNow(QDateTime(QDate(2026, 3, 11), QTime(10, 0)));
-    QVERIFY(Members::TopUp(db, u"A002"_s, u"99"_s, kOperator, clock.now()).booked());
-    QVERIFY(Members::Refund(db, u"A001"_s, u"3"_s, u"书店老板"_s, clock.now()).booked());
-    QVERIFY(Members::TopUp(db, u"A001"_s, u"1.5"_s, kOperator, clock.now()).booked());  // the same second
+    QVERIFY(Members::TopUp(db, u"A002"_s, u"99"_s, kOperator, clock.now()).ok());
+    QVERIFY(Members::Refund(db, u"A001"_s, u"3"_s, u"书店老板"_s, clock.now()).ok());
+    QVERIFY(Members::TopUp(db, u"A001"_s, u"1.5"_s, kOperator, clock.now()).ok());  // the same second
     clock.setNow(QDateTime(QDate(2026, 3, 11), QTime(22, 0)));
-    QVERIFY(Members::Refund(db, u"A001"_s, u"0.5"_s, kOperator, clock.now()).booked());
+    QVERIFY(Members::Refund(db, u"A001"_s, u"0.5"_s, kOperator, clock.now()).ok());
 
     QCOMPARE(Trail(db, u"a001"_s), (QStringList{
                                        u"退钱 -0.5 10 书店员工 2026-03-11 22:00:00 A001"_s,
@@ -332,9 +343,9 @@ void TestAccounts::trailIsNewestFirst() {
 
     // A query that cannot run is a failure, never an empty trail.
     db.CloseDatabase();
-    const Members::AccountTrailRows failed = Members::AccountTrail(db, u"A001"_s);
-    QVERIFY(!failed.ok);
-    QVERIFY(!failed.error.isEmpty());
+    const Result<QVector<Members::AccountChange>> failed = Members::AccountTrail(db, u"A001"_s);
+    QVERIFY(failed.failedWith(AccountCase::Statement));
+    QVERIFY(!failed.failure().reason.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestAccounts)

@@ -20,10 +20,13 @@
 #include "catalogue/BookRecords.h"
 #include "catalogue/BookTypes.h"
 #include "catalogue/gui/BookWindow.h"
+#include "data/Log.h"
+#include "gui/FailureMessages.h"
 #include "gui/RollUpMenu.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
 #include "support/DrivenWindow.h"
+#include "support/StorageFaults.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 
@@ -48,8 +51,8 @@ QString Taken(const QString& copy) {
 // Drives one book window the way the operator does.
 class BookForm : public DrivenWindow<BookWindow> {
 public:
-    BookForm(TestShop& shop, const QString& modeWord, const QString& number = QString())
-        : DrivenWindow(shop, modeWord, number) {}
+    BookForm(TestShop& shop, BookWindow::Mode mode, const QString& number = QString())
+        : DrivenWindow(shop, mode, number) {}
 
     QComboBox* types() { return find<QComboBox>(u"组合框1"_s); }
     // A new book: its number, title and copy range.
@@ -108,6 +111,8 @@ private Q_SLOTS:
     void proposalAndClearTickAcrossRegistrations();
     void afterARunTheNextKeysGoToTheTitle();
     void escapeClosesOnlyThisWindowAskingForTypedInput();
+    void addFailuresSayWhatHappened_data();
+    void addFailuresSayWhatHappened();
     void badNumbersWriteNothing_data();
     void badNumbersWriteNothing();
     void savesAndMarksLost_data();
@@ -128,7 +133,7 @@ void TestBookWindow::opensInItsTwoModes() {
     AddTypes(shop, {{u"10"_s, u"武侠类"_s}, {u"2"_s, u"言情类"_s}, {u"1"_s, u"魔幻类"_s}});
     shop.settings().WriteSetting(u"编号"_s, u"图书编号"_s, u"0012"_s);
     {
-        BookForm add(shop, u"添加"_s);
+        BookForm add(shop, BookWindow::Mode::Add);
         BookWindow& w = add.window();
         QCOMPARE(w.objectName(), u"BookWindow"_s);
         QCOMPARE(w.windowTitle(), u"图书登记窗口"_s);
@@ -153,7 +158,7 @@ void TestBookWindow::opensInItsTwoModes() {
     QVERIFY(
         shop.db().Execute(u"UPDATE tsk SET smpy = 'TLBB2', bz = '第二版\n缺一页', zz = '金庸', "
                           "wz = 'A-3', bb = '三联' WHERE tsid = '0007-1'"_s));
-    BookForm modify(shop, u"修改"_s, u"0007-1"_s);
+    BookForm modify(shop, BookWindow::Mode::Modify, u"0007-1"_s);
     BookWindow& w = modify.window();
     QVERIFY(w.hasBook());
     QCOMPARE(w.mode(), BookWindow::Mode::Modify);
@@ -187,7 +192,7 @@ void TestBookWindow::opensInItsTwoModes() {
     // A book that is gone by the time its window opens: said, and no window.
     shop.messages().expect(QMessageBox::Information, u"库里没有编号为［0007-9］的图书！"_s, QMessageBox::Ok,
                            kPrompt);
-    BookWindow gone(shop.context(), u"修改"_s, u"0007-9"_s);
+    BookWindow gone(shop.context(), BookWindow::Mode::Modify, u"0007-9"_s);
     QVERIFY(!gone.hasBook());
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
@@ -236,7 +241,7 @@ void TestBookWindow::addRun() {
     AddTypes(shop, {{u"1"_s, u"武侠类"_s}, {u"2"_s, u"言情类"_s}});
     for (const QString& tsid : before) QVERIFY(shop.addBook(tsid, u"旧书"_s) > 0);
 
-    BookForm form(shop, u"添加"_s);
+    BookForm form(shop, BookWindow::Mode::Add);
     // A title, author and remark with quotes, a per cent sign and an emoji are stored as typed.
     const QString title = u"O'Neil \"的\" 100%_😀"_s;
     form.book(number, title, first, last);
@@ -269,7 +274,7 @@ void TestBookWindow::addRun() {
 
 void TestBookWindow::rangeChecks() {
     TestShop shop;
-    BookForm form(shop, u"添加"_s);
+    BookForm form(shop, BookWindow::Mode::Add);
     WindowDriver& d = form.driver();
 
     // A first copy number below 1 becomes 1 when the box is left.
@@ -323,14 +328,14 @@ void TestBookWindow::rangeChecks() {
     set.title = u"全集"_s;
     set.priceText = u"0"_s;
     set.rentText = u"1"_s;
-    const BookRecords::AddOutcome most = BookRecords::AddCopies(shop.db(), u"0013"_s, 1, 10000, set);
-    QCOMPARE(most.result, BookRecords::AddResult::Added);
-    QCOMPARE(most.added, 10000);
+    const Result<int> most = BookRecords::AddCopies(shop.db(), u"0013"_s, 1, 10000, set);
+    QVERIFY(most.ok());
+    QCOMPARE(most.value(), 10000);
     QCOMPARE(shop.db().Query(u"SELECT COUNT(*) FROM tsk WHERE sm = '全集'"_s).Number(), 10000.0);
-    QCOMPARE(BookRecords::AddCopies(shop.db(), u"0014"_s, 1, 10001, set).result,
-             BookRecords::AddResult::TooManyCopies);
-    QCOMPARE(BookRecords::AddCopies(shop.db(), u"0014"_s, 3, 2, set).result,
-             BookRecords::AddResult::RangeInverted);
+    QVERIFY(BookRecords::AddCopies(shop.db(), u"0014"_s, 1, 10001, set)
+                .failedWith(BookRecords::BookCase::TooManyCopies));
+    QVERIFY(BookRecords::AddCopies(shop.db(), u"0014"_s, 3, 2, set)
+                .failedWith(BookRecords::BookCase::RangeInverted));
     QVERIFY(!shop.db().inTransaction());
 }
 
@@ -339,7 +344,7 @@ void TestBookWindow::proposalAndClearTickAcrossRegistrations() {
     AddTypes(shop, {{u"1"_s, u"武侠类"_s}, {u"2"_s, u"言情类"_s}});
     shop.settings().WriteSetting(u"编号"_s, u"图书编号"_s, u"0098"_s);
     {
-        BookForm form(shop, u"添加"_s);
+        BookForm form(shop, BookWindow::Mode::Add);
         QCOMPARE(form.text(u"图书编号框"_s), u"0098"_s);
         form.book(form.text(u"图书编号框"_s), u"射雕英雄传"_s, u"1"_s, u"3"_s);
         form.fill(u"作者框"_s, u"金庸"_s);
@@ -380,14 +385,14 @@ void TestBookWindow::proposalAndClearTickAcrossRegistrations() {
 
     // The next add window proposes it; a modify window leaves it alone.
     {
-        BookForm again(shop, u"添加"_s);
+        BookForm again(shop, BookWindow::Mode::Add);
         QCOMPARE(again.text(u"图书编号框"_s), u"0100"_s);
         again.fill(u"图书编号框"_s, u"0200"_s);
         again.window().close();  // the close box keeps the number as well
     }
     QCOMPARE(shop.settings().ReadSetting(u"编号"_s, u"图书编号"_s), u"0200"_s);
     {
-        BookForm modify(shop, u"修改"_s, u"0098-1"_s);
+        BookForm modify(shop, BookWindow::Mode::Modify, u"0098-1"_s);
         modify.press(u"退出"_s);
     }
     QCOMPARE(shop.settings().ReadSetting(u"编号"_s, u"图书编号"_s), u"0200"_s);
@@ -398,7 +403,7 @@ void TestBookWindow::afterARunTheNextKeysGoToTheTitle() {
     TestShop shop;
     AddTypes(shop, {{u"1"_s, u"武侠类"_s}});
     QVERIFY(shop.addBook(u"0011-1"_s, u"天龙八部"_s, 0.5, QDate(2026, 1, 1), u"武侠类"_s) > 0);
-    BookForm form(shop, u"添加"_s);
+    BookForm form(shop, BookWindow::Mode::Add);
     form.book(u"0012"_s, u"射雕英雄传"_s, u"1"_s, u"2"_s);
     // 添加 pressed from the keyboard, as after tabbing to it.
     auto* add = form.find<QPushButton>(u"添加"_s);
@@ -427,7 +432,7 @@ void TestBookWindow::escapeClosesOnlyThisWindowAskingForTypedInput() {
 
     // Nothing typed: closes without asking. The type list open, Escape closes the list alone.
     {
-        BookForm form(shop, u"添加"_s);
+        BookForm form(shop, BookWindow::Mode::Add);
         QComboBox* types = form.types();
         types->setFocus();
         types->showPopup();
@@ -442,7 +447,7 @@ void TestBookWindow::escapeClosesOnlyThisWindowAskingForTypedInput() {
     // title, Yes closes it.
     QVERIFY(shop.db().Execute(u"DELETE FROM tslx"_s));
     {
-        BookForm form(shop, u"添加"_s);
+        BookForm form(shop, BookWindow::Mode::Add);
         QCOMPARE(form.types()->count(), 0);
         form.fill(u"书名框"_s, u"射雕英雄传"_s);
         form.types()->setFocus();
@@ -456,7 +461,7 @@ void TestBookWindow::escapeClosesOnlyThisWindowAskingForTypedInput() {
     }
     // Stored: nothing left to lose. Modify mode: a changed field asks.
     {
-        BookForm form(shop, u"添加"_s);
+        BookForm form(shop, BookWindow::Mode::Add);
         form.book(u"0012"_s, u"射雕英雄传"_s);
         shop.messages().expect(QMessageBox::Information, kAdded);
         form.press(u"添加"_s);
@@ -464,7 +469,7 @@ void TestBookWindow::escapeClosesOnlyThisWindowAskingForTypedInput() {
         QVERIFY(!form.window().isVisible());
     }
     {
-        BookForm form(shop, u"修改"_s, u"0011-1"_s);
+        BookForm form(shop, BookWindow::Mode::Modify, u"0011-1"_s);
         form.fill(u"租金框"_s, u"0.8"_s);
         shop.messages().expect(QMessageBox::Question, kCloseUnsaved, QMessageBox::No, kPrompt);
         QTest::keyClick(form.box(u"租金框"_s), Qt::Key_Escape);
@@ -474,29 +479,94 @@ void TestBookWindow::escapeClosesOnlyThisWindowAskingForTypedInput() {
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
+// Each way a registration can fail, as the operator meets it: the message (its text and icon, the
+// window's own words for a refused range and a number in use, the program's for the disk and the file),
+// nothing stored, the form kept for another try, and the reason in the log.
+void TestBookWindow::addFailuresSayWhatHappened_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("fault");  // StorageFaults::Fault
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logged");  // in the log line of the failure
+
+    using StorageFaults::Fault;
+    QTest::newRow("结束编号比起始小") << u"5"_s << u"3"_s << int(Fault::None) << int(QMessageBox::Information)
+                                      << kPrompt << kRangeInverted << u"refused"_s;
+    QTest::newRow("编号已被使用") << u"1"_s << u"3"_s << int(Fault::None) << int(QMessageBox::Warning)
+                                  << u"出错信息："_s << Taken(u" 0012-2"_s)
+                                  << u"conflict: the number 0012-2"_s;
+    QTest::newRow("磁盘已满") << u"3"_s << u"4"_s << int(Fault::DiskFull)
+                              << int(FailureKindIcon(FailureKind::DiskFull)) << u"出错信息："_s
+                              << FailureKindText(FailureKind::DiskFull) << u"disk full"_s;
+    QTest::newRow("只读") << u"3"_s << u"4"_s << int(Fault::ReadOnly)
+                          << int(FailureKindIcon(FailureKind::ReadOnly)) << u"出错信息："_s
+                          << FailureKindText(FailureKind::ReadOnly) << u"read-only"_s;
+    QTest::newRow("数据库出错") << u"3"_s << u"4"_s << int(Fault::Statement) << int(QMessageBox::NoIcon)
+                                << u"出错信息："_s << kAddFailed << u"database trouble"_s;
+}
+
+void TestBookWindow::addFailuresSayWhatHappened() {
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(int, fault);
+    QFETCH(int, icon);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+    TestShop shop;
+    QVERIFY(shop.addBook(u"0012-2"_s, u"旧书"_s) > 0);
+    Log::Open(shop.dir());
+    const auto closeLog = qScopeGuard([] { Log::Close(); });
+    BookForm form(shop, BookWindow::Mode::Add);
+    // The last copy number first: leaving it below the first would already be said there.
+    form.fill(u"图书编号框"_s, u" 0012"_s);
+    form.fill(u"书名框"_s, u"围城"_s);
+    form.fill(u"变量框2"_s, last);
+    form.fill(u"变量框1"_s, first);
+    StorageFaults::Inject(shop.db(), StorageFaults::Fault(fault));
+    shop.messages().expect(QMessageBox::Icon(icon), text, QMessageBox::Ok, title);
+    form.press(u"添加"_s);
+    StorageFaults::Inject(shop.db(), StorageFaults::Fault::None);
+
+    QCOMPARE(BookNumbers(shop.db()), QStringList{u"0012-2"_s});
+    QVERIFY(!shop.db().inTransaction());
+    QCOMPARE(form.text(u"图书编号框"_s), u" 0012"_s);
+    QCOMPARE(form.text(u"书名框"_s), u"围城"_s);
+    QCOMPARE(form.text(u"变量框2"_s), last);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    Log::Close();
+    QFile log(QDir(shop.dir()).filePath(u"qinglan.log"_s));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    QVERIFY2(written.contains(u"图书登记［0012-"_s + first + u"］"_s) && written.contains(logged),
+             qPrintable(written));
+}
+
 void TestBookWindow::badNumbersWriteNothing_data() {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("adding");  // the add mode; else the modify mode
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
-    for (const QString& mode : {u"添加"_s, u"修改"_s}) {
-        const QByteArray m = mode.toUtf8();
-        QTest::newRow(m + "单价为空") << mode << u"单价框"_s << QString();
-        QTest::newRow(m + "租金为空") << mode << u"租金框"_s << QString();
-        QTest::newRow(m + "租金是字母") << mode << u"租金框"_s << u"abc"_s;
-        QTest::newRow(m + "单价只有点") << mode << u"单价框"_s << u"."_s;
-        QTest::newRow(m + "单价带语句") << mode << u"单价框"_s << u"1); DELETE FROM tsk; --"_s;
+    for (const bool adding : {true, false}) {
+        const QByteArray m = adding ? "添加" : "修改";
+        QTest::newRow(m + "单价为空") << adding << u"单价框"_s << QString();
+        QTest::newRow(m + "租金为空") << adding << u"租金框"_s << QString();
+        QTest::newRow(m + "租金是字母") << adding << u"租金框"_s << u"abc"_s;
+        QTest::newRow(m + "单价只有点") << adding << u"单价框"_s << u"."_s;
+        QTest::newRow(m + "单价带语句") << adding << u"单价框"_s << u"1); DELETE FROM tsk; --"_s;
     }
 }
 
 void TestBookWindow::badNumbersWriteNothing() {
-    QFETCH(QString, mode);
+    QFETCH(bool, adding);
     QFETCH(QString, box);
     QFETCH(QString, text);
     TestShop shop;
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
     const QStringList before = Book(shop.db(), u"B1"_s);
-    const bool adding = mode == u"添加"_s;
-    BookForm form(shop, mode, adding ? QString() : u"B1"_s);
+    BookForm form(shop, adding ? BookWindow::Mode::Add : BookWindow::Mode::Modify,
+                  adding ? QString() : u"B1"_s);
     if (adding) form.book(u"0012"_s, u"家"_s, u"1"_s, u"2"_s);
     form.fill(u"书名框"_s, u"春"_s);
     form.fill(box, text);  // as a program could put it there: typing is refused by the box
@@ -529,7 +599,7 @@ void TestBookWindow::savesAndMarksLost() {
     const QString number = u"B000000001-10000"_s;
     QVERIFY(shop.addBook(number, u"围城"_s, 0.5, QDate(2025, 1, 1), u"武侠类"_s) > 0);
     QVERIFY(shop.addBook(u"B000000001"_s, u"家"_s) > 0);
-    BookForm form(shop, u"修改"_s, number.toLower());  // as the list may spell it
+    BookForm form(shop, BookWindow::Mode::Modify, number.toLower());  // as the list may spell it
     QCOMPARE(form.text(u"图书编号框"_s), number.toLower());
     QPointer<BookWindow> window = &form.window();
     QSignalSpy changed(window.data(), &BookWindow::bookChanged);
@@ -567,7 +637,7 @@ void TestBookWindow::saveAndLossMarkAreOneTransaction() {
     QVERIFY(
         shop.db().Execute(u"CREATE TRIGGER no_loss BEFORE UPDATE OF cjh ON tsk "
                           "BEGIN SELECT RAISE(ABORT, 'no loss'); END"_s));
-    BookForm form(shop, u"修改"_s, u"B1"_s);
+    BookForm form(shop, BookWindow::Mode::Modify, u"B1"_s);
     QSignalSpy changed(&form.window(), &BookWindow::bookChanged);
     form.fill(u"书名框"_s, u"家"_s);
     form.driver().tick(u"清除"_s);
@@ -577,10 +647,11 @@ void TestBookWindow::saveAndLossMarkAreOneTransaction() {
     QVERIFY(form.window().isVisible());
     QCOMPARE(changed.count(), 0);
 
-    // A save that fails marks nothing: the book is gone meanwhile.
+    // A save that fails marks nothing: the book is gone meanwhile, which is what the message says.
     QVERIFY(shop.db().Execute(u"DROP TRIGGER no_loss"_s));
     QVERIFY(shop.db().Execute(u"UPDATE tsk SET tsid = 'B9'"_s));
-    shop.messages().expect(QMessageBox::Warning, kSaveFailed, QMessageBox::Ok, u"出错信息"_s);
+    shop.messages().expect(QMessageBox::Warning, FailureKindText(FailureKind::NotFound), QMessageBox::Ok,
+                           u"出错信息"_s);
     form.press(u"添加"_s);
     QCOMPARE(Book(shop.db(), u"B9"_s).mid(1, 1), QStringList{u"围城"_s});
     QCOMPARE(Book(shop.db(), u"B9"_s).at(10), u"在库"_s);
@@ -621,7 +692,7 @@ void TestBookWindow::deleteRules() {
             shop.db().Execute(u"UPDATE zjk SET hf = ?, qf = ? WHERE id = ?"_s, {rental[0], rental[1], id}));
     }
     QVERIFY(shop.db().Execute(u"UPDATE tsk SET cjh = ? WHERE tsid = 'B1'"_s, {state}));
-    BookForm form(shop, u"修改"_s, u"B1"_s);
+    BookForm form(shop, BookWindow::Mode::Modify, u"B1"_s);
     QPointer<BookWindow> window = &form.window();
     QSignalSpy changed(window.data(), &BookWindow::bookChanged);
     shop.messages().expect(QMessageBox::NoIcon, kReallyDelete, QMessageBox::StandardButton(answer), kPrompt);
@@ -644,7 +715,7 @@ void TestBookWindow::typeBoxFollowsTheTypesWindow() {
     QVERIFY(shop.addBook(u"B2"_s, u"家"_s, 0.5, QDate(2025, 1, 1), u"武侠类"_s) > 0);
 
     // Add mode: the box lists the types in number order after the types window, the chosen one kept.
-    BookForm add(shop, u"添加"_s);
+    BookForm add(shop, BookWindow::Mode::Add);
     add.types()->setCurrentIndex(1);
     shop.modals().expect([&shop](QDialog* types) {
         QCOMPARE(types->objectName(), u"BookTypeWindow"_s);
@@ -700,12 +771,11 @@ void TestBookWindow::typeBoxFollowsTheTypesWindow() {
     QCOMPARE(add.types()->currentText(), u"武侠类"_s);
 
     // Modify mode: the book's type stays, and follows a rename made in the types window.
-    BookForm renamed(shop, u"修改"_s, u"B1"_s);
+    BookForm renamed(shop, BookWindow::Mode::Modify, u"B1"_s);
     shop.modals().expect([&shop](QDialog* types) {
         const qint64 id =
             shop.db().Query(u"SELECT id FROM tslx WHERE mc = '武侠类'"_s).ReadField(1).toLongLong();
-        QCOMPARE(BookTypes::RenameType(shop.db(), id, u"武侠类"_s, u"3"_s, u"江湖类"_s),
-                 BookTypes::RenameResult::Renamed);
+        QVERIFY(BookTypes::RenameType(shop.db(), id, u"武侠类"_s, u"3"_s, u"江湖类"_s).ok());
         types->reject();
     });
     renamed.press(u"按钮1"_s);
@@ -713,7 +783,7 @@ void TestBookWindow::typeBoxFollowsTheTypesWindow() {
     QVERIFY(renamed.typeItems().contains(u"江湖类"_s));
 
     // A type the operator typed stays whatever the types window did.
-    BookForm typed(shop, u"修改"_s, u"B2"_s);
+    BookForm typed(shop, BookWindow::Mode::Modify, u"B2"_s);
     typed.types()->setEditText(u"自己写的"_s);
     shop.modals().expect([](QDialog* types) { types->reject(); });
     typed.press(u"按钮1"_s);
@@ -723,7 +793,7 @@ void TestBookWindow::typeBoxFollowsTheTypesWindow() {
 
 void TestBookWindow::boxesTakeWhatTheyShould() {
     TestShop shop;
-    BookForm form(shop, u"添加"_s);
+    BookForm form(shop, BookWindow::Mode::Add);
     // Digits only in the number boxes, a decimal number in the money boxes.
     for (const QString& digits : {u"图书编号框"_s, u"变量框1"_s, u"变量框2"_s}) {
         QLineEdit* box = form.box(digits);
@@ -867,10 +937,10 @@ void TestBookWindow::textsShowWholeUnderEveryStyle() {
     const QStringList styles = VisualStyleNames();
     for (int style = 0; style < styles.size(); ++style) {
         ApplyVisualStyle(*qApp, style);
-        for (const QString& mode : {u"添加"_s, u"修改"_s}) {
+        for (const BookWindow::Mode mode : {BookWindow::Mode::Add, BookWindow::Mode::Modify}) {
             BookForm form(shop, mode, u"0000000001-10000"_s);
             BookWindow& w = form.window();
-            const QString where = styles[style] + u' ' + mode;
+            const QString where = styles[style] + (mode == BookWindow::Mode::Add ? u" 添加"_s : u" 修改"_s);
             QCOMPARE(w.height(), 339);
             QCoreApplication::processEvents();
             // Every caption, button, drop-down list and the date picker (at 2026-12-31) on show is at least
@@ -897,7 +967,7 @@ void TestBookWindow::textsShowWholeUnderEveryStyle() {
             const QFontMetrics digits = form.box(u"图书编号框"_s)->fontMetrics();
             QVERIFY2(form.box(u"图书编号框"_s)->width() >= digits.horizontalAdvance(u"0000000000"_s) + 8,
                      qPrintable(where));
-            if (mode == u"添加"_s) {
+            if (mode == BookWindow::Mode::Add) {
                 for (const QString& range : {u"变量框1"_s, u"变量框2"_s})
                     QVERIFY2(form.box(range)->width() >= digits.horizontalAdvance(QString(15, u'0')) + 8,
                              qPrintable(where + u' ' + range));

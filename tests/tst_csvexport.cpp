@@ -549,14 +549,14 @@ void TestCsvExport::reminderExport() {
 }
 
 void TestCsvExport::searchExport_data() {
-    QTest::addColumn<QString>("modeWord");
+    QTest::addColumn<bool>("books");  // the counter's book search; else its member search
     QTest::addColumn<QStringList>("header");
     QTest::addColumn<QString>("listName");
     QTest::addColumn<QString>("countSql");
-    QTest::newRow("会员") << u"租借会员"_s << QStringList{u"记录号"_s,   u"会员编号"_s, u"会员名称"_s,
-                                                          u"会员类型"_s, u"帐户余额"_s, u"联系号码"_s}
+    QTest::newRow("会员") << false << QStringList{u"记录号"_s,   u"会员编号"_s, u"会员名称"_s,
+                                                  u"会员类型"_s, u"帐户余额"_s, u"联系号码"_s}
                           << u"查找会员"_s << u"SELECT COUNT(*) FROM hyk WHERE hyxm LIKE '%会员%'"_s;
-    QTest::newRow("图书") << u"租借图书"_s
+    QTest::newRow("图书") << true
                           << QStringList{u"记录号"_s, u"图书编号"_s, u"书名"_s, u"图书类型"_s, u"书架位置"_s}
                           << u"查找图书"_s
                           << u"SELECT COUNT(*) FROM tsk WHERE sm LIKE '%书%' AND cjh = '在库'"_s;
@@ -565,7 +565,7 @@ void TestCsvExport::searchExport_data() {
 // The search window's 导出… writes every row the last search found; before any search there is nothing
 // to write, and it asks for no file.
 void TestCsvExport::searchExport() {
-    QFETCH(QString, modeWord);
+    QFETCH(bool, books);
     QFETCH(QStringList, header);
     QFETCH(QString, listName);
     QFETCH(QString, countSql);
@@ -577,13 +577,14 @@ void TestCsvExport::searchExport() {
     }
     const qint64 expected = shop.db().Query(countSql).ReadField(1).toLongLong();
     QVERIFY(expected >= 30);
-    SearchWindow window(shop.context(), modeWord);
+    SearchWindow window(shop.context(),
+                        books ? SearchWindow::Mode::CounterBook : SearchWindow::Mode::CounterMember);
     shop.messages().expect(QMessageBox::Information, u"没有可导出的查找结果。"_s);
     PressExport(&window);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 
     window.findChild<QComboBox*>(u"组合框1"_s)->setCurrentIndex(1);  // by name
-    window.findChild<QLineEdit*>(u"编辑框1"_s)->setText(modeWord.contains(u"图书"_s) ? u"书"_s : u"会员"_s);
+    window.findChild<QLineEdit*>(u"编辑框1"_s)->setText(books ? u"书"_s : u"会员"_s);
     window.findChild<QPushButton*>(u"查找"_s)->click();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -598,7 +599,6 @@ void TestCsvExport::searchExport() {
     QCOMPARE(parsed.size(), expected + 1);
     QCOMPARE(parsed.first(), header);
     // A row as stored: a balance as a number.
-    const bool books = modeWord.contains(u"图书"_s);
     const auto row39 = std::find_if(parsed.begin(), parsed.end(), [books](const QStringList& row) {
         return row.value(1) == (books ? u"B39"_s : u"M39"_s);
     });

@@ -93,12 +93,12 @@ public:
     }
 
     void topUp(const QString& member, const QString& amount, const QString& by, const QDateTime& when) {
-        QVERIFY(Members::TopUp(m_shop.db(), member, amount, by, when).booked());
+        QVERIFY(Members::TopUp(m_shop.db(), member, amount, by, when).ok());
         if (when.date() == kDay) till += NumberFromText(amount);
     }
 
     void refund(const QString& member, const QString& amount, const QString& by, const QDateTime& when) {
-        QVERIFY(Members::Refund(m_shop.db(), member, amount, by, when).booked());
+        QVERIFY(Members::Refund(m_shop.db(), member, amount, by, when).ok());
         if (when.date() == kDay) till -= NumberFromText(amount);
     }
 
@@ -106,7 +106,7 @@ public:
     void registerMember(const QString& member, double opening, const QString& by, const QDateTime& when) {
         TransactionGuard transaction(m_shop.db());
         QVERIFY(m_shop.addMember(member, member, u"初级会员"_s, opening) > 0);
-        QVERIFY(Members::RecordOpeningBalance(m_shop.db(), member, by, when).booked());
+        QVERIFY(Members::RecordOpeningBalance(m_shop.db(), member, by, when).ok());
         QVERIFY(transaction.commit());
         if (when.date() == kDay) till += opening;
     }
@@ -114,7 +114,7 @@ public:
     // A balance set by hand: no cash moves.
     void setBalance(const QString& member, double balance, const QString& by, const QDateTime& when) {
         TransactionGuard transaction(m_shop.db());
-        QVERIFY(Members::SetBalanceByHand(m_shop.db(), member, balance, by, when).booked());
+        QVERIFY(Members::SetBalanceByHand(m_shop.db(), member, balance, by, when).ok());
         QVERIFY(transaction.commit());
     }
 

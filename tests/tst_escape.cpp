@@ -47,7 +47,8 @@ std::unique_ptr<QWidget> MakeWindow(TestShop& shop, const QString& kind, QWidget
     AppContext& ctx = shop.context();
     if (kind == u"SettingsWindow"_s) return std::make_unique<SettingsWindow>(ctx, parent);
     if (kind == u"BookTypeWindow"_s) return std::make_unique<BookTypeWindow>(ctx, parent);
-    if (kind == u"SearchWindow"_s) return std::make_unique<SearchWindow>(ctx, u"租借会员"_s, parent);
+    if (kind == u"SearchWindow"_s)
+        return std::make_unique<SearchWindow>(ctx, SearchWindow::Mode::CounterMember, parent);
     if (kind == u"ProfitWindow"_s) return std::make_unique<ProfitWindow>(ctx, parent);
     if (kind == u"AccountTrailWindow"_s) return std::make_unique<AccountTrailWindow>(ctx, u"0001"_s, parent);
     if (kind == u"AboutWindow"_s) return std::make_unique<AboutWindow>(shop.dir(), parent);
@@ -278,7 +279,7 @@ void TestEscape::typeWindowLeavesTheBookWindow() {
     // The types window is the book window's modal child: a type name typed there and given up with
     // Escape closes the types window alone, and the book's title typed before stays.
     TestShop shop;
-    BookWindow book(shop.context(), u"添加"_s);
+    BookWindow book(shop.context(), BookWindow::Mode::Add);
     WindowDriver driver(&book, &shop.messages());
     driver.showActive();
     driver.fill(u"书名框"_s, u"射雕英雄传"_s);

@@ -15,14 +15,19 @@
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
 #include "app/gui/VisualStyle.h"
+#include "data/Log.h"
+#include "gui/BoxFormats.h"
+#include "gui/FailureMessages.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
+#include "members/Accounts.h"
 #include "members/LevelNote.h"
 #include "members/gui/AccountTrailWindow.h"
 #include "members/gui/MemberWindow.h"
 #include "members/gui/SearchWindow.h"
 #include "members/gui/TopUpWindow.h"
 #include "rentals/gui/RentalWindow.h"
+#include "support/StorageFaults.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 
@@ -74,8 +79,8 @@ protected:
 // One member window, shown and active, driven by its controls.
 class Window {
 public:
-    Window(TestShop& shop, const QString& modeWord, const QString& member = QString())
-        : window(shop.context(), modeWord, member), driver(&window, &shop.messages()) {
+    Window(TestShop& shop, MemberWindow::Mode mode, const QString& member = QString())
+        : window(shop.context(), mode, member), driver(&window, &shop.messages()) {
         window.show();
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window)) qFatal("the member window did not become active");
@@ -99,6 +104,8 @@ private Q_SLOTS:
     void modifySavesAndDeleteWaitsForTheRentals();
     void topUpAndRefundThroughTheWindows();
     void topUpShowsInTheMemberList();
+    void topUpFailuresSayWhatHappened_data();
+    void topUpFailuresSayWhatHappened();
     void afterAnAddTheNextKeysGoToTheName();
     void escapeClosesOnlyItsWindowAskingForTypedInput();
     void shortAccountAtTheCounter();
@@ -218,7 +225,7 @@ void TestMemberWindow::levelNote() {
     QCOMPARE(Members::MemberLevelNote(shop.settings(), level), note);
     // The window shows it when a level is chosen.
     if (!level.contains(u"会员"_s)) return;
-    Window w(shop, u"添加"_s);
+    Window w(shop, MemberWindow::Mode::Add);
     auto* combo = w.driver.find<QComboBox>(u"会员类型组合框"_s);
     combo->setCurrentIndex(combo->findText(level));
     Q_EMIT combo->textActivated(level);
@@ -228,7 +235,7 @@ void TestMemberWindow::levelNote() {
 void TestMemberWindow::looksUpInTheTopUpModes() {
     TestShop shop;
     QVERIFY(shop.addMember(u"M1"_s, u"张三"_s, u"VIP会员"_s, 12.5) > 0);
-    Window w(shop, u"充值"_s);
+    Window w(shop, MemberWindow::Mode::TopUp);
     QCOMPARE(w.window.windowTitle(), u"会员充值窗口"_s);
     QVERIFY(w.driver.find(u"查找会员"_s)->isVisible());
     QVERIFY(!w.driver.find(u"添加"_s)->isVisible());
@@ -260,7 +267,7 @@ void TestMemberWindow::looksUpInTheTopUpModes() {
     shop.modals().expect([&](QDialog* dialog) {
         auto* search = qobject_cast<SearchWindow*>(dialog);
         QVERIFY(search);
-        QCOMPARE(search->modeWord(), u"会员充值"_s);
+        QCOMPARE(search->mode(), SearchWindow::Mode::TopUpMember);
         QCOMPARE(search->parentWidget(), &w.window);
         WindowDriver driver(search);
         driver.typeAndEnter(u"编辑框1"_s, u"李"_s);
@@ -276,7 +283,7 @@ void TestMemberWindow::looksUpInTheTopUpModes() {
     QCOMPARE(w.text(u"帐户金额框"_s), u"3"_s);
 
     // The add mode looks nothing up.
-    Window add(shop, u"添加"_s);
+    Window add(shop, MemberWindow::Mode::Add);
     add.driver.typeAndLeave(u"会员编号框"_s, u"M1"_s);
     QCOMPARE(add.text(u"姓名框"_s), QString());
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
@@ -357,6 +364,20 @@ void TestMemberWindow::modifySavesAndDeleteWaitsForTheRentals() {
     QTRY_VERIFY(m3.isNull());
     QCOMPARE(shop.db().Query(u"SELECT count(*) FROM hyk WHERE hyid = 'M3'"_s).Number(), 0.0);
     QCOMPARE(main.mainList()->topLevelItemCount(), 2);
+
+    // A member deleted meanwhile (by another program): the save says the record is gone, writes nothing
+    // and leaves the window open.
+    Q_EMIT main.lists()->memberRecordRequested(u"M1"_s);
+    QPointer<MemberWindow> gone = shop.windows().last<MemberWindow>();
+    WindowDriver dg(gone, &shop.messages());
+    QVERIFY(shop.db().Execute(u"DELETE FROM hyk WHERE hyid = 'M1'"_s));
+    dg.fill(u"姓名框"_s, u"张三"_s);
+    dg.expectMessage(QMessageBox::Warning, FailureKindText(FailureKind::NotFound), QMessageBox::Ok,
+                     u"出错信息："_s);
+    dg.press(u"添加"_s);
+    QVERIFY(gone->isVisible());
+    QCOMPARE(shop.db().Query(u"SELECT count(*) FROM hyk WHERE hyid = 'M1'"_s).Number(), 0.0);
+    QCOMPARE(Trail(shop.db(), u"M1"_s), QStringList{u"修改 15.5 35.5"_s});
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
@@ -466,6 +487,75 @@ void TestMemberWindow::topUpShowsInTheMemberList() {
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
+// Each way a top-up or a refund can fail, as the operator meets it in the top-up window: the message (its
+// text and icon: the window's own words for an amount it cannot book, the program's for the database, the
+// disk, the file and another program holding it), the balance and the trail as they were, and the reason
+// in the log.
+void TestMemberWindow::topUpFailuresSayWhatHappened_data() {
+    QTest::addColumn<bool>("refund");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("fault");  // StorageFaults::Fault
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("logged");  // in the log line of the failure
+
+    using StorageFaults::Fault;
+    auto row = [](const char* name, bool refund, const QString& amount, Fault fault, FailureKind kind) {
+        QTest::newRow(name) << refund << amount << int(fault) << int(FailureKindIcon(kind))
+                            << FailureKindText(kind) << FailureKindName(kind);
+    };
+    QTest::newRow("金额不对") << false << u"abc"_s << int(Fault::None) << int(QMessageBox::Warning)
+                              << u"充值失败！"_s << u"refused"_s;
+    QTest::newRow("退钱金额不对") << true << u"0"_s << int(Fault::None) << int(QMessageBox::Warning)
+                                  << u"退款过程失败！"_s << u"refused"_s;
+    QTest::newRow("数据库出错") << false << u"50"_s << int(Fault::Statement) << int(QMessageBox::Warning)
+                                << kDatabaseTrouble << u"database trouble"_s;
+    row("磁盘已满", false, u"50"_s, Fault::DiskFull, FailureKind::DiskFull);
+    row("退钱时磁盘已满", true, u"5"_s, Fault::DiskFull, FailureKind::DiskFull);
+    row("只读", false, u"50"_s, Fault::ReadOnly, FailureKind::ReadOnly);
+    row("被别的程序占用", false, u"50"_s, Fault::Busy, FailureKind::Conflict);
+}
+
+void TestMemberWindow::topUpFailuresSayWhatHappened() {
+    QFETCH(bool, refund);
+    QFETCH(QString, amount);
+    QFETCH(int, fault);
+    QFETCH(int, icon);
+    QFETCH(QString, text);
+    QFETCH(QString, logged);
+    TestShop shop;
+    QVERIFY(shop.addMember(u"0007"_s, u"张三"_s, u"初级会员"_s, 20) > 0);
+    QVERIFY(Members::TopUp(shop.db(), u"0007"_s, u"10"_s, u"书店员工"_s, shop.clock().now()).ok());
+    const QStringList trail = Trail(shop.db(), u"0007"_s);
+    Log::Open(shop.dir());
+    const auto closeLog = qScopeGuard([] { Log::Close(); });
+
+    Window w(shop, MemberWindow::Mode::TopUp);
+    w.driver.typeAndLeave(u"会员编号框"_s, u"0007"_s);
+    w.driver.press(refund ? u"退钱"_s : u"充值"_s);
+    QPointer<TopUpWindow> topUp = shop.windows().last<TopUpWindow>();
+    QVERIFY(topUp);
+    WindowDriver t(topUp, &shop.messages());
+    t.fill(u"编辑框1"_s, amount);
+    StorageFaults::Inject(shop.db(), StorageFaults::Fault(fault));
+    t.expectMessage(QMessageBox::Icon(icon), text, QMessageBox::Ok, u"出错信息"_s);
+    t.press(u"充值"_s);
+    StorageFaults::Inject(shop.db(), StorageFaults::Fault::None);
+    QTRY_VERIFY(topUp.isNull());
+
+    QCOMPARE(Balance(shop.db(), u"0007"_s), 30.0);
+    QCOMPARE(w.text(u"帐户金额框"_s), u"30"_s);
+    QCOMPARE(Trail(shop.db(), u"0007"_s), trail);
+    QVERIFY(!shop.db().inTransaction());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    Log::Close();
+    QFile log(QDir(shop.dir()).filePath(u"qinglan.log"_s));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    const QString doing = (refund ? u"会员退钱［0007］"_s : u"会员充值［0007］"_s) + amount;
+    QVERIFY2(written.contains(doing) && written.contains(logged), qPrintable(written));
+}
+
 void TestMemberWindow::afterAnAddTheNextKeysGoToTheName() {
     TestShop shop;
     // A regular with a book out, beside whom the new members come.
@@ -473,7 +563,7 @@ void TestMemberWindow::afterAnAddTheNextKeysGoToTheName() {
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
     QVERIFY(shop.addRental(u"0006"_s, u"B1"_s, shop.clock().today().addDays(-3)) > 0);
     shop.settings().WriteSetting(u"编号"_s, u"会员编号"_s, u"0007"_s);
-    Window w(shop, u"添加"_s);
+    Window w(shop, MemberWindow::Mode::Add);
     WindowDriver& d = w.driver;
     auto* add = d.find<QPushButton>(u"添加"_s);
     // 添加 pressed from the keyboard, as after tabbing to it.
@@ -520,7 +610,7 @@ void TestMemberWindow::escapeClosesOnlyItsWindowAskingForTypedInput() {
 
     // Add mode, nothing typed: closes without asking. A drop-down's open list closes alone.
     {
-        Window w(shop, u"添加"_s);
+        Window w(shop, MemberWindow::Mode::Add);
         auto* level = w.driver.find<QComboBox>(u"会员类型组合框"_s);
         level->setFocus();
         level->showPopup();
@@ -534,7 +624,7 @@ void TestMemberWindow::escapeClosesOnlyItsWindowAskingForTypedInput() {
     // Typed and not stored: asked first; No keeps the window and the text, Yes closes. Stored, nothing
     // is left to lose.
     {
-        Window w(shop, u"添加"_s);
+        Window w(shop, MemberWindow::Mode::Add);
         w.driver.fill(u"姓名框"_s, u"张三"_s);
         w.driver.expectMessage(QMessageBox::Question, kCloseUnsaved, QMessageBox::No, kPrompt);
         escape(w, u"姓名框"_s);
@@ -546,7 +636,7 @@ void TestMemberWindow::escapeClosesOnlyItsWindowAskingForTypedInput() {
         QCOMPARE(shop.db().Query(u"SELECT count(*) FROM hyk"_s).Number(), 1.0);
     }
     {
-        Window w(shop, u"添加"_s);
+        Window w(shop, MemberWindow::Mode::Add);
         w.driver.fill(u"姓名框"_s, u"张三"_s);
         w.driver.expectMessage(QMessageBox::Information, u"会员添加成功"_s, QMessageBox::Ok, kPrompt);
         w.driver.press(u"添加"_s);
@@ -555,12 +645,12 @@ void TestMemberWindow::escapeClosesOnlyItsWindowAskingForTypedInput() {
     }
     // Modify mode: untouched closes at once; a changed field asks.
     {
-        Window w(shop, u"修改"_s, u"0006"_s);
+        Window w(shop, MemberWindow::Mode::Modify, u"0006"_s);
         escape(w, u"姓名框"_s);
         QVERIFY(!w.window.isVisible());
     }
     {
-        Window w(shop, u"修改"_s, u"0006"_s);
+        Window w(shop, MemberWindow::Mode::Modify, u"0006"_s);
         w.driver.fill(u"联系号码框"_s, u"13900000000"_s);
         w.driver.expectMessage(QMessageBox::Question, kCloseUnsaved, QMessageBox::No, kPrompt);
         escape(w, u"联系号码框"_s);
@@ -569,7 +659,7 @@ void TestMemberWindow::escapeClosesOnlyItsWindowAskingForTypedInput() {
     // Top-up mode: a number typed there is only looked up, nothing to lose. Escape in the top-up window
     // closes that window alone, asking when an amount was typed.
     {
-        Window w(shop, u"充值"_s);
+        Window w(shop, MemberWindow::Mode::TopUp);
         w.driver.typeAndLeave(u"会员编号框"_s, u"0006"_s);
         w.driver.press(u"充值"_s);
         QPointer<TopUpWindow> topUp = shop.windows().last<TopUpWindow>();
@@ -668,7 +758,7 @@ void TestMemberWindow::trailListsEveryChangeNewestFirst() {
                           "('2026-03-02 10:30:00', 'M1', '书店员工', '充值', 50, 150), "
                           "('2026-03-03 11:00:00', 'M2', '书店员工', '充值', 9, 9), "
                           "('2026-03-04 12:00:00', 'M1', '书店员工', '扣租', -2.5, 147.5)"_s));
-    for (const QString& mode : {u"修改"_s, u"充值"_s}) {
+    for (const MemberWindow::Mode mode : {MemberWindow::Mode::Modify, MemberWindow::Mode::TopUp}) {
         Window w(shop, mode, u"M1"_s);
         QVERIFY(w.driver.find(u"帐户明细"_s)->isVisible());
         shop.modals().expect([&](QDialog* dialog) {
@@ -703,11 +793,13 @@ void TestMemberWindow::textsShowWholeUnderEveryStyle() {
     const QStringList styles = VisualStyleNames();
     for (int style = 0; style < styles.size(); ++style) {
         ApplyVisualStyle(*qApp, style);
-        for (const QString& mode : {u"添加"_s, u"修改"_s, u"充值"_s}) {
-            Window w(shop, mode, mode == u"添加"_s ? QString() : u"M1"_s);
+        for (const auto& [mode, word] : {std::pair{MemberWindow::Mode::Add, u"添加"_s},
+                                         {MemberWindow::Mode::Modify, u"修改"_s},
+                                         {MemberWindow::Mode::TopUp, u"充值"_s}}) {
+            Window w(shop, mode, mode == MemberWindow::Mode::Add ? QString() : u"M1"_s);
             w.window.grab();
             QCoreApplication::processEvents();
-            const QString where = styles[style] + u' ' + mode;
+            const QString where = styles[style] + u' ' + word;
             QCOMPARE(w.window.height(), 266);
             QVERIFY2(w.window.minimumSizeHint().height() <= 266, qPrintable(where));
             for (QWidget* widget : w.window.findChildren<QWidget*>()) {

@@ -45,8 +45,8 @@ void FillShop(TestShop& shop) {
 // One search window, shown, driven by its controls.
 class Search {
 public:
-    Search(TestShop& shop, const QString& modeWord)
-        : window(shop.context(), modeWord), driver(&window, &shop.messages()) {
+    Search(TestShop& shop, SearchWindow::Mode mode)
+        : window(shop.context(), mode), driver(&window, &shop.messages()) {
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) qFatal("the search window was not shown");
     }
@@ -100,18 +100,20 @@ private Q_SLOTS:
 void TestSearchWindow::opensForItsMode() {
     TestShop shop;
     shop.context().currentOperator = u"书店员工"_s;
-    // A word with 图书 searches books; any other word members.
+    // The counter's book searches books; the counter's member and the member to top up members.
     const struct {
-        QString word;
+        SearchWindow::Mode mode;
         bool books;
-    } modes[] = {{u"租借会员"_s, false}, {u"会员充值"_s, false}, {u"租借图书"_s, true}};
+    } modes[] = {{SearchWindow::Mode::CounterMember, false},
+                 {SearchWindow::Mode::TopUpMember, false},
+                 {SearchWindow::Mode::CounterBook, true}};
     for (const auto& mode : modes) {
-        Search search(shop, mode.word);
+        Search search(shop, mode.mode);
         SearchWindow& w = search.window;
         QCOMPARE(w.objectName(), u"SearchWindow"_s);
         QCOMPARE(w.windowTitle(), u"查找窗口"_s);
         QCOMPARE(w.height(), 336);
-        QCOMPARE(w.modeWord(), mode.word);
+        QCOMPARE(w.mode(), mode.mode);
         QCOMPARE(w.searchesBooks(), mode.books);
         QCOMPARE(search.driver.find(u"图书列表框"_s)->isVisible(), mode.books);
         QCOMPARE(search.driver.find(u"会员列表框"_s)->isVisible(), !mode.books);
@@ -125,12 +127,12 @@ void TestSearchWindow::opensForItsMode() {
         QVERIFY(w.pickedNumber().isEmpty());
     }
 
-    Search members(shop, u"租借会员"_s);
+    Search members(shop, SearchWindow::Mode::CounterMember);
     QStringList titles;
     for (int c = 0; c < members.list()->columnCount(); ++c) titles << members.list()->headerItem()->text(c);
     QCOMPARE(titles, (QStringList{QString(), u"会员编号"_s, u"会员名称"_s, u"会员类型"_s, u"帐户余额"_s,
                                   u"联系号码"_s}));
-    Search books(shop, u"租借图书"_s);
+    Search books(shop, SearchWindow::Mode::CounterBook);
     titles.clear();
     for (int c = 0; c < books.list()->columnCount(); ++c) titles << books.list()->headerItem()->text(c);
     QCOMPARE(titles, (QStringList{QString(), u"图书编号"_s, u"书      名"_s, u"图书类型"_s, u"书架位置"_s}));
@@ -170,7 +172,7 @@ void TestSearchWindow::findsMembers() {
     QFETCH(QStringList, numbers);
     TestShop shop;
     FillShop(shop);
-    Search search(shop, u"租借会员"_s);
+    Search search(shop, SearchWindow::Mode::CounterMember);
     search.run(by, text);
     QCOMPARE(search.numbers(), numbers);
     if (!numbers.isEmpty()) {
@@ -203,7 +205,7 @@ void TestSearchWindow::findsOnlyBooksInStock() {
     TestShop shop;
     FillShop(shop);
     QVERIFY(shop.db().Execute(u"UPDATE tsk SET wz = 'A-3' WHERE tsid = 'B3'"_s));
-    Search search(shop, u"租借图书"_s);
+    Search search(shop, SearchWindow::Mode::CounterBook);
     search.run(by, text);
     QCOMPARE(search.numbers(), numbers);
     if (numbers.contains(u"B3"_s)) {
@@ -217,7 +219,7 @@ void TestSearchWindow::findsOnlyBooksInStock() {
 void TestSearchWindow::emptyTextKeepsTheRows() {
     TestShop shop;
     FillShop(shop);
-    Search search(shop, u"租借会员"_s);
+    Search search(shop, SearchWindow::Mode::CounterMember);
     // Enter in the box searches as 查找 does.
     search.driver.typeAndEnter(u"编辑框1"_s, u"张"_s);
     QCOMPARE(search.numbers(), (QStringList{u"M1"_s, u"M3"_s}));
@@ -230,17 +232,19 @@ void TestSearchWindow::emptyTextKeepsTheRows() {
 }
 
 void TestSearchWindow::failedSearchIsNotNoMatch() {
-    for (const QString& mode : {u"租借会员"_s, u"租借图书"_s}) {
+    for (const SearchWindow::Mode mode :
+         {SearchWindow::Mode::CounterMember, SearchWindow::Mode::CounterBook}) {
         TestShop shop;
         FillShop(shop);
         Search search(shop, mode);
-        search.run(-1, mode.contains(u"图书"_s) ? u"天"_s : u"张"_s);
+        const QString common = mode == SearchWindow::Mode::CounterBook ? u"天"_s : u"张"_s;
+        search.run(-1, common);
         QCOMPARE(search.numbers().size(), 2);
         // A text longer than a search takes is refused as such, not shown as "nothing found".
         shop.messages().expect(QMessageBox::Information, u"查找的内容太长了！"_s, QMessageBox::Ok, kPrompt);
         search.run(-1, QString(20000, QChar(0x5F20)));
         QCOMPARE(search.numbers(), QStringList{});
-        search.run(-1, mode.contains(u"图书"_s) ? u"天"_s : u"张"_s);
+        search.run(-1, common);
         QCOMPARE(search.numbers().size(), 2);
         // The database goes away (another program holds it): the window says so and shows no rows of
         // the search before.
@@ -258,7 +262,7 @@ void TestSearchWindow::picksTheNumberNotTheRecord() {
     FillShop(shop);
     {
         // A double-click on a row: its number, not its record id (M1 is record 2).
-        Search search(shop, u"租借会员"_s);
+        Search search(shop, SearchWindow::Mode::CounterMember);
         search.run(-1, u"张"_s);
         QCOMPARE(search.list()->topLevelItem(0)->text(0), u"  2"_s);
         search.doubleClick(0);
@@ -268,7 +272,7 @@ void TestSearchWindow::picksTheNumberNotTheRecord() {
     }
     {
         // From the keyboard: Enter searches, Tab goes to the first row found, Enter on a row picks it.
-        Search search(shop, u"租借图书"_s);
+        Search search(shop, SearchWindow::Mode::CounterBook);
         search.driver.typeAndEnter(u"编辑框1"_s, u"天"_s);
         auto* box = search.driver.find<QLineEdit>(u"编辑框1"_s);
         QTest::keyClick(box, Qt::Key_Tab);
@@ -280,13 +284,13 @@ void TestSearchWindow::picksTheNumberNotTheRecord() {
     }
     {
         // 退出, and the close box: nothing picked.
-        Search search(shop, u"租借会员"_s);
+        Search search(shop, SearchWindow::Mode::CounterMember);
         search.run(-1, u"张"_s);
         search.driver.press(u"退出"_s);
         QCOMPARE(search.window.result(), int(QDialog::Rejected));
         QVERIFY(!search.window.isVisible());
         QVERIFY(search.window.pickedNumber().isEmpty());
-        Search closed(shop, u"租借会员"_s);
+        Search closed(shop, SearchWindow::Mode::CounterMember);
         closed.run(-1, u"张"_s);
         QVERIFY(closed.window.close());
         QCOMPARE(closed.window.result(), int(QDialog::Rejected));
@@ -309,9 +313,11 @@ void TestSearchWindow::textsShowWholeUnderEveryStyle() {
     for (int style = 0; style < styles.size(); ++style) {
         ApplyVisualStyle(*qApp, style);
         QSize size;
-        for (const QString& mode : {u"租借会员"_s, u"租借图书"_s}) {
+        for (const SearchWindow::Mode mode :
+             {SearchWindow::Mode::CounterMember, SearchWindow::Mode::CounterBook}) {
             Search search(shop, mode);
-            const QString where = styles[style] + u' ' + mode;
+            const QString where =
+                styles[style] + (mode == SearchWindow::Mode::CounterBook ? u" 租借图书"_s : u" 租借会员"_s);
             search.run(1, longName);
             QCOMPARE(search.list()->topLevelItemCount(), 1);
             QCoreApplication::processEvents();
@@ -356,7 +362,7 @@ void TestSearchWindow::counterLooksUpWhatWasPicked() {
             auto* search = qobject_cast<SearchWindow*>(dialog);
             QVERIFY(search);
             QCOMPARE(search->parentWidget(), counter);
-            QCOMPARE(search->modeWord(), u"租借会员"_s);
+            QCOMPARE(search->mode(), SearchWindow::Mode::CounterMember);
             WindowDriver driver(search);
             QVERIFY(driver.find(u"会员列表框"_s)->isVisible());
             driver.find<QComboBox>(u"组合框1"_s)->setCurrentIndex(0);
@@ -385,7 +391,7 @@ void TestSearchWindow::counterLooksUpWhatWasPicked() {
     WindowDriver rental(counter, &shop.messages());
     shop.modals().expect([](QDialog* dialog) {
         auto* search = qobject_cast<SearchWindow*>(dialog);
-        QCOMPARE(search->modeWord(), u"租借图书"_s);
+        QCOMPARE(search->mode(), SearchWindow::Mode::CounterBook);
         WindowDriver driver(search);
         QVERIFY(driver.find(u"图书列表框"_s)->isVisible());
         QVERIFY(!driver.find(u"会员列表框"_s)->isVisible());

@@ -207,17 +207,17 @@ void TestWindows::emptyDateShowsEmpty_data() {
     QTest::addColumn<MakeWindow>("make");
     QTest::addColumn<QString>("picker");
     QTest::newRow("图书窗口：没有日期") << MakeWindow([](TestShop& shop) -> QWidget* {
-        return new BookWindow(shop.context(), u"修改"_s, u"B1"_s);
+        return new BookWindow(shop.context(), BookWindow::Mode::Modify, u"B1"_s);
     }) << u"日期框1"_s;
     QTest::newRow("图书窗口：100年1月1日") << MakeWindow([](TestShop& shop) -> QWidget* {
-        return new BookWindow(shop.context(), u"修改"_s, u"B2"_s);
+        return new BookWindow(shop.context(), BookWindow::Mode::Modify, u"B2"_s);
     }) << u"日期框1"_s;
     QTest::newRow("会员窗口") << MakeWindow([](TestShop& shop) -> QWidget* {
-        return new MemberWindow(shop.context(), u"修改"_s, u"M1"_s);
+        return new MemberWindow(shop.context(), MemberWindow::Mode::Modify, u"M1"_s);
     }) << u"登记日期框"_s;
-    QTest::newRow("会员窗口：充值，还没查会员")
-        << MakeWindow([](TestShop& shop) -> QWidget* { return new MemberWindow(shop.context(), u"充值"_s); })
-        << u"登记日期框"_s;
+    QTest::newRow("会员窗口：充值，还没查会员") << MakeWindow([](TestShop& shop) -> QWidget* {
+        return new MemberWindow(shop.context(), MemberWindow::Mode::TopUp);
+    }) << u"登记日期框"_s;
     QTest::newRow("租借窗口：会员") << MakeWindow([](TestShop& shop) -> QWidget* {
         return Counter(shop, u"M1"_s, QString());
     }) << u"登记日期框"_s;
@@ -273,7 +273,7 @@ void TestWindows::emptyDateStaysEmptyWhenSaved() {
     TestShop shop;
     FillUndatedShop(shop);
     {
-        MemberWindow window(shop.context(), u"修改"_s, u"M1"_s);
+        MemberWindow window(shop.context(), MemberWindow::Mode::Modify, u"M1"_s);
         WindowDriver d(&window, &shop.messages());
         d.showActive();
         d.fill(u"姓名框"_s, u"张三丰"_s);
@@ -281,7 +281,7 @@ void TestWindows::emptyDateStaysEmptyWhenSaved() {
         d.press(u"添加"_s);
     }
     {
-        BookWindow window(shop.context(), u"修改"_s, u"B1"_s);
+        BookWindow window(shop.context(), BookWindow::Mode::Modify, u"B1"_s);
         WindowDriver d(&window, &shop.messages());
         d.showActive();
         d.fill(u"书名框"_s, u"围城（新版）"_s);

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include "data/Failure.h"
+
 class Database;
 
 // Registering, changing, losing and deleting books (table tsk). A book's number (tsid) is its book number,
@@ -31,47 +33,31 @@ struct BookFields {
 // The number of one copy: 0012 and 3 give 0012-3.
 QString CopyNumber(const QString& bookNumber, long long copy);
 
-enum class AddResult {
-    Added,
-    RangeInverted,  // the last copy number is below the first: nothing written
-    TooManyCopies,  // more than kMostCopiesPerRun copies: nothing written
-    BadNumbers,     // the price or the rent is not a number: nothing written
-    NumberTaken,    // a copy's number is in use: nothing of the run written
-    Failed,         // a statement failed: nothing of the run written
-};
-
-struct AddOutcome {
-    AddResult result = AddResult::Failed;
-    long long takenCopy = 0;  // NumberTaken: the copy number in use
-    int added = 0;            // Added: the copies stored
-    QString error;
+// Why books were not added, saved or deleted: the case of its Failure. Nothing is written in any case.
+enum class BookCase {
+    RangeInverted = 1,  // Refused (add): the last copy number is below the first
+    TooManyCopies,      // Refused (add): more than kMostCopiesPerRun copies
+    BadNumbers,         // Refused: the price or the rent is not a number
+    NumberTaken,        // Conflict (add): a copy's number is in use; values: that copy number (4 of 0012-4)
+    NoSuchBook,         // NotFound (save): no book has this number (deleted meanwhile)
+    Lent,               // Conflict (delete): the book is out ("出借")
+    Owed,               // Conflict (delete): a rental of the book is not settled ("未清"), whose debt would
+                        // vanish with it
+    Statement,          // a statement failed; its kind from the database (full disk, read-only file …)
 };
 
 // Stores copies `first` to `last` of `bookNumber` (as stored: spaces already taken out), each with the
-// same fields, in stock and never lent. One transaction: a copy whose number is in use, or a failure at
-// any copy, leaves none of the run.
-AddOutcome AddCopies(Database& db, const QString& bookNumber, long long first, long long last,
-                     const BookFields& fields);
-
-enum class SaveResult {
-    Saved,
-    BadNumbers,  // the price or the rent is not a number: nothing written
-    Failed,      // a statement failed, or there is no such book: nothing written
-};
+// same fields, in stock and never lent; the number of copies stored. One transaction: a copy whose number
+// is in use, or a failure at any copy, leaves none of the run.
+Result<int> AddCopies(Database& db, const QString& bookNumber, long long first, long long last,
+                      const BookFields& fields);
 
 // Writes the fields into the book `number` and, when `markLost`, marks it lost ("丢失"): one
 // transaction, so a save that fails marks nothing and a mark that fails saves nothing.
-SaveResult SaveBook(Database& db, const QString& number, const BookFields& fields, bool markLost,
-                    QString* error = nullptr);
+Result<> SaveBook(Database& db, const QString& number, const BookFields& fields, bool markLost);
 
-enum class DeleteResult {
-    Deleted,  // also when there was no such book
-    Lent,     // the book is out ("出借"): kept
-    Owed,     // a rental of the book is not settled ("未清"): kept, or the debt would vanish with it
-    Failed,   // a statement failed: nothing deleted
-};
-
-// Deletes the book `number` unless it is out or a rental of it still owes rent. A lost book can go.
-DeleteResult DeleteBook(Database& db, const QString& number, QString* error = nullptr);
+// Deletes the book `number` unless it is out or a rental of it still owes rent. A lost book can go; a
+// book that is not there (any more) is deleted as well.
+Result<> DeleteBook(Database& db, const QString& number);
 
 }  // namespace BookRecords

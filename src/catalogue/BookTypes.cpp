@@ -6,8 +6,9 @@ namespace BookTypes {
 
 namespace {
 
-void Report(QString* error, const QString& what, const Database& db) {
-    if (error) *error = db.lastError().isEmpty() ? what : what + QStringLiteral(": ") + db.lastError();
+Failure NoSuchType(qint64 id) {
+    return Failure::Of(FailureKind::NotFound, TypeCase::NoSuchType,
+                       QStringLiteral("no type has the id %1").arg(id));
 }
 
 }  // namespace
@@ -24,34 +25,33 @@ QStringList TypeNames(Database& db, bool* ok) {
     return names;
 }
 
-bool AddType(Database& db, const QString& number, const QString& name, QString* error) {
-    if (db.Execute(QStringLiteral("INSERT INTO tslx (bh, mc) VALUES (?, ?)"), {number, name})) return true;
-    Report(error, QStringLiteral("the type could not be added"), db);
-    return false;
+Result<qint64> AddType(Database& db, const QString& number, const QString& name) {
+    if (!db.Execute(QStringLiteral("INSERT INTO tslx (bh, mc) VALUES (?, ?)"), {number, name}))
+        return db.failure(TypeCase::TypeRow, QStringLiteral("the type could not be added"));
+    return db.lastInsertId();
 }
 
-RenameResult RenameType(Database& db, qint64 id, const QString& oldName, const QString& newNumber,
-                        const QString& newName, QString* error) {
+Result<> RenameType(Database& db, qint64 id, const QString& oldName, const QString& newNumber,
+                    const QString& newName) {
     TransactionGuard transaction(db);
-    if (!transaction.started() ||
-        !db.Execute(QStringLiteral("UPDATE tslx SET bh = ?, mc = ? WHERE id = ?"),
-                    {newNumber, newName, id}) ||
-        db.changes() != 1) {
-        Report(error, QStringLiteral("the type could not be changed"), db);
-        return RenameResult::TypeFailed;
-    }
-    if (!db.Execute(QStringLiteral("UPDATE tsk SET lx = ? WHERE lx = ?"), {newName, oldName}) ||
-        !transaction.commit()) {
-        Report(error, QStringLiteral("the books could not be changed"), db);
-        return RenameResult::BooksFailed;
-    }
-    return RenameResult::Renamed;
+    if (!transaction.started())
+        return db.failure(TypeCase::TypeRow, QStringLiteral("changing the type could not begin"));
+    if (!db.Execute(QStringLiteral("UPDATE tslx SET bh = ?, mc = ? WHERE id = ?"), {newNumber, newName, id}))
+        return db.failure(TypeCase::TypeRow, QStringLiteral("the type could not be changed"));
+    if (db.changes() != 1) return NoSuchType(id);
+    if (!db.Execute(QStringLiteral("UPDATE tsk SET lx = ? WHERE lx = ?"), {newName, oldName}))
+        return db.failure(TypeCase::Books, QStringLiteral("the books could not be changed"));
+    // Committed here, not by the guard: a COMMIT that fails is read before the guard's rollback.
+    if (!db.CommitTransaction())
+        return db.failure(TypeCase::Books, QStringLiteral("the change could not be committed"));
+    return Done{};
 }
 
-bool DeleteType(Database& db, qint64 id, QString* error) {
-    if (db.Execute(QStringLiteral("DELETE FROM tslx WHERE id = ?"), {id}) && db.changes() == 1) return true;
-    Report(error, QStringLiteral("the type could not be removed"), db);
-    return false;
+Result<> DeleteType(Database& db, qint64 id) {
+    if (!db.Execute(QStringLiteral("DELETE FROM tslx WHERE id = ?"), {id}))
+        return db.failure(TypeCase::TypeRow, QStringLiteral("the type could not be removed"));
+    if (db.changes() != 1) return NoSuchType(id);
+    return Done{};
 }
 
 }  // namespace BookTypes

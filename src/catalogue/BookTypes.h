@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/Failure.h"
+
 class Database;
 class ResultSet;
 
@@ -18,21 +20,22 @@ ResultSet ListTypes(Database& db);
 // The names of every type in display order; *ok false when the table could not be read.
 QStringList TypeNames(Database& db, bool* ok = nullptr);
 
-// Adds a type; false (with the reason in *error) when it could not be stored.
-bool AddType(Database& db, const QString& number, const QString& name, QString* error = nullptr);
-
-enum class RenameResult {
-    Renamed,
-    TypeFailed,   // the type row could not be changed (or no such type): nothing changed
-    BooksFailed,  // the books could not be changed: nothing changed
+// Why a type was not added, changed or removed: the case of its Failure. Nothing is changed in any case.
+enum class TypeCase {
+    NoSuchType = 1,  // NotFound (change, remove): no type has this id (removed meanwhile)
+    TypeRow,         // the type's row could not be written; its kind from the database
+    Books,           // the books of the type could not be renamed; its kind from the database
 };
+
+// Adds a type; its id.
+Result<qint64> AddType(Database& db, const QString& number, const QString& name);
 
 // Gives the type `id` its new number and name and renames `oldName` to `newName` in every book, in one
 // transaction: all or nothing.
-RenameResult RenameType(Database& db, qint64 id, const QString& oldName, const QString& newNumber,
-                        const QString& newName, QString* error = nullptr);
+Result<> RenameType(Database& db, qint64 id, const QString& oldName, const QString& newNumber,
+                    const QString& newName);
 
-// Removes the type `id`; its books keep the name. False when nothing could be removed (or no such type).
-bool DeleteType(Database& db, qint64 id, QString* error = nullptr);
+// Removes the type `id`; its books keep the name.
+Result<> DeleteType(Database& db, qint64 id);
 
 }  // namespace BookTypes

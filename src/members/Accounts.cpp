@@ -12,79 +12,62 @@ namespace {
 
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+Failure NoSuchMember(const QString& memberNumber) {
+    return Failure::Of(FailureKind::NotFound, AccountCase::NoSuchMember,
+                       QStringLiteral("no member has the number %1").arg(memberNumber));
+}
+
 // The member's number as stored and its stored balance, read inside the caller's transaction.
 struct StoredAccount {
-    AccountResult result = AccountResult::Failed;
     QString number;
     double balance = 0;
 };
 
-StoredAccount ReadAccount(Database& db, const QString& memberNumber, QString* error) {
-    StoredAccount account;
+Result<StoredAccount> ReadAccount(Database& db, const QString& memberNumber) {
     const ResultSet row =
         db.Query(QStringLiteral("SELECT hyid, zfje FROM hyk WHERE hyid = ?"), {memberNumber});
-    if (!row.ok()) {
-        *error = db.lastError();
-        return account;
-    }
-    if (row.AtEnd()) {
-        account.result = AccountResult::NoSuchMember;
-        *error = QStringLiteral("no member has the number %1").arg(memberNumber);
-        return account;
-    }
-    account.result = AccountResult::Booked;
-    account.number = row.ReadField(1).toString();
-    account.balance = row.Number(2);
-    return account;
+    if (!row.ok()) return db.failure(AccountCase::Statement, QStringLiteral("the account could not be read"));
+    if (row.AtEnd()) return NoSuchMember(memberNumber);
+    return StoredAccount{row.ReadField(1).toString(), row.Number(2)};
 }
 
-bool RequireTransaction(Database& db, QString* error) {
-    if (db.inTransaction()) return true;
-    *error = QStringLiteral("an account change is written inside the transaction of its operation");
-    return false;
+std::optional<Failure> RequireTransaction(Database& db) {
+    if (db.inTransaction()) return std::nullopt;
+    return Failure::Of(
+        FailureKind::Refused, AccountCase::NoTransaction,
+        QStringLiteral("an account change is written inside the transaction of its operation"));
 }
 
 // A top-up (sign 1) or a refund (sign -1) of a positive amount, in a transaction of its own.
-AccountOutcome Book(Database& db, const QString& memberNumber, const QString& amountText, int sign,
-                    QStringView kind, const QString& operatorName, const QDateTime& when) {
-    AccountOutcome outcome;
+Result<AccountBooking> Book(Database& db, const QString& memberNumber, const QString& amountText, int sign,
+                            QStringView kind, const QString& operatorName, const QDateTime& when) {
     const std::optional<double> amount = MoneyFromText(amountText);
-    if (!amount || *amount <= 0 || amountText.trimmed().startsWith(u'-')) {
-        outcome.result = AccountResult::BadAmount;
-        outcome.error = QStringLiteral("the amount is not a positive sum of money: %1").arg(amountText);
-        return outcome;
-    }
-    outcome.amount = sign * *amount;
+    if (!amount || *amount <= 0 || amountText.trimmed().startsWith(u'-'))
+        return Failure::Of(FailureKind::Refused, AccountCase::BadAmount,
+                           QStringLiteral("the amount is not a positive sum of money: %1").arg(amountText));
+    AccountBooking booking;
+    booking.amount = sign * *amount;
 
     TransactionGuard transaction(db);
-    if (!transaction.started()) {
-        outcome.error = db.lastError();
-        return outcome;
-    }
+    if (!transaction.started())
+        return db.failure(AccountCase::Statement, QStringLiteral("the booking could not begin"));
     // Added to the value stored now, never to one shown earlier: a booking made meanwhile from another
     // window or program is kept.
     if (!db.Execute(QStringLiteral("UPDATE hyk SET zfje = zfje + ? WHERE hyid = ?"),
-                    {outcome.amount, memberNumber})) {
-        outcome.error = db.lastError();
-        return outcome;
-    }
-    if (db.changes() == 0) {
-        outcome.result = AccountResult::NoSuchMember;
-        outcome.error = QStringLiteral("no member has the number %1").arg(memberNumber);
-        return outcome;
-    }
-    const StoredAccount account = ReadAccount(db, memberNumber, &outcome.error);
-    if (account.result != AccountResult::Booked ||
-        !RecordAccountChange(db, account.number, kind, outcome.amount, account.balance, operatorName, when,
-                             &outcome.error))
-        return outcome;
-    if (!transaction.commit()) {
-        outcome.error = db.lastError();
-        return outcome;
-    }
-    outcome.newBalance = account.balance;
-    outcome.result = AccountResult::Booked;
-    return outcome;
+                    {booking.amount, memberNumber}))
+        return db.failure(AccountCase::Statement, QStringLiteral("the balance could not be written"));
+    if (db.changes() == 0) return NoSuchMember(memberNumber);
+    const Result<StoredAccount> account = ReadAccount(db, memberNumber);
+    if (!account) return account.failure();
+    if (Result<> row = RecordAccountChange(db, account->number, kind, booking.amount, account->balance,
+                                           operatorName, when);
+        !row)
+        return row.failure();
+    // Committed here, not by the guard: a COMMIT that fails is read before the guard's rollback.
+    if (!db.CommitTransaction())
+        return db.failure(AccountCase::Statement, QStringLiteral("the booking could not be committed"));
+    booking.newBalance = account->balance;
+    return booking;
 }
 
 }  // namespace
@@ -104,93 +87,69 @@ std::optional<double> MoneyFromText(const QString& text) {
     return RoundToCent(value);
 }
 
-bool RecordAccountChange(Database& db, const QString& memberNumber, QStringView kind, double amount,
-                         double balanceAfter, const QString& operatorName, const QDateTime& when,
-                         QString* error) {
-    QString reason;
-    if (!RequireTransaction(db, &reason)) {
-        if (error) *error = reason;
-        return false;
-    }
-    if (!when.isValid()) {
-        if (error) *error = QStringLiteral("an account change needs the time it was made");
-        return false;
-    }
-    if (!db.Execute(QStringLiteral("INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) VALUES (?, ?, ?, ?, ?, ?)"),
-                    {when.toString(kTimeFormat), memberNumber, operatorName, kind.toString(), amount,
-                     balanceAfter})) {
-        if (error) *error = db.lastError();
-        return false;
-    }
-    return true;
+Result<> RecordAccountChange(Database& db, const QString& memberNumber, QStringView kind, double amount,
+                             double balanceAfter, const QString& operatorName, const QDateTime& when) {
+    if (std::optional<Failure> outside = RequireTransaction(db)) return *outside;
+    if (!when.isValid())
+        return Failure::Of(FailureKind::Refused, AccountCase::NoTime,
+                           QStringLiteral("an account change needs the time it was made"));
+    if (!db.Execute(
+            QStringLiteral("INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) VALUES (?, ?, ?, ?, ?, ?)"),
+            {when.toString(kTimeFormat), memberNumber, operatorName, kind.toString(), amount, balanceAfter}))
+        return db.failure(AccountCase::Statement, QStringLiteral("the trail row could not be written"));
+    return Done{};
 }
 
-AccountOutcome TopUp(Database& db, const QString& memberNumber, const QString& amountText,
-                     const QString& operatorName, const QDateTime& when) {
+Result<AccountBooking> TopUp(Database& db, const QString& memberNumber, const QString& amountText,
+                             const QString& operatorName, const QDateTime& when) {
     return Book(db, memberNumber, amountText, 1, Words::AccountToppedUp, operatorName, when);
 }
 
-AccountOutcome Refund(Database& db, const QString& memberNumber, const QString& amountText,
-                      const QString& operatorName, const QDateTime& when) {
+Result<AccountBooking> Refund(Database& db, const QString& memberNumber, const QString& amountText,
+                              const QString& operatorName, const QDateTime& when) {
     return Book(db, memberNumber, amountText, -1, Words::AccountRefunded, operatorName, when);
 }
 
-AccountOutcome RecordOpeningBalance(Database& db, const QString& memberNumber, const QString& operatorName,
-                                    const QDateTime& when) {
-    AccountOutcome outcome;
-    if (!RequireTransaction(db, &outcome.error)) return outcome;
-    const StoredAccount account = ReadAccount(db, memberNumber, &outcome.error);
-    outcome.result = account.result;
-    if (account.result != AccountResult::Booked) return outcome;
-    if (!RecordAccountChange(db, account.number, Words::AccountOpened, account.balance, account.balance,
-                             operatorName, when, &outcome.error)) {
-        outcome.result = AccountResult::Failed;
-        return outcome;
-    }
-    outcome.amount = account.balance;
-    outcome.newBalance = account.balance;
-    return outcome;
+Result<AccountBooking> RecordOpeningBalance(Database& db, const QString& memberNumber,
+                                            const QString& operatorName, const QDateTime& when) {
+    if (std::optional<Failure> outside = RequireTransaction(db)) return *outside;
+    const Result<StoredAccount> account = ReadAccount(db, memberNumber);
+    if (!account) return account.failure();
+    if (Result<> row = RecordAccountChange(db, account->number, Words::AccountOpened, account->balance,
+                                           account->balance, operatorName, when);
+        !row)
+        return row.failure();
+    return AccountBooking{account->balance, account->balance};
 }
 
-AccountOutcome SetBalanceByHand(Database& db, const QString& memberNumber, double newBalance,
-                                const QString& operatorName, const QDateTime& when) {
-    AccountOutcome outcome;
-    if (!std::isfinite(newBalance) || std::abs(newBalance) >= kMoneyLimit) {
-        outcome.result = AccountResult::BadAmount;
-        outcome.error = QStringLiteral("the balance is not a sum of money");
-        return outcome;
-    }
-    if (!RequireTransaction(db, &outcome.error)) return outcome;
-    const StoredAccount account = ReadAccount(db, memberNumber, &outcome.error);
-    outcome.result = account.result;
-    if (account.result != AccountResult::Booked) return outcome;
-    outcome.newBalance = account.balance;
-    if (NearlyEqual(account.balance, newBalance)) return outcome;
+Result<AccountBooking> SetBalanceByHand(Database& db, const QString& memberNumber, double newBalance,
+                                        const QString& operatorName, const QDateTime& when) {
+    if (!std::isfinite(newBalance) || std::abs(newBalance) >= kMoneyLimit)
+        return Failure::Of(FailureKind::Refused, AccountCase::BadAmount,
+                           QStringLiteral("the balance is not a sum of money"));
+    if (std::optional<Failure> outside = RequireTransaction(db)) return *outside;
+    const Result<StoredAccount> account = ReadAccount(db, memberNumber);
+    if (!account) return account.failure();
+    if (NearlyEqual(account->balance, newBalance)) return AccountBooking{0, account->balance};
 
-    outcome.result = AccountResult::Failed;
-    outcome.amount = RoundToCent(newBalance - account.balance);
-    if (!db.Execute(QStringLiteral("UPDATE hyk SET zfje = ? WHERE hyid = ?"), {newBalance, account.number}) ||
-        db.changes() != 1) {
-        outcome.error = db.lastError();
-        return outcome;
-    }
-    if (!RecordAccountChange(db, account.number, Words::AccountSetByHand, outcome.amount, newBalance,
-                             operatorName, when, &outcome.error))
-        return outcome;
-    outcome.newBalance = newBalance;
-    outcome.result = AccountResult::Booked;
-    return outcome;
+    const double difference = RoundToCent(newBalance - account->balance);
+    if (!db.Execute(QStringLiteral("UPDATE hyk SET zfje = ? WHERE hyid = ?"), {newBalance, account->number}))
+        return db.failure(AccountCase::Statement, QStringLiteral("the balance could not be written"));
+    // Read a moment ago in this transaction: the row cannot have gone since.
+    if (db.changes() != 1) return NoSuchMember(memberNumber);
+    if (Result<> row = RecordAccountChange(db, account->number, Words::AccountSetByHand, difference,
+                                           newBalance, operatorName, when);
+        !row)
+        return row.failure();
+    return AccountBooking{difference, newBalance};
 }
 
-AccountTrailRows AccountTrail(Database& db, const QString& memberNumber) {
-    AccountTrailRows trail;
+Result<QVector<AccountChange>> AccountTrail(Database& db, const QString& memberNumber) {
     ResultSet rows = db.Query(QStringLiteral("SELECT id, sj, hyid, czy, lb, je, ye FROM zhmx WHERE hyid = ? "
                                              "ORDER BY sj DESC, id DESC"),
                               {memberNumber});
-    if (!rows.ok()) {
-        trail.error = db.lastError();
-        return trail;
-    }
+    if (!rows.ok()) return db.failure(AccountCase::Statement, QStringLiteral("the trail could not be read"));
+    QVector<AccountChange> changes;
     for (; !rows.AtEnd(); rows.MoveNext()) {
         AccountChange change;
         change.id = rows.ReadField(1).toLongLong();
@@ -200,10 +159,9 @@ AccountTrailRows AccountTrail(Database& db, const QString& memberNumber) {
         change.kind = rows.ReadField(5).toString();
         change.amount = rows.Number(6);
         change.balanceAfter = rows.Number(7);
-        trail.changes << change;
+        changes << change;
     }
-    trail.ok = true;
-    return trail;
+    return changes;
 }
 
 }  // namespace Members

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <optional>
 
+#include "data/Failure.h"
+
 class Database;
 
 // The members' prepaid accounts (hyk.zfje) and their trail (zhmx): every change of a balance writes one
@@ -23,20 +25,20 @@ inline constexpr double kMoneyLimit = 1e9;
 // "1e400", "0.005" and "1" followed by 400 zeros are not sums of money.
 std::optional<double> MoneyFromText(const QString& text);
 
-enum class AccountResult {
-    Booked,        // the change and its trail row are written (or, set by hand, nothing changed)
-    BadAmount,     // the amount is no sum of money this booking takes; nothing written
-    NoSuchMember,  // no member has this number; nothing written
-    Failed,        // a statement failed; nothing written, `error` says why
+// Why an account change was not made: the case of its Failure. Nothing is written in any case.
+enum class AccountCase {
+    BadAmount = 1,  // Refused: the amount is no sum of money this booking takes
+    NoSuchMember,   // NotFound: no member has this number
+    NoTransaction,  // Refused: a trail row is written only inside the transaction of its change
+    NoTime,         // Refused: a trail row needs the time of its change
+    Statement,      // a statement failed; its kind from the database (full disk, read-only file …)
 };
 
-struct AccountOutcome {
-    AccountResult result = AccountResult::Failed;
-    double amount = 0;      // what was added to the balance (negative when taken from it)
-    double newBalance = 0;  // the stored balance after the change, read inside the transaction
-    QString error;
-
-    bool booked() const { return result == AccountResult::Booked; }
+// A change booked: what was added to the balance (negative when taken from it) and the stored balance
+// after it, read inside the transaction.
+struct AccountBooking {
+    double amount = 0;
+    double newBalance = 0;
 };
 
 // One row of a member's account trail.
@@ -52,39 +54,33 @@ struct AccountChange {
 
 // Writes the trail row of a change the caller has just made, inside the caller's transaction (refused
 // outside one, or without a valid time). The time is kept to the second.
-bool RecordAccountChange(Database& db, const QString& memberNumber, QStringView kind, double amount,
-                         double balanceAfter, const QString& operatorName, const QDateTime& when,
-                         QString* error = nullptr);
+Result<> RecordAccountChange(Database& db, const QString& memberNumber, QStringView kind, double amount,
+                             double balanceAfter, const QString& operatorName, const QDateTime& when);
 
 // Adds the amount to the member's stored balance (TopUp) or takes it from it (Refund, which may leave the
 // balance below zero), with its trail row, in a transaction of its own. The amount is a positive sum of
 // money (MoneyFromText): zero, "-0" and negative amounts are refused as BadAmount, since a refund is its
 // own kind. The member number is the cleaned one; letter case is ignored as in every look-up. The shop's
 // own balance (zsx.ye) is never touched.
-AccountOutcome TopUp(Database& db, const QString& memberNumber, const QString& amountText,
-                     const QString& operatorName, const QDateTime& when);
-AccountOutcome Refund(Database& db, const QString& memberNumber, const QString& amountText,
-                      const QString& operatorName, const QDateTime& when);
+Result<AccountBooking> TopUp(Database& db, const QString& memberNumber, const QString& amountText,
+                             const QString& operatorName, const QDateTime& when);
+Result<AccountBooking> Refund(Database& db, const QString& memberNumber, const QString& amountText,
+                              const QString& operatorName, const QDateTime& when);
 
 // The opening amount of a member just written by the caller's insert, inside its transaction: reads the
 // member's stored balance and records it as an 开户 row (amount and balance after both that balance; a
 // row even for 0, so that every trail starts with the opening).
-AccountOutcome RecordOpeningBalance(Database& db, const QString& memberNumber, const QString& operatorName,
-                                    const QDateTime& when);
+Result<AccountBooking> RecordOpeningBalance(Database& db, const QString& memberNumber,
+                                            const QString& operatorName, const QDateTime& when);
 
 // A balance set by hand when the member is changed, inside the caller's update transaction: writes
 // newBalance to hyk.zfje and records a 修改 row with the difference from the balance stored until then.
-// When the stored balance already is newBalance, nothing is written (Booked, amount 0).
-AccountOutcome SetBalanceByHand(Database& db, const QString& memberNumber, double newBalance,
-                                const QString& operatorName, const QDateTime& when);
+// When the stored balance already is newBalance, nothing is written (booked, amount 0).
+Result<AccountBooking> SetBalanceByHand(Database& db, const QString& memberNumber, double newBalance,
+                                        const QString& operatorName, const QDateTime& when);
 
-struct AccountTrailRows {
-    bool ok = false;                 // false: the query failed (`error`), which is never "no rows"
-    QVector<AccountChange> changes;  // newest first
-    QString error;
-};
-
-// The member's trail, newest first (the later row first among rows of the same second).
-AccountTrailRows AccountTrail(Database& db, const QString& memberNumber);
+// The member's trail, newest first (the later row first among rows of the same second). A query that
+// failed is a failure (Statement), never an empty trail.
+Result<QVector<AccountChange>> AccountTrail(Database& db, const QString& memberNumber);
 
 }  // namespace Members

@@ -124,11 +124,11 @@ Result<Settlement> ReturnAndSettle(Database& db, const SettlementRequest& reques
         if (!db.Execute(QStringLiteral("UPDATE hyk SET zfje = ? WHERE hyid = ?"),
                         {debit.newBalance, request.memberNumber}))
             return failed(QStringLiteral("the balance could not be written"));
-        QString trailError;
-        if (!Members::RecordAccountChange(db, member.ReadField(2).toString(), Words::AccountRentTaken,
-                                          -settled.rentTotal.toDouble(), debit.newBalance,
-                                          request.operatorName, request.when, &trailError))
-            return failed(QStringLiteral("the account trail could not be written (%1)").arg(trailError));
+        if (const Result<> trail = Members::RecordAccountChange(
+                db, member.ReadField(2).toString(), Words::AccountRentTaken, -settled.rentTotal.toDouble(),
+                debit.newBalance, request.operatorName, request.when);
+            !trail)
+            return trail.failure();
     }
 
     for (const SettlementRow& row : request.returning) {

@@ -63,8 +63,8 @@ constexpr int kClientHeight = 454;
 // The counter's two 查找 buttons open the search window modally over it; a number picked there is
 // looked up in the counter as if it had been typed.
 void ConnectCounterSearches(AppContext& ctx, RentalWindow* counter) {
-    auto search = [&ctx, counter](const QString& modeWord) {
-        SearchWindow window(ctx, modeWord, counter);
+    auto search = [&ctx, counter](SearchWindow::Mode mode) {
+        SearchWindow window(ctx, mode, counter);
         if (ctx.modals->run(&window) != QDialog::Accepted || window.pickedNumber().isEmpty()) return;
         if (window.searchesBooks())
             counter->LookUpPickedBook(window.pickedNumber());
@@ -72,9 +72,9 @@ void ConnectCounterSearches(AppContext& ctx, RentalWindow* counter) {
             counter->LookUpPickedMember(window.pickedNumber());
     };
     QObject::connect(counter, &RentalWindow::memberSearchRequested, counter,
-                     [search] { search(QStringLiteral("租借会员")); });
+                     [search] { search(SearchWindow::Mode::CounterMember); });
     QObject::connect(counter, &RentalWindow::bookSearchRequested, counter,
-                     [search] { search(QStringLiteral("租借图书")); });
+                     [search] { search(SearchWindow::Mode::CounterBook); });
 }
 
 // A member's account that cannot pay a return: the member window opens for a top-up of that member. It
@@ -84,7 +84,7 @@ void ConnectCounterTopUp(AppContext& ctx, RentalWindow* counter, ListModes* list
     QObject::connect(
         counter, &RentalWindow::topUpRequested, counter, [&ctx, counter, lists](const QString& number) {
             ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("租借to充值 ") + number, [&] {
-                auto* window = new MemberWindow(ctx, QStringLiteral("租借to充值"), number, counter);
+                auto* window = new MemberWindow(ctx, MemberWindow::Mode::RentalTopUp, number, counter);
                 QObject::connect(window, &MemberWindow::rentalLookUpRequested, counter,
                                  &RentalWindow::LookUpRentalMember);
                 QObject::connect(window, &MemberWindow::memberListChanged, lists,
@@ -399,13 +399,13 @@ void MainWindow::openReminder(bool onlyWhenOverdue) {
 }
 
 void MainWindow::openNewBook() {
-    BookWindow window(m_ctx, QStringLiteral("添加"), QString(), this);
+    BookWindow window(m_ctx, BookWindow::Mode::Add, QString(), this);
     m_ctx.modals->run(&window);
 }
 
 void MainWindow::openBookRecord(const QString& bookNumber) {
     m_ctx.windows->open(QStringLiteral("BookWindow"), bookNumber, [this, bookNumber]() -> QWidget* {
-        auto* window = new BookWindow(m_ctx, QStringLiteral("修改"), bookNumber, this);
+        auto* window = new BookWindow(m_ctx, BookWindow::Mode::Modify, bookNumber, this);
         if (!window->hasBook()) {  // gone meanwhile: the window has said so
             delete window;
             return nullptr;
@@ -417,13 +417,13 @@ void MainWindow::openBookRecord(const QString& bookNumber) {
 }
 
 void MainWindow::openMemberRegistration() {
-    MemberWindow window(m_ctx, QStringLiteral("添加"), QString(), this);
+    MemberWindow window(m_ctx, MemberWindow::Mode::Add, QString(), this);
     m_ctx.modals->run(&window);
 }
 
 void MainWindow::openTopUp() {
     m_ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("充值"), [this] {
-        auto* window = new MemberWindow(m_ctx, QStringLiteral("充值"), QString(), this);
+        auto* window = new MemberWindow(m_ctx, MemberWindow::Mode::TopUp, QString(), this);
         // The list shows the new balance at once.
         connect(window, &MemberWindow::memberListChanged, m_lists, &ListModes::ShowCurrentPage);
         return window;
@@ -433,7 +433,7 @@ void MainWindow::openTopUp() {
 void MainWindow::openMemberRecord(const QString& memberNumber) {
     m_ctx.windows->open(
         QStringLiteral("MemberWindow"), QStringLiteral("修改 ") + memberNumber, [this, memberNumber] {
-            auto* window = new MemberWindow(m_ctx, QStringLiteral("修改"), memberNumber, this);
+            auto* window = new MemberWindow(m_ctx, MemberWindow::Mode::Modify, memberNumber, this);
             connect(window, &MemberWindow::memberListChanged, m_lists, &ListModes::ShowCurrentPage);
             return window;
         });

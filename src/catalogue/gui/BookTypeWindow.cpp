@@ -13,6 +13,7 @@
 #include "catalogue/BookTypes.h"
 #include "data/Database.h"
 #include "gui/AppContext.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RecordList.h"
 #include "gui/TypedInput.h"
@@ -21,6 +22,8 @@
 namespace {
 
 const QString kPromptTitle = QStringLiteral("提示信息：");
+const QString kTypeRowFailed = QStringLiteral("修改图书类型库时出错！");
+const QString kDeleteFailed = QStringLiteral("删除数据时出错！");
 constexpr int kClientHeight = 281;
 
 enum Column { Record, Number, Name };
@@ -114,12 +117,16 @@ void BookTypeWindow::addType() {
         m_ui->类型框->setFocus();
         return;
     }
-    if (BookTypes::AddType(*m_context.db, m_ui->编号框->text(), m_ui->类型框->text())) {
+    if (const Result<qint64> added =
+            BookTypes::AddType(*m_context.db, m_ui->编号框->text(), m_ui->类型框->text());
+        added) {
         markSaved();
     } else {
-        m_context.messages->warning(
-            this, QStringLiteral("出错信息："),
-            QStringLiteral("数据添加出错，可能是数据库被其它程序占用，请重新退出再进来！"));
+        SayFailure(
+            m_context, this, QStringLiteral("出错信息："),
+            QStringLiteral("添加图书类型［") + m_ui->类型框->text() + QStringLiteral("］"), added.failure(),
+            {FailureText{FailureKind::Database, -1,
+                         QStringLiteral("数据添加出错，可能是数据库被其它程序占用，请重新退出再进来！")}});
     }
     ReloadTypeList();
 }
@@ -128,19 +135,24 @@ void BookTypeWindow::changeType() {
     const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
     const QString oldName = row ? row->text(Name) : QString();
     const QString newName = m_ui->类型框->text();
-    // Without a chosen row there is no type to change: the type update fails, and nothing changes.
-    const BookTypes::RenameResult result =
-        row ? BookTypes::RenameType(*m_context.db, RecordId(row), oldName, m_ui->编号框->text(), newName)
-            : BookTypes::RenameResult::TypeFailed;
-    switch (result) {
-        case BookTypes::RenameResult::TypeFailed:
-            m_context.messages->information(this, kPromptTitle, QStringLiteral("修改图书类型库时出错！"));
-            return;
-        case BookTypes::RenameResult::BooksFailed:
-            m_context.messages->information(this, kPromptTitle, QStringLiteral("修改图书库时出错！"));
-            return;
-        case BookTypes::RenameResult::Renamed:
-            break;
+    // Without a chosen row there is no type to change, and nothing changes.
+    if (!row) {
+        m_context.messages->information(this, kPromptTitle, kTypeRowFailed);
+        return;
+    }
+    const Result<> renamed =
+        BookTypes::RenameType(*m_context.db, RecordId(row), oldName, m_ui->编号框->text(), newName);
+    if (!renamed) {
+        // A type removed meanwhile, a full disk or a read-only file is told in the program's words.
+        SayFailure(m_context, this, kPromptTitle,
+                   QStringLiteral("修改图书类型［") + oldName + QStringLiteral("］为［") + newName +
+                       QStringLiteral("］"),
+                   renamed.failure(),
+                   {FailureText::For(FailureKind::Database, BookTypes::TypeCase::TypeRow, kTypeRowFailed,
+                                     QMessageBox::Information),
+                    FailureText::For(FailureKind::Database, BookTypes::TypeCase::Books,
+                                     QStringLiteral("修改图书库时出错！"), QMessageBox::Information)});
+        return;
     }
     markSaved();
     Q_EMIT typeRenamed(oldName, newName);
@@ -155,17 +167,20 @@ void BookTypeWindow::deleteType() {
     const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
     if (!row) {
         // Nothing chosen: there is nothing to ask about, and nothing is removed.
-        m_context.messages->information(this, kPromptTitle, QStringLiteral("删除数据时出错！"));
+        m_context.messages->information(this, kPromptTitle, kDeleteFailed);
         ReloadTypeList();
         return;
     }
     if (m_context.messages->askYesNo(
             this, QMessageBox::Warning, kPromptTitle,
             QStringLiteral("不推荐使用删除功能，尤其是对已经使过的类型！是否确定要删除此类型！"))) {
-        if (BookTypes::DeleteType(*m_context.db, RecordId(row)))
+        if (const Result<> deleted = BookTypes::DeleteType(*m_context.db, RecordId(row)); deleted)
             m_context.messages->information(this, kPromptTitle, QStringLiteral("数据已经删除，将不可恢复！"));
         else
-            m_context.messages->information(this, kPromptTitle, QStringLiteral("删除数据时出错！"));
+            SayFailure(m_context, this, kPromptTitle,
+                       QStringLiteral("删除图书类型［") + row->text(Name) + QStringLiteral("］"),
+                       deleted.failure(),
+                       {FailureText{FailureKind::Database, -1, kDeleteFailed, QMessageBox::Information}});
     }
     ReloadTypeList();
 }

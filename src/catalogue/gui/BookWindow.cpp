@@ -27,6 +27,7 @@
 #include "gui/AppContext.h"
 #include "gui/BoxFormats.h"
 #include "gui/DatePickers.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RecordPanels.h"
@@ -42,6 +43,7 @@ constexpr int kTypedPinyinLength = 10;
 const QString kPromptTitle = QStringLiteral("提示信息：");
 const QString kRangeInverted =
     QStringLiteral("自动编号出错！结束编号一定要比起始编号大才对！请换过来！不明白请看帮助！");
+const QString kAddFailed = QStringLiteral("图书添加出错，请重新来过！");
 const QString kSaveFailed = QStringLiteral("图书修改不成功！可能是数据库正在被其它程序占用！");
 
 void AcceptDigits(QLineEdit* box) {
@@ -79,8 +81,7 @@ BookRecords::BookFields FieldsOf(const Ui::BookWindow& ui) {
 
 }  // namespace
 
-BookWindow::BookWindow(AppContext& context, const QString& modeWord, const QString& bookNumber,
-                       QWidget* parent)
+BookWindow::BookWindow(AppContext& context, Mode mode, const QString& bookNumber, QWidget* parent)
     : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::BookWindow>()) {
     // The form holds the controls, their captions and the layout. Here: the validators, the widths that
     // follow the font, what the mode changes, and the wiring.
@@ -112,7 +113,7 @@ BookWindow::BookWindow(AppContext& context, const QString& modeWord, const QStri
     connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->按钮1, &QPushButton::clicked, this, &BookWindow::openBookTypes);
 
-    if (modeWord == QStringLiteral("修改")) {
+    if (mode == Mode::Modify) {
         setUpModifyMode(bookNumber);
     } else {
         m_ui->删除->hide();
@@ -279,10 +280,9 @@ void BookWindow::checkFirstCopy() {
     if (NumberFromText(m_ui->变量框1->text()) - 1 < -1e-7) m_ui->变量框1->setText(QStringLiteral("1"));
 }
 
-bool BookWindow::checkRange() {
-    if (NumberFromText(m_ui->变量框2->text()) - NumberFromText(m_ui->变量框1->text()) >= -1e-7) return true;
-    m_context.messages->information(this, kPromptTitle, kRangeInverted);
-    return false;
+void BookWindow::checkRange() {
+    if (NumberFromText(m_ui->变量框2->text()) - NumberFromText(m_ui->变量框1->text()) < -1e-7)
+        m_context.messages->information(this, kPromptTitle, kRangeInverted);
 }
 
 void BookWindow::addOrSave() {
@@ -299,42 +299,36 @@ void BookWindow::addCopies() {
         m_context.messages->information(this, kPromptTitle, QStringLiteral("图书编号和书名是必填的！！"));
         return;
     }
-    // A button's shortcut presses it without leaving the box: the first copy number is checked here too.
+    // A button's shortcut presses it without leaving the box: the first copy number is checked here too;
+    // a range that runs backwards is refused by the registration.
     checkFirstCopy();
-    if (!checkRange()) {
-        m_ui->变量框2->setFocus();
-        return;
-    }
     const long long first = TruncateTowardZero(NumberFromText(m_ui->变量框1->text()));
     const long long last = TruncateTowardZero(NumberFromText(m_ui->变量框2->text()));
 
-    const BookRecords::AddOutcome outcome =
-        BookRecords::AddCopies(*m_context.db, bookNumber, first, last, FieldsOf(*m_ui));
-    switch (outcome.result) {
-        case BookRecords::AddResult::RangeInverted:
-            m_context.messages->information(this, kPromptTitle, kRangeInverted);
-            m_ui->变量框2->setFocus();
-            return;
-        case BookRecords::AddResult::TooManyCopies:
-            m_context.messages->information(
-                this, kPromptTitle,
-                QStringLiteral("一次最多登记%1本，请分几次登记！").arg(BookRecords::kMostCopiesPerRun));
-            m_ui->变量框2->setFocus();
-            return;
-        case BookRecords::AddResult::NumberTaken:
-            m_context.messages->warning(this, QStringLiteral("出错信息："),
-                                        QStringLiteral("图书编号 ［") + typed + QLatin1Char('-') +
-                                            QString::number(outcome.takenCopy) +
-                                            QStringLiteral(" ］已经被使用，清换个编号！"));
-            return;
-        case BookRecords::AddResult::BadNumbers:
-        case BookRecords::AddResult::Failed:
-            m_context.messages->show(this, QMessageBox::NoIcon, QStringLiteral("出错信息："),
-                                     QStringLiteral("图书添加出错，请重新来过！"), QMessageBox::Ok,
-                                     QMessageBox::Ok);
-            return;
-        case BookRecords::AddResult::Added:
-            break;
+    const Result<int> added = BookRecords::AddCopies(*m_context.db, bookNumber, first, last, FieldsOf(*m_ui));
+    if (!added) {
+        using BookRecords::BookCase;
+        const bool range =
+            added.failedWith(BookCase::RangeInverted) || added.failedWith(BookCase::TooManyCopies);
+        SayFailure(
+            m_context, this, range ? kPromptTitle : QStringLiteral("出错信息："),
+            QStringLiteral("图书登记［") + BookRecords::CopyNumber(bookNumber, first) +
+                QStringLiteral("］到［") + BookRecords::CopyNumber(bookNumber, last) + QStringLiteral("］"),
+            added.failure(),
+            {FailureText::For(FailureKind::Refused, BookCase::RangeInverted, kRangeInverted,
+                              QMessageBox::Information),
+             FailureText::For(
+                 FailureKind::Refused, BookCase::TooManyCopies,
+                 QStringLiteral("一次最多登记%1本，请分几次登记！").arg(BookRecords::kMostCopiesPerRun),
+                 QMessageBox::Information),
+             // %1: the copy number in use, after the book number as typed.
+             FailureText::For(
+                 FailureKind::Conflict, BookCase::NumberTaken,
+                 QStringLiteral("图书编号 ［") + typed + QStringLiteral("-%1 ］已经被使用，清换个编号！")),
+             FailureText::For(FailureKind::Refused, BookCase::BadNumbers, kAddFailed, QMessageBox::NoIcon),
+             FailureText{FailureKind::Database, -1, kAddFailed, QMessageBox::NoIcon}});
+        if (range) m_ui->变量框2->setFocus();
+        return;
     }
     m_context.messages->information(this, kPromptTitle, QStringLiteral("图书添加成功！恭喜！恭喜！"));
     m_ui->图书编号框->setText(NextProposedNumber(bookNumber));
@@ -353,10 +347,14 @@ void BookWindow::addCopies() {
 }
 
 void BookWindow::saveChanges() {
-    const BookRecords::SaveResult saved =
+    const Result<> saved =
         BookRecords::SaveBook(*m_context.db, m_bookNumber, FieldsOf(*m_ui), m_ui->清除->isChecked());
-    if (saved != BookRecords::SaveResult::Saved) {
-        m_context.messages->warning(this, QStringLiteral("出错信息"), kSaveFailed);
+    if (!saved) {
+        // A book deleted meanwhile, a full disk or a read-only file is told in the program's words.
+        SayFailure(m_context, this, QStringLiteral("出错信息"),
+                   QStringLiteral("修改图书［") + m_bookNumber + QStringLiteral("］"), saved.failure(),
+                   {FailureText::For(FailureKind::Refused, BookRecords::BookCase::BadNumbers, kSaveFailed),
+                    FailureText{FailureKind::Database, -1, kSaveFailed}});
         return;
     }
     Q_EMIT bookChanged();
@@ -374,21 +372,19 @@ void BookWindow::deleteBook() {
                                       QStringLiteral("图书删除后将不可恢复，是否真的要删除"),
                                       QMessageBox::No))
         return;
-    switch (BookRecords::DeleteBook(*m_context.db, m_bookNumber)) {
-        case BookRecords::DeleteResult::Lent:
-            m_context.messages->warning(this, QStringLiteral("提示信息"),
-                                        QStringLiteral("此书出借还没还呢，不可以删除！"));
-            return;
-        case BookRecords::DeleteResult::Owed:
-            m_context.messages->warning(this, QStringLiteral("提示信息"),
-                                        QStringLiteral("此书还有未结清的租借记录，不可以删除！"));
-            return;
-        case BookRecords::DeleteResult::Failed:
-            m_context.messages->warning(this, QStringLiteral("出错信息"),
-                                        QStringLiteral("图书删除不成功！可能是数据库正在被其它程序占用！"));
-            return;
-        case BookRecords::DeleteResult::Deleted:
-            break;
+    const Result<> deleted = BookRecords::DeleteBook(*m_context.db, m_bookNumber);
+    if (!deleted) {
+        using BookRecords::BookCase;
+        const bool kept = deleted.failedWith(BookCase::Lent) || deleted.failedWith(BookCase::Owed);
+        SayFailure(m_context, this, kept ? QStringLiteral("提示信息") : QStringLiteral("出错信息"),
+                   QStringLiteral("删除图书［") + m_bookNumber + QStringLiteral("］"), deleted.failure(),
+                   {FailureText::For(FailureKind::Conflict, BookCase::Lent,
+                                     QStringLiteral("此书出借还没还呢，不可以删除！")),
+                    FailureText::For(FailureKind::Conflict, BookCase::Owed,
+                                     QStringLiteral("此书还有未结清的租借记录，不可以删除！")),
+                    FailureText{FailureKind::Database, -1,
+                                QStringLiteral("图书删除不成功！可能是数据库正在被其它程序占用！")}});
+        return;
     }
     Q_EMIT bookChanged();
     accept();

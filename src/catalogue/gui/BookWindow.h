@@ -17,9 +17,8 @@ class BookWindow : public QDialog {
 public:
     enum class Mode { Add, Modify };
 
-    // `modeWord` "修改" opens the book `bookNumber` for changing; any other word (the menu gives "添加")
-    // opens the window to register new books.
-    BookWindow(AppContext& context, const QString& modeWord, const QString& bookNumber = QString(),
+    // Modify opens the book `bookNumber` for changing; Add opens the window to register new books.
+    BookWindow(AppContext& context, Mode mode, const QString& bookNumber = QString(),
                QWidget* parent = nullptr);
     ~BookWindow() override;
 
@@ -56,7 +55,7 @@ private:
     void setUpModifyMode(const QString& bookNumber);
     bool loadBook(const QString& bookNumber);
     void checkFirstCopy();
-    bool checkRange();
+    void checkRange();
     void addCopies();
     void saveChanges();
     void openBookTypes();

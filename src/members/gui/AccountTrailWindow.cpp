@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 
+#include "data/Log.h"
 #include "data/Numbers.h"
 #include "gui/AppContext.h"
 #include "gui/CsvExportRunner.h"
@@ -32,15 +33,18 @@ AccountTrailWindow::AccountTrailWindow(AppContext& context, const QString& membe
     QTreeWidget* list = m_ui->明细列表框;
     QLabel* summary = m_ui->合计标签;
 
-    const Members::AccountTrailRows trail = Members::AccountTrail(*context.db, memberNumber);
-    if (!trail.ok) {
+    const Result<QVector<Members::AccountChange>> trail = Members::AccountTrail(*context.db, memberNumber);
+    QVector<Members::AccountChange> changes;
+    if (!trail) {
+        // Said in the summary, where the count would stand; the reason goes to the log.
+        Log::Failed(windowTitle(), trail.failure());
         summary->setText(QStringLiteral("帐户明细读不出来：数据库被其它程序所占用或是已损坏！"));
     } else {
-        summary->setText(QStringLiteral("共 ") + QString::number(trail.changes.size()) +
-                         QStringLiteral(" 笔"));
+        changes = trail.value();
+        summary->setText(QStringLiteral("共 ") + QString::number(changes.size()) + QStringLiteral(" 笔"));
     }
     QList<QTreeWidgetItem*> rows;
-    for (const Members::AccountChange& change : trail.changes) {
+    for (const Members::AccountChange& change : changes) {
         auto* row = new QTreeWidgetItem;
         row->setText(When, change.when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         row->setText(Kind, change.kind);

@@ -21,6 +21,7 @@
 #include "gui/AppContext.h"
 #include "gui/BoxFormats.h"
 #include "gui/DatePickers.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RecordPanels.h"
@@ -41,13 +42,6 @@ const QString kErrorTitle = QStringLiteral("出错信息：");
 constexpr int kClientHeight = 266;
 constexpr int kOperatorWidth = 130;
 
-MemberWindow::Mode ModeOf(const QString& word) {
-    if (word == QStringLiteral("修改")) return MemberWindow::Mode::Modify;
-    if (word == QStringLiteral("充值")) return MemberWindow::Mode::TopUp;
-    if (word == QStringLiteral("租借to充值")) return MemberWindow::Mode::RentalTopUp;
-    return MemberWindow::Mode::Add;
-}
-
 // Latin letters typed into the initials box become capitals, as initials are stored.
 class Capitals final : public QValidator {
 public:
@@ -65,12 +59,8 @@ void FitText(QLineEdit* box, const QString& longest) {
 
 }  // namespace
 
-MemberWindow::MemberWindow(AppContext& context, const QString& modeWord, const QString& memberNumber,
-                           QWidget* parent)
-    : QDialog(parent),
-      m_context(context),
-      m_ui(std::make_unique<Ui::MemberWindow>()),
-      m_mode(ModeOf(modeWord)) {
+MemberWindow::MemberWindow(AppContext& context, Mode mode, const QString& memberNumber, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::MemberWindow>()), m_mode(mode) {
     // The form holds the controls, their captions and the layout. Here: the validators, what the mode
     // changes, and the wiring.
     m_ui->setupUi(this);
@@ -265,14 +255,17 @@ void MemberWindow::addMember() {
         return;
     }
     const Members::MemberFields fields = formFields();
-    const Members::MemberChangeOutcome outcome =
+    const Result<> added =
         Members::AddMember(*m_context.db, fields, m_context.currentOperator, m_context.clock->now());
-    if (outcome.result == Members::MemberChange::Taken) {
-        m_context.messages->warning(this, kPromptTitle, QStringLiteral("该会员编号已经被使用，请换个编号！"));
-        return;
-    }
-    if (!outcome.done()) {
-        m_context.messages->critical(this, kPromptTitle, QStringLiteral("添加会员出错！"));
+    if (!added) {
+        const QString failed = QStringLiteral("添加会员出错！");
+        SayFailure(m_context, this, kPromptTitle,
+                   QStringLiteral("添加会员［") + fields.number + QStringLiteral("］"), added.failure(),
+                   {FailureText::For(FailureKind::Conflict, Members::MemberCase::Taken,
+                                     QStringLiteral("该会员编号已经被使用，请换个编号！")),
+                    FailureText::For(FailureKind::Refused, Members::MemberCase::BadAmount, failed,
+                                     QMessageBox::Critical),
+                    FailureText{FailureKind::Database, -1, failed, QMessageBox::Critical}});
         return;
     }
     m_context.messages->information(this, kPromptTitle, QStringLiteral("会员添加成功"));
@@ -309,11 +302,15 @@ Members::MemberFields MemberWindow::formFields() const {
 
 void MemberWindow::saveMember() {
     const Members::MemberFields fields = formFields();
-    const Members::MemberChangeOutcome outcome =
+    const Result<> saved =
         Members::SaveMember(*m_context.db, fields, m_context.currentOperator, m_context.clock->now());
-    if (!outcome.done()) {
-        m_context.messages->warning(this, kErrorTitle,
-                                    QStringLiteral("会员修改不成功！可能是数据库正在被其它程序占用！"));
+    if (!saved) {
+        // A member deleted meanwhile, a full disk or a read-only file is told in the program's words.
+        const QString failed = QStringLiteral("会员修改不成功！可能是数据库正在被其它程序占用！");
+        SayFailure(m_context, this, kErrorTitle,
+                   QStringLiteral("修改会员［") + fields.number + QStringLiteral("］"), saved.failure(),
+                   {FailureText::For(FailureKind::Refused, Members::MemberCase::BadAmount, failed),
+                    FailureText{FailureKind::Database, -1, failed}});
         return;
     }
     Q_EMIT memberListChanged();
@@ -335,14 +332,14 @@ void MemberWindow::deleteMember() {
                                       QStringLiteral("删除会员后将不可恢复，是否真的要删除？"),
                                       QMessageBox::No))
         return;
-    const Members::MemberChangeOutcome outcome = Members::DeleteMember(*m_context.db, number());
-    if (outcome.result == Members::MemberChange::HasRentals) {
-        m_context.messages->warning(this, QStringLiteral("提示信息"),
-                                    QStringLiteral("该用户还有帐没结清，不可以删除！"));
-        return;
-    }
-    if (outcome.result == Members::MemberChange::Failed) {
-        m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
+    const Result<> deleted = Members::DeleteMember(*m_context.db, number());
+    // A member deleted meanwhile (from another window) is gone as asked.
+    if (!deleted && !deleted.failedWith(Members::MemberCase::NoSuchMember)) {
+        const bool hasRentals = deleted.failedWith(Members::MemberCase::HasRentals);
+        SayFailure(m_context, this, hasRentals ? QStringLiteral("提示信息") : kPromptTitle,
+                   QStringLiteral("删除会员［") + number() + QStringLiteral("］"), deleted.failure(),
+                   {FailureText::For(FailureKind::Conflict, Members::MemberCase::HasRentals,
+                                     QStringLiteral("该用户还有帐没结清，不可以删除！"))});
         return;
     }
     Q_EMIT memberListChanged();
@@ -371,7 +368,7 @@ void MemberWindow::openTopUp(bool refund) {
 }
 
 void MemberWindow::searchMember() {
-    SearchWindow search(m_context, QStringLiteral("会员充值"), this);
+    SearchWindow search(m_context, SearchWindow::Mode::TopUpMember, this);
     if (m_context.modals->run(&search) != QDialog::Accepted || search.pickedNumber().isEmpty()) return;
     m_ui->会员编号框->setText(search.pickedNumber());
     LookUpMember();

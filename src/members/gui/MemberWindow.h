@@ -21,9 +21,11 @@ class MemberWindow : public QDialog {
 public:
     enum class Mode { Add, Modify, TopUp, RentalTopUp };
 
-    // `modeWord`: "添加", "修改", "充值" or "租借to充值" (any other word: 添加). A member number, when given,
-    // is looked up at once (modify mode and the counter's top-up open the window for a member).
-    MemberWindow(AppContext& context, const QString& modeWord, const QString& memberNumber = QString(),
+    // Add: registering members (the menu's 会员登记); Modify: one member, from the member list; TopUp: the
+    // menu's 会员充值; RentalTopUp: the counter's top-up of a member whose account cannot pay. A member
+    // number, when given, is looked up at once (modify mode and the counter's top-up open the window for a
+    // member).
+    MemberWindow(AppContext& context, Mode mode, const QString& memberNumber = QString(),
                  QWidget* parent = nullptr);
     ~MemberWindow() override;
 
@@ -35,8 +37,8 @@ public:
     // The note on what the chosen level means.
     void ShowMemberLevelNote();
 
-    // Closing: in add mode the proposed number is kept for the next time; in 租借to充值 the counter
-    // is asked to look its member up again.
+    // Closing: in add mode the proposed number is kept for the next time; in the counter's top-up mode
+    // the counter is asked to look its member up again.
     void done(int result) override;
 
 protected:
@@ -48,7 +50,7 @@ Q_SIGNALS:
     // A member was changed or deleted, or an account topped up or paid out: the main list should show
     // its current page again.
     void memberListChanged();
-    // Leaving 租借to充值: the counter that asked for the top-up should look its member up again.
+    // Leaving RentalTopUp: the counter that asked for the top-up should look its member up again.
     void rentalLookUpRequested();
 
 private:

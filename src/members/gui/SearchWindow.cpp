@@ -72,12 +72,8 @@ void PlaceColumns(QTreeWidget* list, QVector<int> widths, int listWidth, int gro
 
 }  // namespace
 
-SearchWindow::SearchWindow(AppContext& context, const QString& modeWord, QWidget* parent)
-    : QDialog(parent),
-      m_context(context),
-      m_ui(std::make_unique<Ui::SearchWindow>()),
-      m_modeWord(modeWord),
-      m_searchesBooks(modeWord.contains(QStringLiteral("图书"))) {
+SearchWindow::SearchWindow(AppContext& context, Mode mode, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::SearchWindow>()), m_mode(mode) {
     // The form holds the controls, their captions and the layout. Here: the capitals of the search box,
     // the column widths that follow the font and the style, the list the mode shows, and the wiring.
     m_ui->setupUi(this);
@@ -109,8 +105,8 @@ SearchWindow::SearchWindow(AppContext& context, const QString& modeWord, QWidget
         std::max(ListWidth(m_ui->会员列表框, memberWidths), ListWidth(m_ui->图书列表框, bookWidths));
     PlaceColumns(m_ui->会员列表框, memberWidths, listWidth, 5);
     PlaceColumns(m_ui->图书列表框, bookWidths, listWidth, 2);
-    m_ui->会员列表框->setVisible(!m_searchesBooks);
-    m_ui->图书列表框->setVisible(m_searchesBooks);
+    m_ui->会员列表框->setVisible(!searchesBooks());
+    m_ui->图书列表框->setVisible(searchesBooks());
 
     m_ui->状态条1->addWidget(m_ui->操作员标签);
     m_ui->状态条1->addWidget(m_ui->提示标签, 1);
@@ -132,7 +128,7 @@ SearchWindow::SearchWindow(AppContext& context, const QString& modeWord, QWidget
 SearchWindow::~SearchWindow() = default;
 
 QTreeWidget* SearchWindow::resultList() const {
-    return m_searchesBooks ? m_ui->图书列表框 : m_ui->会员列表框;
+    return searchesBooks() ? m_ui->图书列表框 : m_ui->会员列表框;
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -151,7 +147,7 @@ void SearchWindow::search() {
     const QString text = m_ui->编辑框1->text();
     if (text.isEmpty()) return;
     const SearchBy by = m_ui->组合框1->currentIndex() == 0 ? SearchBy::Initials : SearchBy::Name;
-    SearchResult found = m_searchesBooks ? Catalogue::SearchBooksInStock(*m_context.db, by, text)
+    SearchResult found = searchesBooks() ? Catalogue::SearchBooksInStock(*m_context.db, by, text)
                                          : Members::SearchMembers(*m_context.db, by, text);
     QTreeWidget* list = resultList();
     m_rows.clear();
@@ -185,6 +181,6 @@ void SearchWindow::exportRows() {
     for (int c = 1; c < resultList()->columnCount(); ++c)
         header << resultList()->headerItem()->text(c).remove(QLatin1Char(' '));
     CsvExportRunner(m_context, this)
-        .runRows(m_searchesBooks ? QStringLiteral("查找图书") : QStringLiteral("查找会员"),
+        .runRows(searchesBooks() ? QStringLiteral("查找图书") : QStringLiteral("查找会员"),
                  QStringLiteral("查找结果"), header, m_rows);
 }

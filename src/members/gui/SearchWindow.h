@@ -24,14 +24,15 @@ class SearchWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // `modeWord` names the opener's purpose: "租借会员" (the counter's member), "会员充值" (the member
-    // window's top-up), "租借图书" (the counter's book). A word containing "图书" searches books, any
-    // other members.
-    SearchWindow(AppContext& context, const QString& modeWord, QWidget* parent = nullptr);
+    // Who opened the window for what: the counter for its member or its book, the member window for the
+    // member to top up. CounterBook searches books in stock, the others members.
+    enum class Mode { CounterMember, TopUpMember, CounterBook };
+
+    SearchWindow(AppContext& context, Mode mode, QWidget* parent = nullptr);
     ~SearchWindow() override;
 
-    const QString& modeWord() const { return m_modeWord; }
-    bool searchesBooks() const { return m_searchesBooks; }
+    Mode mode() const { return m_mode; }
+    bool searchesBooks() const { return m_mode == Mode::CounterBook; }
     // The number (member or book, column 1 of the row) picked; empty until a row is picked.
     const QString& pickedNumber() const { return m_pickedNumber; }
 
@@ -48,8 +49,7 @@ private:
 
     AppContext& m_context;
     const std::unique_ptr<Ui::SearchWindow> m_ui;
-    const QString m_modeWord;
-    const bool m_searchesBooks;
+    const Mode m_mode;
     QString m_pickedNumber;
     // The rows of the last search as stored, for the export.
     QVector<CsvWriter::Row> m_rows;

@@ -8,6 +8,7 @@
 
 #include "data/Clock.h"
 #include "gui/AppContext.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/TypedInput.h"
 #include "members/Accounts.h"
@@ -52,15 +53,20 @@ void TopUpWindow::keyPressEvent(QKeyEvent* event) {
 
 void TopUpWindow::book() {
     const QString amount = m_ui->编辑框1->text();
-    const Members::AccountOutcome outcome =
+    const Result<Members::AccountBooking> booking =
         m_refund ? Members::Refund(*m_context.db, m_memberNumber, amount, m_context.currentOperator,
                                    m_context.clock->now())
                  : Members::TopUp(*m_context.db, m_memberNumber, amount, m_context.currentOperator,
                                   m_context.clock->now());
-    if (!outcome.booked()) {
-        m_context.messages->warning(
-            this, QStringLiteral("出错信息"),
-            m_refund ? QStringLiteral("退款过程失败！") : QStringLiteral("充值失败！"));
+    if (!booking) {
+        // The window's own words for an amount it cannot book; what went wrong otherwise in the program's.
+        SayFailure(
+            m_context, this, QStringLiteral("出错信息"),
+            (m_refund ? QStringLiteral("会员退钱［") : QStringLiteral("会员充值［")) + m_memberNumber +
+                QStringLiteral("］") + amount + QStringLiteral("元"),
+            booking.failure(),
+            {FailureText::For(FailureKind::Refused, Members::AccountCase::BadAmount,
+                              m_refund ? QStringLiteral("退款过程失败！") : QStringLiteral("充值失败！"))});
     } else {
         // The lists showing the member read the new balance while the message stands.
         Q_EMIT booked();
