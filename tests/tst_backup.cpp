@@ -537,9 +537,9 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
     QCOMPARE(s.commands.proposedName(), archive);  // proposed again by the next dialog
 
     // The core call says the same, and writes nothing either.
-    QString error;
-    QVERIFY(!RestoreBackup(archive, s.dbPath(), u"7351"_s, &error));
-    QCOMPARE(error, reason);
+    const Result<> restored = RestoreBackup(archive, s.dbPath(), u"7351"_s);
+    QVERIFY(!restored.ok());
+    QCOMPARE(restored.failure().values.value(0).toString(), reason);
     QCOMPARE(filesIn(s.ctx().programDir), programFiles);
 }
 
@@ -732,7 +732,7 @@ void TestBackup::backupsStoreTheFileAndReportProgress() {
     const QByteArray database = readAll(s.dbPath());
     const QString archive = s.backupDir() + u"/存储.bf"_s;
     QList<double> written;
-    QVERIFY(WriteBackup(s.dbPath(), archive, nullptr, [&](double done) { written << done; }));
+    QVERIFY(WriteBackup(s.dbPath(), archive, [&](double done) { written << done; }));
 
     // The encrypted pages are stored as they are: the archive is the file and a few headers.
     int code = 0;
@@ -756,7 +756,7 @@ void TestBackup::backupsStoreTheFileAndReportProgress() {
     for (const QString& from : {archive, deflated}) {
         const QString restored = s.ctx().programDir + u"/restored.db"_s;
         QList<double> read;
-        QVERIFY(RestoreBackup(from, restored, u"7351"_s, nullptr, [&](double done) { read << done; }));
+        QVERIFY(RestoreBackup(from, restored, u"7351"_s, [&](double done) { read << done; }));
         QCOMPARE(readAll(restored), database);
         QVERIFY(!read.isEmpty());
         QCOMPARE(read.last(), 1.0);
@@ -1000,9 +1000,9 @@ void TestBackup::datedBackupThatCannotBeWrittenRemovesNothing() {
     QStringList expected = old;
     expected << u"自动备份-20260310.bf"_s << u"自动备份.bf"_s;
     QCOMPARE(filesIn(s.backupDir()), expected);  // the eight old days all stay, no temporary file
-    QString error;
-    QVERIFY(!KeepDatedBackup(automatic, QDate(2026, 3, 10), kDatedBackupDays, &error));
-    QVERIFY(!error.isEmpty());
+    const Result<> dated = KeepDatedBackup(automatic, QDate(2026, 3, 10), kDatedBackupDays);
+    QVERIFY(!dated.ok());
+    QVERIFY(!dated.failure().values.value(0).toString().isEmpty());
 }
 
 void TestBackup::progressWindowNamesTheFile() {

@@ -24,6 +24,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a failed read says, for the test's message.
+template <typename T>
+QString Why(const Result<T>& result) {
+    return result.ok() ? QString() : result.failure().describe();
+}
+
 const QString kOwner = u"书店老板"_s;
 const QString kEmployee = u"书店员工"_s;
 const QDate kDay(2026, 3, 10);
@@ -232,8 +238,9 @@ void TestDayTakings::scriptedDayAddsUpToTheTill() {
     if (QTest::currentTestFailed()) return;
     QCOMPARE(cash, 64.75);
 
-    const DayTakings takings = ReadDayTakings(shop.db(), kDay);
-    QVERIFY2(takings.ok, qPrintable(takings.error));
+    const Result<DayTakings> read = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(read.ok(), qPrintable(Why(read)));
+    const DayTakings takings = read.value();
     QCOMPARE(takings.operators.size(), 2);
     QCOMPARE(takings.operators[0].operatorName, kEmployee);  // 书店员工 sorts before 书店老板
     QCOMPARE(Described(takings.operators[0]),
@@ -254,9 +261,9 @@ void TestDayTakings::scriptedDayAddsUpToTheTill() {
     QVERIFY(!takings.rentalsBeforeJournal);
 
     // The settlement of the books takes the paid rentals out of the rental table; the day stays as it was.
-    QVERIFY(SettleAccounts(shop.db(), at(kDay.addDays(2), 9), kOwner).ok);
+    QVERIFY(SettleAccounts(shop.db(), at(kDay.addDays(2), 9), kOwner).ok());
     QCOMPARE(shop.db().Query(u"SELECT COUNT(*) FROM zjk WHERE qf = '已清'"_s).Number(), 0.0);
-    const DayTakings after = ReadDayTakings(shop.db(), kDay);
+    const DayTakings after = ReadDayTakings(shop.db(), kDay).value();
     QCOMPARE(Described(after.total), Described(takings.total));
     QCOMPARE(Described(after.operators[0]), Described(takings.operators[0]));
     QCOMPARE(after.total.till(), cash);
@@ -284,8 +291,9 @@ void TestDayTakings::dayWithNothingGivesZeros() {
                  .result,
              RentalCounter::RentOutResult::Rented);
 
-    const DayTakings takings = ReadDayTakings(shop.db(), day);
-    QVERIFY2(takings.ok, qPrintable(takings.error));
+    const Result<DayTakings> read = ReadDayTakings(shop.db(), day);
+    QVERIFY2(read.ok(), qPrintable(Why(read)));
+    const DayTakings takings = read.value();
     QVERIFY(takings.operators.isEmpty());
     QCOMPARE(Described(takings.total), QString());
     QCOMPARE(takings.total.till(), 0.0);
@@ -388,8 +396,9 @@ void TestDayTakings::printsTheChosenDay() {
     QVERIFY2(HasLine(text, {u"打印时间"_s, printedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s)}), qPrintable(text));
     QVERIFY2(HasLine(text, {u"操作员"_s, kOwner}), qPrintable(text));
 
-    const DayTakings takings = ReadDayTakings(shop.db(), kDay);
-    QVERIFY2(takings.ok, qPrintable(takings.error));
+    const Result<DayTakings> read = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(read.ok(), qPrintable(Why(read)));
+    const DayTakings takings = read.value();
     QCOMPARE(takings.operators.size(), 2);
     const TakingsColumn& employee = takings.operators[0];
     QCOMPARE(employee.operatorName, kEmployee);
@@ -430,7 +439,6 @@ void TestDayTakings::rollLinesStayWithinThePaper_data() {
 void TestDayTakings::rollLinesStayWithinThePaper() {
     QFETCH(int, columns);
     DayTakings takings;
-    takings.ok = true;
     takings.day = kDay;
     takings.rentalsBeforeJournal = true;
     takings.journalStart = kDay;
@@ -467,8 +475,9 @@ void TestDayTakings::rollColumnsLineUp() {
     TestShop shop(kDay);
     RunCounterDay(shop);
     if (QTest::currentTestFailed()) return;
-    DayTakings takings = ReadDayTakings(shop.db(), kDay);
-    QVERIFY2(takings.ok, qPrintable(takings.error));
+    const Result<DayTakings> read = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(read.ok(), qPrintable(Why(read)));
+    DayTakings takings = read.value();
     takings.total.cells[size_t(TakingsFigure::RentOwed)] = {123, 4567.5};
     takings.total.cells[size_t(TakingsFigure::DepositTaken)] = {45, 12345.75};
     Slip slip;
@@ -494,7 +503,7 @@ void TestDayTakings::rollColumnsLineUp() {
     QCOMPARE(*amountEnds.begin(), SlipColumns(slip.paper));
 
     if (!HavePdfToText()) QSKIP("pdftotext (poppler-utils) is not installed");
-    QCOMPARE(shop.slips().print(nullptr, slip).result, SlipPrinter::Result::Printed);
+    QVERIFY(shop.slips().print(nullptr, slip).ok());
     QList<double> countRight, amountRight;
     figureLines = 0;
     for (const QList<PdfWord>& words : PdfLines(shop.slips().printed().last().pdfPath)) {

@@ -214,7 +214,7 @@ void TestMainWindow::awayAndBackWithoutTray() {
     // No tray to come back from: the login asks at once, and cancelling cannot leave the program away.
     LoginWindow* login = window.openLogin();
     QVERIFY(login);
-    QCOMPARE(login->mode(), u"显示"_s);
+    QCOMPARE(login->mode(), LoginMode::FromTray);
     QVERIFY(login->isVisible());
     WindowDriver driver(login);
     QVERIFY(!driver.find(u"退出"_s)->isEnabled());
@@ -308,7 +308,7 @@ void TestMainWindow::aboutOpensModally() {
     const QString dir = shop.dir();
     shop.modals().expect([dir](QDialog* about) {
         QCOMPARE(about->windowTitle(), u"关于"_s);
-        QCOMPARE(about->height(), 182);
+        QCOMPARE(about->height(), 200);  // room for the log's path under the folder's
         // The folder in use is shown whole when it fits.
         auto* folder = about->findChild<QLabel*>(u"程序目录"_s);
         QVERIFY(folder);

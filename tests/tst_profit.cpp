@@ -244,7 +244,7 @@ void TestProfit::refusedForEmployeeAndOnNo() {
 
     QCOMPARE(balance(shop), 9.0);
     QCOMPARE(rentalIds(shop, u"zjk"_s).size(), 1);
-    QVERIFY(ListAccountSettlements(shop.db()).isEmpty());
+    QVERIFY(ListAccountSettlements(shop.db()).value().isEmpty());
     QVERIFY(rentalIds(shop, u"zjkls"_s).isEmpty());
 }
 
@@ -281,7 +281,7 @@ void TestProfit::settlementsInARowAreAllKept() {
     QCOMPARE(showProfit(shop).amounts.at(0), u"0.00"_s);
 
     // Both are kept, newest first, and the first one's rentals with every column.
-    const QVector<AccountSettlementRecord> settlements = ListAccountSettlements(shop.db());
+    const QVector<AccountSettlementRecord> settlements = ListAccountSettlements(shop.db()).value();
     QCOMPARE(settlements.size(), 2);
     QCOMPARE(settlements[0].when, QDateTime(QDate(2026, 3, 11), QTime(18, 30)));
     QCOMPARE(settlements[0].amount, 0.0);
@@ -332,10 +332,10 @@ void TestProfit::failingStepChangesNothing() {
     QVERIFY(shop.db().Execute(
         u"CREATE TRIGGER fails %1 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(trigger)));
 
-    const AccountSettlementOutcome outcome = SettleAccounts(shop.db(), shop.clock().now(), u"书店老板"_s);
-    QVERIFY(!outcome.ok);
-    QCOMPARE(int(outcome.failedStep), step);
-    QVERIFY(outcome.error.contains(u"refused"_s));
+    const Result<AccountSettlement> outcome = SettleAccounts(shop.db(), shop.clock().now(), u"书店老板"_s);
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.failure().code, step);
+    QVERIFY(outcome.failure().reason.contains(u"refused"_s));
     QVERIFY(!shop.db().inTransaction());
 
     shop.messages().expect(QMessageBox::Warning, kQuestion, QMessageBox::Yes, kTitle);
@@ -345,7 +345,7 @@ void TestProfit::failingStepChangesNothing() {
 
     QCOMPARE(balance(shop), 7.0);
     QCOMPARE(rentalIds(shop, u"zjk"_s, u"qf = '已清'"_s).size(), 2);
-    QVERIFY(ListAccountSettlements(shop.db()).isEmpty());
+    QVERIFY(ListAccountSettlements(shop.db()).value().isEmpty());
     QVERIFY(rentalIds(shop, u"zjkls"_s).isEmpty());
 }
 
