@@ -12,7 +12,9 @@
 #include "accounts/Backup.h"
 #include "accounts/IntegrityCheck.h"
 #include "accounts/gui/BackupCommands.h"
+#include "data/Log.h"
 #include "gui/FileDialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/TestShop.h"
 
@@ -239,6 +241,8 @@ private Q_SLOTS:
     void restoredDatabaseIsTheOwnersOnly();
     void datedBackupThatCannotBeWrittenRemovesNothing();
     void progressWindowNamesTheFile();
+    void backupOnAFullDiskIsSaidAndLogged();
+    void exitBackupOnAFullDiskIsSaid();
 };
 
 void TestBackup::typedNamesGetTheBackupExtension_data() {
@@ -1031,6 +1035,52 @@ void TestBackup::progressWindowNamesTheFile() {
     // Gone once the work is done: nothing is left to answer.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<QProgressDialog*>(w)) QVERIFY(!p->isVisible());
+}
+
+// A disk without room for the backup: the menu's backup says so in its words (no more "perhaps the disk is
+// full"), leaves no file behind and writes the failure to the log; the database stays as it was.
+void TestBackup::backupOnAFullDiskIsSaidAndLogged() {
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    const QByteArray before = s.databaseBytes();
+    Log::Open(s.ctx().programDir);
+    s.dialogs.expectSave(s.backupDir() + u"/周五"_s);
+    s.messages().expect(QMessageBox::Critical, u"数据备份失败：无法写入备份文件：磁盘已满。"_s,
+                        QMessageBox::Ok, kError);
+    {
+        const FileSizeLimit limit(rlim_t(before.size() / 2));
+        QVERIFY(limit.set());
+        s.commands.backupFromMenu(nullptr);
+    }
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(filesIn(s.backupDir()), QStringList());  // nothing half-written left
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(s.databaseBytes(), before);
+    QCOMPARE(s.commands.proposedName(), s.backupDir() + u"/周五.bf"_s);
+    const QString log = QString::fromUtf8(readAll(Log::Path()));
+    Log::Close();
+    QVERIFY2(log.contains(u" 备份: 没有备份到 "_s) && log.contains(u"disk full: "_s), qPrintable(log));
+}
+
+// At the end of the program a full disk is said while a box can still be shown; the previous automatic
+// backup stays as it was.
+void TestBackup::exitBackupOnAFullDiskIsSaid() {
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    QVERIFY(writeAll(automatic, "the previous automatic backup"));
+    const qint64 size = QFileInfo(s.dbPath()).size();
+    s.messages().expect(QMessageBox::Critical,
+                        u"磁盘已满，退出时的自动备份没有写入（上次的备份还在）。请腾出磁盘空间！"_s,
+                        QMessageBox::Ok, kError);
+    {
+        const FileSizeLimit limit(rlim_t(size / 2));
+        QVERIFY(limit.set());
+        AutomaticBackupAtExit(s.ctx());
+    }
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(readAll(automatic), "the previous automatic backup"_ba);
+    QCOMPARE(filesIn(s.backupDir()), QStringList{u"自动备份.bf"_s});
 }
 
 QTEST_MAIN(TestBackup)

@@ -16,6 +16,7 @@
 #include "app/gui/MainWindow.h"
 #include "data/CsvWriter.h"
 #include "data/Dates.h"
+#include "data/FileFailure.h"
 #include "gui/CsvExportRunner.h"
 #include "lists/ListColumns.h"
 #include "lists/ListExport.h"
@@ -28,6 +29,7 @@
 #include "members/gui/SearchWindow.h"
 #include "rentals/Overdue.h"
 #include "rentals/gui/ReminderWindow.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;
@@ -127,6 +129,10 @@ private Q_SLOTS:
     void progressAndCancel();
     void failedSourceLeavesEarlierFile();
     void unwritableFolder();
+    void fileFailureKinds_data();
+    void fileFailureKinds();
+    void fileFailuresOfRealFiles();
+    void exportOnAFullDiskSaysSo();
     void listExport_data();
     void listExport();
     void listExportCancelled();
@@ -280,6 +286,75 @@ void TestCsvExport::unwritableFolder() {
     QVERIFY(failed.failedWith(CsvWriter::Case::NotOpened));
     QCOMPARE(failed.kind(), FailureKind::NotFound);
     QVERIFY(!failed.failure().values.value(0).toString().isEmpty());
+}
+
+void TestCsvExport::fileFailureKinds_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("ENOSPC") << ENOSPC << int(FailureKind::DiskFull);
+    QTest::newRow("EDQUOT") << EDQUOT << int(FailureKind::DiskFull);
+    QTest::newRow("EFBIG") << EFBIG << int(FailureKind::DiskFull);
+    QTest::newRow("EROFS") << EROFS << int(FailureKind::ReadOnly);
+    QTest::newRow("EACCES") << EACCES << int(FailureKind::ReadOnly);
+    QTest::newRow("EPERM") << EPERM << int(FailureKind::ReadOnly);
+    QTest::newRow("ENOENT") << ENOENT << int(FailureKind::NotFound);
+    QTest::newRow("EIO") << EIO << int(FailureKind::Database);
+}
+
+// The kind of a file's failure, from the system's error number.
+void TestCsvExport::fileFailureKinds() {
+    QFETCH(int, error);
+    QFETCH(int, kind);
+    QCOMPARE(int(FileFailureKind(error)), kind);
+}
+
+// ... and from what Qt's file says of it.
+void TestCsvExport::fileFailuresOfRealFiles() {
+    // A real full disk: /dev/full takes no byte.
+    QFile full(u"/dev/full"_s);
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(full.write("x", 1), qint64(-1));
+    QCOMPARE(FileFailureKind(full), FailureKind::DiskFull);
+    // A file that would grow past what it may: no room either.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFile big(dir.filePath(u"big"_s));
+        QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const FileSizeLimit limit(1024);
+        QVERIFY(limit.set());
+        QCOMPARE(big.write(QByteArray(4096, 'x')), qint64(1024));  // as much as fits
+        QCOMPARE(big.write(QByteArray(4096, 'x')), qint64(-1));
+        QCOMPARE(FileFailureKind(big), FailureKind::DiskFull);
+    }
+    QFile nowhere(dir.filePath(u"无此目录/x"_s));
+    QVERIFY(!nowhere.open(QIODevice::WriteOnly));
+    QCOMPARE(FileFailureKind(nowhere), FailureKind::NotFound);
+}
+
+// An export that fills the disk says so in its own words: no file is left, the runner's answer says why.
+void TestCsvExport::exportOnAFullDiskSaysSo() {
+    TestShop shop;
+    QWidget parent;
+    CsvExportRunner runner(shop.context(), &parent);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVector<CsvWriter::Row> rows;
+    for (int n = 0; n < 5000; ++n) rows << CsvWriter::Row{n, u"第%1行，写满磁盘为止"_s.arg(n)};
+    shop.fileDialogs().expectExport(dir.filePath(u"满.csv"_s));
+    shop.messages().expect(QMessageBox::Critical,
+                           u"导出失败，文件没有写入：磁盘已满。请腾出磁盘空间后再试一次！"_s, QMessageBox::Ok,
+                           u"提示信息："_s);
+    Result<qint64> written = qint64(0);
+    {
+        const FileSizeLimit limit(32 * 1024);
+        QVERIFY(limit.set());
+        written = runner.runRows(u"满"_s, u"行"_s, {u"号"_s, u"内容"_s}, rows);
+    }
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QVERIFY(written.failedWith(CsvWriter::Case::NotWritten));
+    QCOMPARE(written.kind(), FailureKind::DiskFull);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 namespace {

@@ -230,6 +230,7 @@ private Q_SLOTS:
     void rollColumnsLineUp();
     void tillLabelKeepsClearOfTheTable();
     void printingSaysWhyItFailed();
+    void unreadableDayIsNoZeros();
 };
 
 void TestDayTakings::scriptedDayAddsUpToTheTill() {
@@ -591,6 +592,39 @@ void TestDayTakings::printingSaysWhyItFailed() {
     QTest::keyClick(window.focusWidget(), Qt::Key_P, Qt::ControlModifier);
     QTRY_COMPARE(shop.slips().printed().size(), 1);  // a button's shortcut clicks it a moment later
     QVERIFY(window.isVisible());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// Figures that cannot be read are said (the reason in the log), the note says so instead of a note about
+// the journal, and they are neither printed nor exported as zeros; the next day that reads shows again.
+void TestDayTakings::unreadableDayIsNoZeros() {
+    TestShop shop(kDay);
+    RunCounterDay(shop);
+    if (QTest::currentTestFailed()) return;
+    bool failing = true;
+    shop.db().setStatementGate(
+        [&failing](const QString& sql) { return failing && sql.contains(u"FROM syls"_s) ? 11 : 0; });
+    const QString damaged = u"数据库文件已损坏，这次什么也没有改动！请用“数据还原”恢复最近的备份。"_s;
+    shop.messages().expect(QMessageBox::Critical, damaged, QMessageBox::Ok, u"提示信息："_s);
+    DayTakingsWindow window(shop.context());
+    WindowDriver driver(&window, &shop.messages());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QVERIFY(window.readFailure().has_value());
+    QCOMPARE(window.readFailure()->kind, FailureKind::Damaged);
+    QCOMPARE(driver.text(u"说明标签"_s), u"读取收银流水时出错！"_s);
+
+    driver.expectMessage(QMessageBox::Warning, u"当日结算没有打印出来：读取收银流水时出错！"_s);
+    driver.press(u"打印按钮"_s);
+    driver.expectMessage(QMessageBox::Warning, u"导出失败，文件没有写入：读取收银流水时出错"_s);
+    driver.press(u"导出按钮"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QVERIFY(shop.slips().printed().isEmpty());
+    QVERIFY(shop.fileDialogs().calls().isEmpty());
+
+    failing = false;
+    driver.find<QDateEdit>(u"日期框"_s)->setDate(kDay.addDays(-1));
+    QVERIFY(!window.readFailure().has_value());
+    QCOMPARE(window.takings().day, kDay.addDays(-1));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

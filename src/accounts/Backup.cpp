@@ -84,11 +84,13 @@ Failure notWritten(BackupCase why, const WriteTrouble& trouble, int systemError,
     return failWith(said, why, trouble.said(said), detail);
 }
 
+// The same for a file Qt failed to make or write; `systemError` is the errno taken right after the call.
 Failure notWritten(BackupCase why, const WriteTrouble& trouble, const QFileDevice& file,
-                   const QString& detail) {
-    const FailureKind kind = FileFailureKind(file);
+                   const QString& detail, int systemError = 0) {
+    const FailureKind kind = FileFailureKind(file, systemError);
     const FailureKind said = kind == FailureKind::NotFound ? FailureKind::Database : kind;
-    return failWith(said, why, trouble.said(said), detail + QStringLiteral(": ") + file.errorString());
+    return failWith(said, why, trouble.said(said),
+                    detail + QStringLiteral(": ") + FileFailureText(file, systemError));
 }
 
 QByteArray native(const QString& path) {
@@ -122,11 +124,14 @@ public:
         QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
                             tag + QStringLiteral("-XXXXXX"));
         file.setAutoRemove(false);
-        if (file.open())
+        errno = 0;
+        if (file.open()) {
             m_path = file.fileName();
-        else
+        } else {
+            const int systemError = errno;
             m_failure = notWritten(BackupCase::NotWritten, kCannotWrite, file,
-                                   QStringLiteral("no temporary file beside ") + target);
+                                   QStringLiteral("no temporary file beside ") + target, systemError);
+        }
     }
     ~TemporaryPath() {
         if (!m_path.isEmpty()) QFile::remove(m_path);
@@ -221,8 +226,9 @@ Result<> unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& tar
         return failWith(FailureKind::Damaged, BackupCase::NotABackup, kTooLarge,
                         QStringLiteral("the entry says it holds %1 bytes").arg(entry.size));
     QFile out(target);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target);
+        return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target, errno);
     zip_file_t* in = zip_fopen_index(archive, 0, 0);
     if (!in)
         return failWith(FailureKind::Damaged, BackupCase::NotABackup, kDamagedArchive, zipErrorText(archive));
@@ -243,15 +249,18 @@ Result<> unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& tar
             return failWith(FailureKind::Damaged, BackupCase::NotABackup, kDamagedArchive,
                             QStringLiteral("the entry is longer than it says"));
         }
+        errno = 0;
         if (out.write(buffer.data(), got) != got) {
+            const int systemError = errno;
             zip_fclose(in);
-            return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target);
+            return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target, systemError);
         }
     }
     if (zip_fclose(in) != 0 || total != entry.size)
         return failWith(FailureKind::Damaged, BackupCase::NotABackup, kDamagedArchive,
                         QStringLiteral("the entry ends early or its checksum is wrong"));
-    if (!out.flush()) return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target);
+    errno = 0;
+    if (!out.flush()) return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target, errno);
     if (::fsync(out.handle()) != 0) {
         const int systemError = errno;
         return notWritten(BackupCase::NotUnpacked, kCannotUnpack, systemError,
@@ -474,8 +483,9 @@ Result<> KeepDatedBackup(const QString& automaticBackupPath, const QDate& today,
     QFile::remove(temporary.path());
     if (::link(native(automaticBackupPath).constData(), native(temporary.path()).constData()) != 0) {
         QFile original(automaticBackupPath);
+        errno = 0;
         if (!original.copy(temporary.path()))
-            return notWritten(BackupCase::NotWritten, kCannotWrite, original, dated);
+            return notWritten(BackupCase::NotWritten, kCannotWrite, original, dated, errno);
         int systemError = 0;
         if (!syncPath(temporary.path(), false, &systemError))
             return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSaveFile>
+#include <cerrno>
 
 #include "data/Dates.h"
 #include "data/FileFailure.h"
@@ -71,10 +72,13 @@ QString CsvWriter::Line(const Row& row) {
 Result<qint64> CsvWriter::Write(const QString& path, const QStringList& header, const RowSource& next,
                                 qint64 total, const Progress& progress) {
     QSaveFile file(path);
+    // errno is cleared before each call to the file, so that what it holds after a failure is that call's.
     auto fileFailed = [&](Case why) {
-        return Failure::Of(FileFailureKind(file), why, path + u": "_s + file.errorString(),
-                           {file.errorString()});
+        const int systemError = errno;
+        const QString words = FileFailureText(file, systemError);
+        return Failure::Of(FileFailureKind(file, systemError), why, path + u": "_s + words, {words});
     };
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) return fileFailed(Case::NotOpened);
     QByteArray bytes("\xEF\xBB\xBF");
     if (!header.isEmpty()) {
@@ -82,6 +86,7 @@ Result<qint64> CsvWriter::Write(const QString& path, const QStringList& header, 
         for (const QString& name : header) headerRow << name;
         bytes += Line(headerRow).toUtf8();
     }
+    errno = 0;
     if (file.write(bytes) != bytes.size()) return fileFailed(Case::NotWritten);
 
     qint64 done = 0;
@@ -97,12 +102,14 @@ Result<qint64> CsvWriter::Write(const QString& path, const QStringList& header, 
         if (chunk.isEmpty()) break;
         bytes.clear();
         for (const Row& row : chunk) bytes += Line(row).toUtf8();
+        errno = 0;
         if (file.write(bytes) != bytes.size()) return fileFailed(Case::NotWritten);
         done += chunk.size();
         if (progress && !progress(done, total))
             return Failure::Of(FailureKind::Refused, Case::Cancelled,
                                path + u": cancelled by the operator"_s);
     }
+    errno = 0;
     if (!file.commit()) return fileFailed(Case::NotWritten);
     return done;
 }

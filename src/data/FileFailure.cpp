@@ -28,11 +28,19 @@ FailureKind FileFailureKind(int errorNumber) {
     }
 }
 
-FailureKind FileFailureKind(const QFileDevice& file) {
+FailureKind FileFailureKind(const QFileDevice& file, int systemError) {
     if (file.error() == QFileDevice::ResourceError) return FailureKind::DiskFull;
     const QString text = file.errorString();
     for (int code : kKnownErrors) {
         if (text == qt_error_string(code)) return FileFailureKind(code);
     }
-    return FailureKind::Database;
+    return systemError != 0 ? FileFailureKind(systemError) : FailureKind::Database;
+}
+
+QString FileFailureText(const QFileDevice& file, int systemError) {
+    const QString text = file.errorString();
+    for (int code : kKnownErrors) {
+        if (text == qt_error_string(code)) return text;
+    }
+    return systemError != 0 ? qt_error_string(systemError) : text;
 }

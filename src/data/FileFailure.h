@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "data/Failure.h"
 
 class QFileDevice;
@@ -13,6 +15,10 @@ class QFileDevice;
 // - anything else the disk or the file system said — Database (the storage failed).
 FailureKind FileFailureKind(int errorNumber);
 
-// The same for a file Qt failed to open, write or commit. Qt keeps no errno: the kind is read from the
-// file's error (ResourceError is a full disk) and its text, which is the system's text for the errno.
-FailureKind FileFailureKind(const QFileDevice& file);
+// The same for a file Qt failed to open, write or commit: read from the file's error (ResourceError is a
+// full disk) and its text, which is the system's text for the errno. A buffered write that the disk took
+// only in part leaves Qt with no more than "Unknown error": then `systemError`, the errno taken right
+// after the failed call (cleared before it), tells.
+FailureKind FileFailureKind(const QFileDevice& file, int systemError = 0);
+// The system's words for the same failure: the file's, or the errno's where the file knows none.
+QString FileFailureText(const QFileDevice& file, int systemError = 0);
