@@ -14,7 +14,7 @@ SearchResult SearchBooksInStock(Database& db, SearchBy by, const QString& text) 
                             : QStringLiteral(
                                   "SELECT id, tsid, sm, lx, wz FROM tsk "
                                   "WHERE cjh = ? AND sm LIKE '%' || ? || '%' ORDER BY tsid");
-    const ResultSet rows = db.Query(sql, {Words::text(Words::InStock), text});
+    ResultSet rows = db.Query(sql, {Words::text(Words::InStock), text});
     if (!rows.ok()) return db.failure(SearchCase::QueryFailed, QStringLiteral("searching books in stock"));
     return rows;
 }

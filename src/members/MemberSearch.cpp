@@ -12,7 +12,7 @@ SearchResult SearchMembers(Database& db, SearchBy by, const QString& text) {
                                                  : QStringLiteral(
                                                        "SELECT id, hyid, hyxm, hylx, zfje, lxhm FROM hyk "
                                                        "WHERE hyxm LIKE '%' || ? || '%' ORDER BY hyid");
-    const ResultSet rows = db.Query(sql, {text});
+    ResultSet rows = db.Query(sql, {text});
     if (!rows.ok()) return db.failure(SearchCase::QueryFailed, QStringLiteral("searching members"));
     return rows;
 }
