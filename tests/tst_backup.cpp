@@ -12,7 +12,9 @@
 #include "accounts/Backup.h"
 #include "accounts/IntegrityCheck.h"
 #include "accounts/gui/BackupCommands.h"
+#include "data/Log.h"
 #include "gui/FileDialogs.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/TestShop.h"
 
@@ -239,6 +241,8 @@ private Q_SLOTS:
     void restoredDatabaseIsTheOwnersOnly();
     void datedBackupThatCannotBeWrittenRemovesNothing();
     void progressWindowNamesTheFile();
+    void backupOnAFullDiskIsSaidAndLogged();
+    void exitBackupOnAFullDiskIsSaid();
 };
 
 void TestBackup::typedNamesGetTheBackupExtension_data() {
@@ -537,9 +541,9 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
     QCOMPARE(s.commands.proposedName(), archive);  // proposed again by the next dialog
 
     // The core call says the same, and writes nothing either.
-    QString error;
-    QVERIFY(!RestoreBackup(archive, s.dbPath(), u"7351"_s, &error));
-    QCOMPARE(error, reason);
+    const Result<> restored = RestoreBackup(archive, s.dbPath(), u"7351"_s);
+    QVERIFY(!restored.ok());
+    QCOMPARE(restored.failure().values.value(0).toString(), reason);
     QCOMPARE(filesIn(s.ctx().programDir), programFiles);
 }
 
@@ -732,7 +736,7 @@ void TestBackup::backupsStoreTheFileAndReportProgress() {
     const QByteArray database = readAll(s.dbPath());
     const QString archive = s.backupDir() + u"/存储.bf"_s;
     QList<double> written;
-    QVERIFY(WriteBackup(s.dbPath(), archive, nullptr, [&](double done) { written << done; }));
+    QVERIFY(WriteBackup(s.dbPath(), archive, [&](double done) { written << done; }));
 
     // The encrypted pages are stored as they are: the archive is the file and a few headers.
     int code = 0;
@@ -756,7 +760,7 @@ void TestBackup::backupsStoreTheFileAndReportProgress() {
     for (const QString& from : {archive, deflated}) {
         const QString restored = s.ctx().programDir + u"/restored.db"_s;
         QList<double> read;
-        QVERIFY(RestoreBackup(from, restored, u"7351"_s, nullptr, [&](double done) { read << done; }));
+        QVERIFY(RestoreBackup(from, restored, u"7351"_s, [&](double done) { read << done; }));
         QCOMPARE(readAll(restored), database);
         QVERIFY(!read.isEmpty());
         QCOMPARE(read.last(), 1.0);
@@ -1000,9 +1004,9 @@ void TestBackup::datedBackupThatCannotBeWrittenRemovesNothing() {
     QStringList expected = old;
     expected << u"自动备份-20260310.bf"_s << u"自动备份.bf"_s;
     QCOMPARE(filesIn(s.backupDir()), expected);  // the eight old days all stay, no temporary file
-    QString error;
-    QVERIFY(!KeepDatedBackup(automatic, QDate(2026, 3, 10), kDatedBackupDays, &error));
-    QVERIFY(!error.isEmpty());
+    const Result<> dated = KeepDatedBackup(automatic, QDate(2026, 3, 10), kDatedBackupDays);
+    QVERIFY(!dated.ok());
+    QVERIFY(!dated.failure().values.value(0).toString().isEmpty());
 }
 
 void TestBackup::progressWindowNamesTheFile() {
@@ -1031,6 +1035,52 @@ void TestBackup::progressWindowNamesTheFile() {
     // Gone once the work is done: nothing is left to answer.
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* p = qobject_cast<QProgressDialog*>(w)) QVERIFY(!p->isVisible());
+}
+
+// A disk without room for the backup: the menu's backup says so in its words (no more "perhaps the disk is
+// full"), leaves no file behind and writes the failure to the log; the database stays as it was.
+void TestBackup::backupOnAFullDiskIsSaidAndLogged() {
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    const QByteArray before = s.databaseBytes();
+    Log::Open(s.ctx().programDir);
+    s.dialogs.expectSave(s.backupDir() + u"/周五"_s);
+    s.messages().expect(QMessageBox::Critical, u"数据备份失败：无法写入备份文件：磁盘已满。"_s,
+                        QMessageBox::Ok, kError);
+    {
+        const FileSizeLimit limit(rlim_t(before.size() / 2));
+        QVERIFY(limit.set());
+        s.commands.backupFromMenu(nullptr);
+    }
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(filesIn(s.backupDir()), QStringList());  // nothing half-written left
+    QVERIFY(s.shop.db().isOpen());
+    QCOMPARE(s.databaseBytes(), before);
+    QCOMPARE(s.commands.proposedName(), s.backupDir() + u"/周五.bf"_s);
+    const QString log = QString::fromUtf8(readAll(Log::Path()));
+    Log::Close();
+    QVERIFY2(log.contains(u" 备份: 没有备份到 "_s) && log.contains(u"disk full: "_s), qPrintable(log));
+}
+
+// At the end of the program a full disk is said while a box can still be shown; the previous automatic
+// backup stays as it was.
+void TestBackup::exitBackupOnAFullDiskIsSaid() {
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    QVERIFY(writeAll(automatic, "the previous automatic backup"));
+    const qint64 size = QFileInfo(s.dbPath()).size();
+    s.messages().expect(QMessageBox::Critical,
+                        u"磁盘已满，退出时的自动备份没有写入（上次的备份还在）。请腾出磁盘空间！"_s,
+                        QMessageBox::Ok, kError);
+    {
+        const FileSizeLimit limit(rlim_t(size / 2));
+        QVERIFY(limit.set());
+        AutomaticBackupAtExit(s.ctx());
+    }
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(readAll(automatic), "the previous automatic backup"_ba);
+    QCOMPARE(filesIn(s.backupDir()), QStringList{u"自动备份.bf"_s});
 }
 
 QTEST_MAIN(TestBackup)

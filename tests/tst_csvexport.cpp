@@ -16,6 +16,7 @@
 #include "app/gui/MainWindow.h"
 #include "data/CsvWriter.h"
 #include "data/Dates.h"
+#include "data/FileFailure.h"
 #include "gui/CsvExportRunner.h"
 #include "lists/ListColumns.h"
 #include "lists/ListExport.h"
@@ -28,6 +29,7 @@
 #include "members/gui/SearchWindow.h"
 #include "rentals/Overdue.h"
 #include "rentals/gui/ReminderWindow.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;
@@ -76,11 +78,19 @@ QVector<QStringList> ParseCsv(const QString& text, bool* ok) {
 // A row source handing out `rows` in chunks of `chunkSize`.
 CsvWriter::RowSource ChunksOf(const QVector<CsvWriter::Row>& rows, int chunkSize, int* calls = nullptr) {
     auto position = std::make_shared<qsizetype>(0);
-    return [rows, chunkSize, position, calls](QVector<CsvWriter::Row>& chunk, QString*) {
+    return [rows, chunkSize, position, calls](QVector<CsvWriter::Row>& chunk) -> Result<> {
         if (calls) ++*calls;
         for (int n = 0; n < chunkSize && *position < rows.size(); ++n) chunk << rows.at((*position)++);
-        return true;
+        return Done{};
     };
+}
+
+// How a write ended: the file written, the operator cancelling, or another failure.
+enum class Ended { Written, Cancelled, Failed };
+
+Ended EndOf(const Result<qint64>& written) {
+    if (written.ok()) return Ended::Written;
+    return written.failedWith(CsvWriter::Case::Cancelled) ? Ended::Cancelled : Ended::Failed;
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -119,6 +129,10 @@ private Q_SLOTS:
     void progressAndCancel();
     void failedSourceLeavesEarlierFile();
     void unwritableFolder();
+    void fileFailureKinds_data();
+    void fileFailureKinds();
+    void fileFailuresOfRealFiles();
+    void exportOnAFullDiskSaysSo();
     void listExport_data();
     void listExport();
     void listExportCancelled();
@@ -169,11 +183,10 @@ void TestCsvExport::roundTrip() {
         {u"引\"号\""_s, u"两行\r\n第二行"_s, QDate(), 0},
         {u"末尾换行\n"_s, QString(), QDate(1999, 1, 2), -20},
     };
-    QString error;
-    QCOMPARE(CsvWriter::Write(path, {u"书名"_s, u"作者"_s, u"日期"_s, u"金额"_s}, ChunksOf(rows, 2), 3, {},
-                              &error),
-             CsvWriter::Outcome::Written);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Result<qint64> written =
+        CsvWriter::Write(path, {u"书名"_s, u"作者"_s, u"日期"_s, u"金额"_s}, ChunksOf(rows, 2), 3, {});
+    QVERIFY(written.ok());
+    QCOMPARE(written.value(), 3);
 
     const QByteArray bytes = ReadAll(path);
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
@@ -208,9 +221,9 @@ void TestCsvExport::progressAndCancel() {
         reports << std::pair{done, total};
         return done < 6;
     };
-    QString error;
-    QCOMPARE(CsvWriter::Write(path, {}, ChunksOf(rows, 3, &calls), 10, cancelAtSix, &error),
-             CsvWriter::Outcome::Cancelled);
+    const Result<qint64> cancelled = CsvWriter::Write(path, {}, ChunksOf(rows, 3, &calls), 10, cancelAtSix);
+    QCOMPARE(EndOf(cancelled), Ended::Cancelled);
+    QCOMPARE(cancelled.kind(), FailureKind::Refused);
     QCOMPARE(reports, (QVector<std::pair<qint64, qint64>>{{3, 10}, {6, 10}}));
     QCOMPARE(calls, 2);
     QCOMPARE(ReadAll(path), QByteArray("earlier"));
@@ -218,21 +231,19 @@ void TestCsvExport::progressAndCancel() {
 
     // Cancelled where there was no file: none is made.
     const QString fresh = dir.filePath(u"新.csv"_s);
-    QCOMPARE(CsvWriter::Write(
-                 fresh, {u"号"_s}, ChunksOf(rows, 4), -1, [](qint64, qint64) { return false; }, &error),
-             CsvWriter::Outcome::Cancelled);
+    QCOMPARE(EndOf(CsvWriter::Write(fresh, {u"号"_s}, ChunksOf(rows, 4), -1,
+                                    [](qint64, qint64) { return false; })),
+             Ended::Cancelled);
     QVERIFY(!QFile::exists(fresh));
 
     // Not cancelled: every chunk reported, the earlier file replaced, no header line when none is given.
     reports.clear();
-    QCOMPARE(CsvWriter::Write(
-                 path, {}, ChunksOf(rows, 4), -1,
-                 [&reports](qint64 done, qint64 total) {
-                     reports << std::pair{done, total};
-                     return true;
-                 },
-                 &error),
-             CsvWriter::Outcome::Written);
+    QCOMPARE(EndOf(CsvWriter::Write(path, {}, ChunksOf(rows, 4), -1,
+                                    [&reports](qint64 done, qint64 total) {
+                                        reports << std::pair{done, total};
+                                        return true;
+                                    })),
+             Ended::Written);
     QCOMPARE(reports, (QVector<std::pair<qint64, qint64>>{{4, -1}, {8, -1}, {10, -1}}));
     bool ok = false;
     const QVector<QStringList> parsed = ParseCsv(QString::fromUtf8(ReadAll(path).mid(3)), &ok);
@@ -251,17 +262,17 @@ void TestCsvExport::failedSourceLeavesEarlierFile() {
     earlier.close();
 
     int calls = 0;
-    auto failsSecondTime = [&calls](QVector<CsvWriter::Row>& chunk, QString* error) {
-        if (++calls == 2) {
-            *error = u"database is locked"_s;
-            return false;
-        }
+    auto failsSecondTime = [&calls](QVector<CsvWriter::Row>& chunk) -> Result<> {
+        if (++calls == 2)
+            return Failure::Of(FailureKind::Conflict, CsvWriter::Case::RowsNotRead, u"database is locked"_s);
         chunk << CsvWriter::Row{1};
-        return true;
+        return Done{};
     };
-    QString error;
-    QCOMPARE(CsvWriter::Write(path, {}, failsSecondTime, -1, {}, &error), CsvWriter::Outcome::Failed);
-    QCOMPARE(error, u"database is locked"_s);
+    const Result<qint64> failed = CsvWriter::Write(path, {}, failsSecondTime, -1, {});
+    QCOMPARE(EndOf(failed), Ended::Failed);
+    QVERIFY(failed.failedWith(CsvWriter::Case::RowsNotRead));
+    QCOMPARE(failed.kind(), FailureKind::Conflict);  // the source's kind
+    QCOMPARE(failed.failure().reason, u"database is locked"_s);
     QCOMPARE(ReadAll(path), QByteArray("earlier"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"list.csv"_s});
 }
@@ -269,10 +280,81 @@ void TestCsvExport::failedSourceLeavesEarlierFile() {
 void TestCsvExport::unwritableFolder() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QString error;
-    QCOMPARE(CsvWriter::Write(dir.filePath(u"无此目录/list.csv"_s), {}, ChunksOf({}, 1), 0, {}, &error),
-             CsvWriter::Outcome::Failed);
-    QVERIFY(!error.isEmpty());
+    const Result<qint64> failed =
+        CsvWriter::Write(dir.filePath(u"无此目录/list.csv"_s), {}, ChunksOf({}, 1), 0, {});
+    QCOMPARE(EndOf(failed), Ended::Failed);
+    QVERIFY(failed.failedWith(CsvWriter::Case::NotOpened));
+    QCOMPARE(failed.kind(), FailureKind::NotFound);
+    QVERIFY(!failed.failure().values.value(0).toString().isEmpty());
+}
+
+void TestCsvExport::fileFailureKinds_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("ENOSPC") << ENOSPC << int(FailureKind::DiskFull);
+    QTest::newRow("EDQUOT") << EDQUOT << int(FailureKind::DiskFull);
+    QTest::newRow("EFBIG") << EFBIG << int(FailureKind::DiskFull);
+    QTest::newRow("EROFS") << EROFS << int(FailureKind::ReadOnly);
+    QTest::newRow("EACCES") << EACCES << int(FailureKind::ReadOnly);
+    QTest::newRow("EPERM") << EPERM << int(FailureKind::ReadOnly);
+    QTest::newRow("ENOENT") << ENOENT << int(FailureKind::NotFound);
+    QTest::newRow("EIO") << EIO << int(FailureKind::Database);
+}
+
+// The kind of a file's failure, from the system's error number.
+void TestCsvExport::fileFailureKinds() {
+    QFETCH(int, error);
+    QFETCH(int, kind);
+    QCOMPARE(int(FileFailureKind(error)), kind);
+}
+
+// ... and from what Qt's file says of it.
+void TestCsvExport::fileFailuresOfRealFiles() {
+    // A real full disk: /dev/full takes no byte.
+    QFile full(u"/dev/full"_s);
+    QVERIFY(full.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(full.write("x", 1), qint64(-1));
+    QCOMPARE(FileFailureKind(full), FailureKind::DiskFull);
+    // A file that would grow past what it may: no room either.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        QFile big(dir.filePath(u"big"_s));
+        QVERIFY(big.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const FileSizeLimit limit(1024);
+        QVERIFY(limit.set());
+        QCOMPARE(big.write(QByteArray(4096, 'x')), qint64(1024));  // as much as fits
+        QCOMPARE(big.write(QByteArray(4096, 'x')), qint64(-1));
+        QCOMPARE(FileFailureKind(big), FailureKind::DiskFull);
+    }
+    QFile nowhere(dir.filePath(u"无此目录/x"_s));
+    QVERIFY(!nowhere.open(QIODevice::WriteOnly));
+    QCOMPARE(FileFailureKind(nowhere), FailureKind::NotFound);
+}
+
+// An export that fills the disk says so in its own words: no file is left, the runner's answer says why.
+void TestCsvExport::exportOnAFullDiskSaysSo() {
+    TestShop shop;
+    QWidget parent;
+    CsvExportRunner runner(shop.context(), &parent);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVector<CsvWriter::Row> rows;
+    for (int n = 0; n < 5000; ++n) rows << CsvWriter::Row{n, u"第%1行，写满磁盘为止"_s.arg(n)};
+    shop.fileDialogs().expectExport(dir.filePath(u"满.csv"_s));
+    shop.messages().expect(QMessageBox::Critical,
+                           u"导出失败，文件没有写入：磁盘已满。请腾出磁盘空间后再试一次！"_s, QMessageBox::Ok,
+                           u"提示信息："_s);
+    Result<qint64> written = qint64(0);
+    {
+        const FileSizeLimit limit(32 * 1024);
+        QVERIFY(limit.set());
+        written = runner.runRows(u"满"_s, u"行"_s, {u"号"_s, u"内容"_s}, rows);
+    }
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QVERIFY(written.failedWith(CsvWriter::Case::NotWritten));
+    QCOMPARE(written.kind(), FailureKind::DiskFull);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 namespace {
@@ -322,7 +404,7 @@ void TestCsvExport::listExport() {
     QVERIFY(columns.size() > 2);
     columns[1].width = 0;  // a hidden column is not written
 
-    const QVector<ListRow> shown = ListPageReader::Read(shop.db(), source, 1, 0);
+    const QVector<ListRow> shown = ListPageReader::Read(shop.db(), source, 1, 0).value();
     QVERIFY(shown.size() > 1);
     QStringList header;
     for (const ListColumn& column : ListExport::ShownColumns(columns)) header << column.title;
@@ -342,15 +424,14 @@ void TestCsvExport::listExport() {
     const QString path = dir.filePath(u"列表.csv"_s);
     for (int perRead : {1, 3, 1000}) {
         QVector<qint64> totals;
-        QString error;
-        QCOMPARE(ListExport::Write(
+        QCOMPARE(EndOf(ListExport::Write(
                      shop.db(), source, columns, path,
                      [&totals](qint64, qint64 total) {
                          totals << total;
                          return true;
                      },
-                     &error, perRead),
-                 CsvWriter::Outcome::Written);
+                     perRead)),
+                 Ended::Written);
         bool ok = false;
         QVector<QStringList> parsed = ParseCsv(QString::fromUtf8(ReadAll(path).mid(3)), &ok);
         QVERIFY(ok);
@@ -385,24 +466,25 @@ void TestCsvExport::listExportCancelled() {
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier");
     earlier.close();
-    QString error;
     QVector<qint64> done;
-    QCOMPARE(ListExport::Write(
+    QCOMPARE(EndOf(ListExport::Write(
                  shop.db(), source, columns, path,
                  [&done](qint64 rows, qint64) {
                      done << rows;
                      return rows < 4;
                  },
-                 &error, 2),
-             CsvWriter::Outcome::Cancelled);
+                 2)),
+             Ended::Cancelled);
     QCOMPARE(done, (QVector<qint64>{2, 4}));
     QCOMPARE(ReadAll(path), QByteArray("earlier"));
 
     ListSource broken = source;
     broken.rows.sql += u" AND no_such_column = 1"_s;
     const QString fresh = dir.filePath(u"坏.csv"_s);
-    QCOMPARE(ListExport::Write(shop.db(), broken, columns, fresh, {}, &error, 2), CsvWriter::Outcome::Failed);
-    QVERIFY(!error.isEmpty());
+    const Result<qint64> failed = ListExport::Write(shop.db(), broken, columns, fresh, {}, 2);
+    QCOMPARE(EndOf(failed), Ended::Failed);
+    QVERIFY(failed.failedWith(CsvWriter::Case::RowsNotRead));
+    QVERIFY(!failed.failure().reason.isEmpty());
     QVERIFY(!QFile::exists(fresh));
 }
 
@@ -475,8 +557,8 @@ void TestCsvExport::exportCancelledInProgressDialog() {
         QVERIFY(exporter.progressDialog());
         exporter.progressDialog()->cancel();
     });
-    QCOMPARE(exporter.run(ListKind::Books, ListStatements::ModeSource(ListKind::Books)),
-             CsvWriter::Outcome::Cancelled);
+    QCOMPARE(EndOf(exporter.run(ListKind::Books, ListStatements::ModeSource(ListKind::Books))),
+             Ended::Cancelled);
     QCOMPARE(reports, 1);
     QVERIFY(!QFile::exists(path));
     QVERIFY(!exporter.progressDialog());
@@ -506,7 +588,7 @@ void TestCsvExport::runnerCancelKeepsEarlierFile() {
         if (done >= 2000) runner.progressDialog()->cancel();
     });
     shop.fileDialogs().expectExport(path);
-    QCOMPARE(runner.runRows(u"行"_s, u"行"_s, {u"号"_s}, rows), CsvWriter::Outcome::Cancelled);
+    QCOMPARE(EndOf(runner.runRows(u"行"_s, u"行"_s, {u"号"_s}, rows)), Ended::Cancelled);
     QCOMPARE(reports, (QVector<std::pair<qint64, qint64>>{{1000, 2500}, {2000, 2500}}));
     QCOMPARE(ReadAll(path), QByteArray("earlier"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"rows.csv"_s});

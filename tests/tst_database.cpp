@@ -550,21 +550,23 @@ void TestDatabase::recordLookupsTellFailureFromAbsence() {
     QVERIFY(shop.addMember(u"vip7"_s, u"王五"_s) > 0);
 
     const RecordLookup book = Catalogue::FindBook(shop.db(), u"AB12"_s);
-    QVERIFY(book.found());
-    QCOMPARE(book.record.FieldText(u"sm"_s), u"Qt Book"_s);
+    QVERIFY(book.ok());
+    QCOMPARE(book.value().FieldText(u"sm"_s), u"Qt Book"_s);
     const RecordLookup member = Members::FindMember(shop.db(), u"VIP7"_s);
-    QVERIFY(member.found());
-    QCOMPARE(member.record.FieldText(u"hyxm"_s), u"王五"_s);
-    QVERIFY(Catalogue::FindBook(shop.db(), u"ab1"_s).notFound());
-    QVERIFY(Members::FindMember(shop.db(), QString()).notFound());
+    QVERIFY(member.ok());
+    QCOMPARE(member.value().FieldText(u"hyxm"_s), u"王五"_s);
+    QVERIFY(Catalogue::FindBook(shop.db(), u"ab1"_s).failedWith(LookupCase::NotFound));
+    QVERIFY(Members::FindMember(shop.db(), QString()).failedWith(LookupCase::NotFound));
+    QCOMPARE(Members::FindMember(shop.db(), QString()).kind(), FailureKind::NotFound);
 
     // A query that cannot run is a failure with its reason, never "no such record".
     shop.db().CloseDatabase();
     for (const RecordLookup& failed :
          {Catalogue::FindBook(shop.db(), u"AB12"_s), Members::FindMember(shop.db(), u"VIP7"_s)}) {
-        QVERIFY(failed.failed());
-        QVERIFY(!failed.notFound());
-        QVERIFY(!failed.error.isEmpty());
+        QVERIFY(failed.failedWith(LookupCase::QueryFailed));
+        QVERIFY(!failed.failedWith(LookupCase::NotFound));
+        QVERIFY(failed.kind() != FailureKind::NotFound);
+        QVERIFY(!failed.failure().reason.isEmpty());
     }
 }
 

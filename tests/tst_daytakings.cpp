@@ -24,6 +24,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// What a failed read says, for the test's message.
+template <typename T>
+QString Why(const Result<T>& result) {
+    return result.ok() ? QString() : result.failure().describe();
+}
+
 const QString kOwner = u"书店老板"_s;
 const QString kEmployee = u"书店员工"_s;
 const QDate kDay(2026, 3, 10);
@@ -225,6 +231,7 @@ private Q_SLOTS:
     void rollColumnsLineUp();
     void tillLabelKeepsClearOfTheTable();
     void printingSaysWhyItFailed();
+    void unreadableDayIsNoZeros();
 };
 
 void TestDayTakings::scriptedDayAddsUpToTheTill() {
@@ -233,8 +240,9 @@ void TestDayTakings::scriptedDayAddsUpToTheTill() {
     if (QTest::currentTestFailed()) return;
     QCOMPARE(cash, 64.75);
 
-    const DayTakings takings = ReadDayTakings(shop.db(), kDay);
-    QVERIFY2(takings.ok, qPrintable(takings.error));
+    const Result<DayTakings> read = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(read.ok(), qPrintable(Why(read)));
+    const DayTakings takings = read.value();
     QCOMPARE(takings.operators.size(), 2);
     QCOMPARE(takings.operators[0].operatorName, kEmployee);  // 书店员工 sorts before 书店老板
     QCOMPARE(Described(takings.operators[0]),
@@ -255,9 +263,9 @@ void TestDayTakings::scriptedDayAddsUpToTheTill() {
     QVERIFY(!takings.rentalsBeforeJournal);
 
     // The settlement of the books takes the paid rentals out of the rental table; the day stays as it was.
-    QVERIFY(SettleAccounts(shop.db(), at(kDay.addDays(2), 9), kOwner).ok);
+    QVERIFY(SettleAccounts(shop.db(), at(kDay.addDays(2), 9), kOwner).ok());
     QCOMPARE(shop.db().Query(u"SELECT COUNT(*) FROM zjk WHERE qf = '已清'"_s).Number(), 0.0);
-    const DayTakings after = ReadDayTakings(shop.db(), kDay);
+    const DayTakings after = ReadDayTakings(shop.db(), kDay).value();
     QCOMPARE(Described(after.total), Described(takings.total));
     QCOMPARE(Described(after.operators[0]), Described(takings.operators[0]));
     QCOMPARE(after.total.till(), cash);
@@ -284,8 +292,9 @@ void TestDayTakings::dayWithNothingGivesZeros() {
                                    {u"M1"_s, u"B2"_s, u"0.5"_s, u"10"_s, {}, kDay, kOwner, at(kDay, 9)})
                 .ok());
 
-    const DayTakings takings = ReadDayTakings(shop.db(), day);
-    QVERIFY2(takings.ok, qPrintable(takings.error));
+    const Result<DayTakings> read = ReadDayTakings(shop.db(), day);
+    QVERIFY2(read.ok(), qPrintable(Why(read)));
+    const DayTakings takings = read.value();
     QVERIFY(takings.operators.isEmpty());
     QCOMPARE(Described(takings.total), QString());
     QCOMPARE(takings.total.till(), 0.0);
@@ -388,8 +397,9 @@ void TestDayTakings::printsTheChosenDay() {
     QVERIFY2(HasLine(text, {u"打印时间"_s, printedAt.toString(u"yyyy-MM-dd HH:mm:ss"_s)}), qPrintable(text));
     QVERIFY2(HasLine(text, {u"操作员"_s, kOwner}), qPrintable(text));
 
-    const DayTakings takings = ReadDayTakings(shop.db(), kDay);
-    QVERIFY2(takings.ok, qPrintable(takings.error));
+    const Result<DayTakings> read = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(read.ok(), qPrintable(Why(read)));
+    const DayTakings takings = read.value();
     QCOMPARE(takings.operators.size(), 2);
     const TakingsColumn& employee = takings.operators[0];
     QCOMPARE(employee.operatorName, kEmployee);
@@ -430,7 +440,6 @@ void TestDayTakings::rollLinesStayWithinThePaper_data() {
 void TestDayTakings::rollLinesStayWithinThePaper() {
     QFETCH(int, columns);
     DayTakings takings;
-    takings.ok = true;
     takings.day = kDay;
     takings.rentalsBeforeJournal = true;
     takings.journalStart = kDay;
@@ -467,8 +476,9 @@ void TestDayTakings::rollColumnsLineUp() {
     TestShop shop(kDay);
     RunCounterDay(shop);
     if (QTest::currentTestFailed()) return;
-    DayTakings takings = ReadDayTakings(shop.db(), kDay);
-    QVERIFY2(takings.ok, qPrintable(takings.error));
+    const Result<DayTakings> read = ReadDayTakings(shop.db(), kDay);
+    QVERIFY2(read.ok(), qPrintable(Why(read)));
+    DayTakings takings = read.value();
     takings.total.cells[size_t(TakingsFigure::RentOwed)] = {123, 4567.5};
     takings.total.cells[size_t(TakingsFigure::DepositTaken)] = {45, 12345.75};
     Slip slip;
@@ -494,7 +504,7 @@ void TestDayTakings::rollColumnsLineUp() {
     QCOMPARE(*amountEnds.begin(), SlipColumns(slip.paper));
 
     if (!HavePdfToText()) QSKIP("pdftotext (poppler-utils) is not installed");
-    QCOMPARE(shop.slips().print(nullptr, slip).result, SlipPrinter::Result::Printed);
+    QVERIFY(shop.slips().print(nullptr, slip).ok());
     QList<double> countRight, amountRight;
     figureLines = 0;
     for (const QList<PdfWord>& words : PdfLines(shop.slips().printed().last().pdfPath)) {
@@ -582,6 +592,39 @@ void TestDayTakings::printingSaysWhyItFailed() {
     QTest::keyClick(window.focusWidget(), Qt::Key_P, Qt::ControlModifier);
     QTRY_COMPARE(shop.slips().printed().size(), 1);  // a button's shortcut clicks it a moment later
     QVERIFY(window.isVisible());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// Figures that cannot be read are said (the reason in the log), the note says so instead of a note about
+// the journal, and they are neither printed nor exported as zeros; the next day that reads shows again.
+void TestDayTakings::unreadableDayIsNoZeros() {
+    TestShop shop(kDay);
+    RunCounterDay(shop);
+    if (QTest::currentTestFailed()) return;
+    bool failing = true;
+    shop.db().setStatementGate(
+        [&failing](const QString& sql) { return failing && sql.contains(u"FROM syls"_s) ? 11 : 0; });
+    const QString damaged = u"数据库文件已损坏，这次什么也没有改动！请用“数据还原”恢复最近的备份。"_s;
+    shop.messages().expect(QMessageBox::Critical, damaged, QMessageBox::Ok, u"提示信息："_s);
+    DayTakingsWindow window(shop.context());
+    WindowDriver driver(&window, &shop.messages());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QVERIFY(window.readFailure().has_value());
+    QCOMPARE(window.readFailure()->kind, FailureKind::Damaged);
+    QCOMPARE(driver.text(u"说明标签"_s), u"读取收银流水时出错！"_s);
+
+    driver.expectMessage(QMessageBox::Warning, u"当日结算没有打印出来：读取收银流水时出错！"_s);
+    driver.press(u"打印按钮"_s);
+    driver.expectMessage(QMessageBox::Warning, u"导出失败，文件没有写入：读取收银流水时出错"_s);
+    driver.press(u"导出按钮"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QVERIFY(shop.slips().printed().isEmpty());
+    QVERIFY(shop.fileDialogs().calls().isEmpty());
+
+    failing = false;
+    driver.find<QDateEdit>(u"日期框"_s)->setDate(kDay.addDays(-1));
+    QVERIFY(!window.readFailure().has_value());
+    QCOMPARE(window.takings().day, kDay.addDays(-1));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

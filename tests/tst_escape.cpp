@@ -52,7 +52,7 @@ std::unique_ptr<QWidget> MakeWindow(TestShop& shop, const QString& kind, QWidget
     if (kind == u"ProfitWindow"_s) return std::make_unique<ProfitWindow>(ctx, parent);
     if (kind == u"AccountTrailWindow"_s) return std::make_unique<AccountTrailWindow>(ctx, u"0001"_s, parent);
     if (kind == u"AboutWindow"_s) return std::make_unique<AboutWindow>(shop.dir(), parent);
-    if (kind == u"LoginWindow"_s) return std::make_unique<LoginWindow>(ctx, QString(), parent);
+    if (kind == u"LoginWindow"_s) return std::make_unique<LoginWindow>(ctx, LoginMode::Startup, parent);
     if (kind == u"HelpWindow"_s) return std::make_unique<HelpWindow>(parent);
     if (kind == u"RentalWindow"_s)
         return std::make_unique<RentalWindow>(ctx, RentalWindow::Mode::Renting, QString(), parent);

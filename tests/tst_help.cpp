@@ -126,7 +126,7 @@ void TestHelp::eachWindowKindOpensItsPage() {
          },
          u"08-profit.md"_s},
         {"settings", [&] { return new SettingsWindow(ctx); }, u"09-settings.md"_s},
-        {"login", [&] { return new LoginWindow(ctx, QString()); }, u"01-start.md"_s},
+        {"login", [&] { return new LoginWindow(ctx, LoginMode::Startup); }, u"01-start.md"_s},
     };
     for (const Kind& kind : kinds) {
         std::unique_ptr<QWidget> window(kind.make());

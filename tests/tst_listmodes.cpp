@@ -13,6 +13,7 @@
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
 #include "gui/RollUpMenu.h"
+#include "lists/ListStatements.h"
 #include "lists/gui/CountCaptionBox.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/ListSidePanel.h"
@@ -169,6 +170,8 @@ private Q_SLOTS:
     void countsAreShownWhole();
     void rankingRowsStandApartAndAllTenAreReachable();
     void rentalFiltersShowTheBooksOwnNumber();
+    void failedPageIsSaidOnce_data();
+    void failedPageIsSaidOnce();
 
 private:
     // The filled shop with two more members, O'Brien (M7) and A\B (M8), for the tests that only read.
@@ -701,3 +704,65 @@ void TestListModes::rentalFiltersShowTheBooksOwnNumber() {
 
 QTEST_MAIN(TestListModes)
 #include "tst_listmodes.moc"
+
+void TestListModes::failedPageIsSaidOnce_data() {
+    QTest::addColumn<int>("code");  // what the database answers the list's SELECT with
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("语句出错")
+        << 1 << u"数据库被其它程序所占用或是已损坏，可能是您电脑有病毒！请重启！如果还不行请找作者处理！"_s
+        << int(QMessageBox::Warning);
+    QTest::newRow("别的程序占用") << 5 << u"这条记录正被别的操作占用，什么也没有改动，请稍等一下再试一次！"_s
+                                  << int(QMessageBox::Warning);
+    QTest::newRow("文件损坏") << 11
+                              << u"数据库文件已损坏，这次什么也没有改动！请用“数据还原”恢复最近的备份。"_s
+                              << int(QMessageBox::Critical);
+    QTest::newRow("磁盘已满") << 13
+                              << u"磁盘已满，刚才的操作没有保存（数据库完好）。请腾出磁盘空间后再试一次！"_s
+                              << int(QMessageBox::Critical);
+}
+
+// A page of the main list that cannot be read is no longer an empty list: the failure is said once (the
+// page is read again at every resize, which says nothing more), no rows pass for the page, the other
+// lists still work, and the page shows once the database answers again. Nothing is written.
+void TestListModes::failedPageIsSaidOnce() {
+    QFETCH(int, code);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    TestShop shop;
+    FillShop(shop);
+    Counter counter(shop);
+    const qint64 changes = shop.db().Query(u"SELECT total_changes()"_s).ReadField(1).toLongLong();
+    const QString books = ListStatements::ModeSource(ListKind::Books).rows.sql;
+    bool failing = true;
+    shop.db().setStatementGate(
+        [&](const QString& sql) { return failing && sql.startsWith(books) ? code : 0; });
+
+    counter.driver.expectMessage(QMessageBox::Icon(icon), text, QMessageBox::Ok, u"提示信息："_s);
+    counter.show(ListKind::Books);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(counter.rows(), QStringList());
+    QCOMPARE(counter.lists()->ListMode(), u"图书"_s);
+
+    // Read again for every new height: said once only.
+    counter.window.resize(counter.window.width(), counter.window.height() - 40);
+    counter.lists()->ShowCurrentPage();
+    QCOMPARE(counter.rows(), QStringList());
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+
+    // The other lists still work; the books again once the database answers.
+    counter.show(ListKind::Members);
+    QCOMPARE(counter.rows().size(), 6);
+    failing = false;
+    counter.show(ListKind::Books);
+    QCOMPARE(counter.rows(), (QStringList{u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s, u"B5"_s}));
+
+    // After a page was read, a new failure is said again.
+    failing = true;
+    counter.driver.expectMessage(QMessageBox::Icon(icon), text, QMessageBox::Ok, u"提示信息："_s);
+    counter.lists()->ShowCurrentPage();
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(counter.rows(), QStringList());
+    shop.db().setStatementGate({});
+    QCOMPARE(shop.db().Query(u"SELECT total_changes()"_s).ReadField(1).toLongLong(), changes);
+}

@@ -191,12 +191,13 @@ void TestListPaging::pagesReadFromEitherEndAgree() {
     for (const ListSource& source : sources) {
         const qint64 total =
             ListPaging::CountRows(shop.db(), source.listed.isEmpty() ? source.counted : source.listed);
-        const QVector<ListRow> all = ListPageReader::Read(shop.db(), source, 1, 0);
+        const QVector<ListRow> all = ListPageReader::Read(shop.db(), source, 1, 0).value();
         QCOMPARE(all.size(), total);
         QVERIFY(total > 5);
         for (int pageRows : {1, 4, 9}) {
             for (qint64 first = 1; first <= total + 1; ++first) {
-                const QVector<ListRow> page = ListPageReader::Read(shop.db(), source, first, pageRows, total);
+                const QVector<ListRow> page =
+                    ListPageReader::Read(shop.db(), source, first, pageRows, total).value();
                 const qint64 expectedRows = qBound(qint64(0), total - first + 1, qint64(pageRows));
                 QCOMPARE(page.size(), expectedRows);
                 for (int i = 0; i < page.size(); ++i) QCOMPARE(page[i].fields, all[first - 1 + i].fields);
@@ -267,7 +268,7 @@ void TestListPaging::rentalCountMatchesTheJoin() {
                 .toLongLong();
         QCOMPARE(joined, expected[box - 1]);
         QCOMPARE(ListPaging::CountRows(shop.db(), filter.counted), joined);
-        QCOMPARE(ListPageReader::Read(shop.db(), filter, 1, 0).size(), joined);
+        QCOMPARE(ListPageReader::Read(shop.db(), filter, 1, 0).value().size(), joined);
     }
 }
 
@@ -300,7 +301,7 @@ void TestListPaging::rowIcons() {
     QVERIFY(shop.db().Execute(u"UPDATE hyk SET hylx = ?"_s, {word}));
     QVERIFY(shop.db().Execute(u"UPDATE zjk SET qf = ?"_s, {word}));
     const QVector<ListRow> rows =
-        ListPageReader::Read(shop.db(), ListStatements::ModeSource(ListKind(kind)), 1, 10);
+        ListPageReader::Read(shop.db(), ListStatements::ModeSource(ListKind(kind)), 1, 10).value();
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].icon, icon);
 }

@@ -43,10 +43,12 @@ qint64 Count(Database& db, const QString& sql, const QVariantList& params = {}) 
     return result.ReadField(1).toLongLong();
 }
 
-// Every field of every row, as the list shows them, and the row's record.
-QStringList Rows(const QVector<ListRow>& rows) {
+// Every field of every row, as the list shows them, and the row's record; a page that could not be read
+// as its failure, which matches no page.
+QStringList Rows(const Result<QVector<ListRow>>& page) {
+    if (!page.ok()) return {u"failed: "_s + page.failure().describe()};
     QStringList lines;
-    for (const ListRow& row : rows)
+    for (const ListRow& row : page.value())
         lines << row.fields.join(u'|') + u" #"_s + row.key + u" @"_s + QString::number(row.icon);
     return lines;
 }
@@ -373,16 +375,16 @@ void TestListResults::searchTextTooLongIsRefused() {
 
     // Up to the limit every text is searched (and matches nothing here); beyond it nothing is searched.
     for (SearchBy by : {SearchBy::Name, SearchBy::Initials}) {
-        QCOMPARE(Catalogue::SearchBooksInStock(db, by, longest).status, SearchStatus::Done);
-        QCOMPARE(Members::SearchMembers(db, by, longest).status, SearchStatus::Done);
+        QVERIFY(Catalogue::SearchBooksInStock(db, by, longest).ok());
+        QVERIFY(Members::SearchMembers(db, by, longest).ok());
         for (const QString& text : {tooLong, huge}) {
             const SearchResult books = Catalogue::SearchBooksInStock(db, by, text);
-            QCOMPARE(books.status, SearchStatus::TooLong);
-            QCOMPARE(books.rows.rowCount(), 0);
-            QCOMPARE(Members::SearchMembers(db, by, text).status, SearchStatus::TooLong);
+            QVERIFY(books.failedWith(SearchCase::TooLong));
+            QCOMPARE(books.kind(), FailureKind::Refused);  // refused, not a failed statement
+            QVERIFY(Members::SearchMembers(db, by, text).failedWith(SearchCase::TooLong));
         }
     }
-    QCOMPARE(Catalogue::SearchBooksInStock(db, SearchBy::Name, u"城"_s).rows.rowCount(), 1);
+    QCOMPARE(Catalogue::SearchBooksInStock(db, SearchBy::Name, u"城"_s).value().rowCount(), 1);
     QCOMPARE(SearchTextTooLongMessage(), u"查找的内容太长了！"_s);
     for (const auto& item : ListStatements::SearchItems(ListKind::Rentals)) {
         const ListSource source = ListStatements::SearchSource(item.number, longest);

@@ -73,7 +73,7 @@ void TestLogin::emptyPasswordsLetEitherOperatorIn() {
     QFETCH(int, index);
     QFETCH(QString, name);
     TestShop shop;
-    LoginWindow login(shop.context(), QString());
+    LoginWindow login(shop.context(), LoginMode::Startup);
     QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
     login.show();
     tryLogin(login, index, QString());
@@ -88,7 +88,7 @@ void TestLogin::wrongPasswordKeepsOperatorAndEmptiesBox() {
     TestShop shop;
     QVERIFY(ChangeOperatorPassword(shop.db(), u"书店老板"_s, u"Abc"_s));
     shop.context().currentOperator = u"书店员工"_s;
-    for (const QString& mode : {QString(), u"重新登录"_s, u"显示"_s}) {
+    for (LoginMode mode : {LoginMode::Startup, LoginMode::LogInAgain, LoginMode::FromTray}) {
         LoginWindow login(shop.context(), mode);
         QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
         login.show();
@@ -116,7 +116,7 @@ void TestLogin::wrongPasswordKeepsTheModalLoginOpen() {
     QVERIFY(ChangeOperatorPassword(shop.db(), u"书店老板"_s, u"Abc"_s));
     OnTopProbe probe;
     shop.context().messages = &probe;
-    LoginWindow login(shop.context(), QString());
+    LoginWindow login(shop.context(), LoginMode::Startup);
     QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
     bool openAfterWrongPassword = false;
     bool onTopAfterMessage = false;
@@ -140,7 +140,7 @@ void TestLogin::wrongPasswordKeepsTheModalLoginOpen() {
 
 void TestLogin::enterInPasswordBoxLogsIn() {
     TestShop shop;
-    LoginWindow login(shop.context(), QString());
+    LoginWindow login(shop.context(), LoginMode::Startup);
     QSignalSpy loggedIn(&login, &LoginWindow::loggedIn);
     login.show();
     login.activateWindow();
@@ -156,7 +156,7 @@ void TestLogin::passwordChangeForOwnerAndEmployee() {
     // The employee may change only the employee's password.
     shop.context().currentOperator = u"书店员工"_s;
     {
-        LoginWindow change(shop.context(), u"修改"_s);
+        LoginWindow change(shop.context(), LoginMode::ChangePassword);
         change.show();
         auto* choice = control<QComboBox>(&change, u"组合框1"_s);
         QCOMPARE(choice->currentText(), u"书店员工"_s);
@@ -186,7 +186,7 @@ void TestLogin::passwordChangeForOwnerAndEmployee() {
     // The owner can change the employee's password without knowing it.
     shop.context().currentOperator = u"书店老板"_s;
     {
-        LoginWindow change(shop.context(), u"修改"_s);
+        LoginWindow change(shop.context(), LoginMode::ChangePassword);
         auto* choice = control<QComboBox>(&change, u"组合框1"_s);
         QVERIFY(choice->isEnabled());
         choice->setCurrentIndex(1);
@@ -204,7 +204,7 @@ void TestLogin::passwordChangeForOwnerAndEmployee() {
 void TestLogin::cancelAndSystemClose() {
     TestShop shop;
     shop.context().currentOperator = u"书店老板"_s;
-    LoginWindow login(shop.context(), u"重新登录"_s);
+    LoginWindow login(shop.context(), LoginMode::LogInAgain);
     QSignalSpy cancelled(&login, &LoginWindow::cancelled);
     login.show();
     login.close();  // the title-bar close and Alt+F4 are refused
@@ -220,7 +220,7 @@ void TestLogin::cancelAndSystemClose() {
 
 void TestLogin::clockAdjustment() {
     TestShop shop(QDate(2026, 3, 10));
-    LoginWindow login(shop.context(), QString());
+    LoginWindow login(shop.context(), LoginMode::Startup);
     auto* date = control<QDateEdit>(&login, u"日期框1"_s);
     QCOMPARE(date->date(), QDate(2026, 3, 10));
     date->setDate(QDate(2005, 3, 7));
@@ -236,7 +236,7 @@ void TestLogin::clockAdjustment() {
 
     // The button is there in the password-change layout too, with the date picker's date.
     shop.timeSetter().setAccept(true);
-    LoginWindow change(shop.context(), u"修改"_s);
+    LoginWindow change(shop.context(), LoginMode::ChangePassword);
     change.show();
     auto* adjust = control<QPushButton>(&change, u"按钮1"_s);
     QVERIFY(adjust->isVisible());
@@ -249,27 +249,27 @@ void TestLogin::clockAdjustment() {
 }
 
 void TestLogin::namedControlsAndTabOrder_data() {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("operatorName");
     QTest::addColumn<QStringList>("tabOrder");
     const QStringList login = {u"组合框1"_s, u"口令框"_s, u"日期框1"_s, u"按钮1"_s, u"登录"_s, u"退出"_s};
-    QTest::newRow("登录") << QString() << QString() << login;
-    QTest::newRow("显示") << u"显示"_s << u"书店员工"_s << login;
+    QTest::newRow("登录") << int(LoginMode::Startup) << QString() << login;
+    QTest::newRow("显示") << int(LoginMode::FromTray) << u"书店员工"_s << login;
     // The confirmation follows the new password; the employee's own name cannot be changed.
-    QTest::newRow("修改 老板") << u"修改"_s << u"书店老板"_s
+    QTest::newRow("修改 老板") << int(LoginMode::ChangePassword) << u"书店老板"_s
                                << QStringList{u"组合框1"_s, u"口令框"_s, u"口令框1"_s,
                                               u"按钮1"_s,   u"登录"_s,   u"退出"_s};
-    QTest::newRow("修改 员工") << u"修改"_s << u"书店员工"_s
+    QTest::newRow("修改 员工") << int(LoginMode::ChangePassword) << u"书店员工"_s
                                << QStringList{u"口令框"_s, u"口令框1"_s, u"按钮1"_s, u"登录"_s, u"退出"_s};
 }
 
 void TestLogin::namedControlsAndTabOrder() {
-    QFETCH(QString, mode);
+    QFETCH(int, mode);
     QFETCH(QString, operatorName);
     QFETCH(QStringList, tabOrder);
     TestShop shop;
     shop.context().currentOperator = operatorName;
-    LoginWindow login(shop.context(), mode);
+    LoginWindow login(shop.context(), LoginMode(mode));
     for (const QString& label : {u"透明标签1"_s, u"透明标签2"_s, u"透明标签3"_s, u"透明标签4"_s, u"标签1"_s})
         control<QLabel>(&login, label);  // a missing control ends the run
     control<QLineEdit>(&login, u"口令框1"_s);

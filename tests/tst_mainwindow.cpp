@@ -215,7 +215,7 @@ void TestMainWindow::awayAndBackWithoutTray() {
     // No tray to come back from: the login asks at once, and cancelling cannot leave the program away.
     LoginWindow* login = window.openLogin();
     QVERIFY(login);
-    QCOMPARE(login->mode(), u"显示"_s);
+    QCOMPARE(login->mode(), LoginMode::FromTray);
     QVERIFY(login->isVisible());
     WindowDriver driver(login);
     QVERIFY(!driver.find(u"退出"_s)->isEnabled());

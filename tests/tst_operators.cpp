@@ -169,13 +169,13 @@ void TestOperators::passwordsNeverReachTheLog() {
     g_logged.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
     storePlain(db, 1, u"LogMe1"_s);
-    CheckOperatorPassword(db, 1, u"LogMe2"_s);
-    CheckOperatorPassword(db, 1, u"LogMe1"_s);
-    ChangeOperatorPassword(db, kOwner, u"LogMe3"_s);
-    ChangeOperatorPassword(db, u"nobody"_s, u"LogMe4"_s);
+    (void)CheckOperatorPassword(db, 1, u"LogMe2"_s);
+    (void)CheckOperatorPassword(db, 1, u"LogMe1"_s);
+    (void)ChangeOperatorPassword(db, kOwner, u"LogMe3"_s);
+    (void)ChangeOperatorPassword(db, u"nobody"_s, u"LogMe4"_s);
     shop.db().CloseDatabase();  // every statement now fails and is logged
-    CheckOperatorPassword(db, 1, u"LogMe5"_s);
-    ChangeOperatorPassword(db, kOwner, u"LogMe6"_s);
+    (void)CheckOperatorPassword(db, 1, u"LogMe5"_s);
+    (void)ChangeOperatorPassword(db, kOwner, u"LogMe6"_s);
     qInstallMessageHandler(previous);
     QVERIFY(!g_logged.isEmpty());
     for (const QString& line : std::as_const(g_logged))

@@ -16,6 +16,7 @@
 #include "app/gui/CommandEntries.h"
 #include "app/gui/MainWindow.h"
 #include "gui/RollUpMenu.h"
+#include "support/StorageFaults.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
 
@@ -89,6 +90,8 @@ private Q_SLOTS:
     void settlementsInARowAreAllKept();
     void failingStepChangesNothing_data();
     void failingStepChangesNothing();
+    void settlementFailureKinds_data();
+    void settlementFailureKinds();
 };
 
 void TestProfit::emptyShopShowsZeros() {
@@ -244,7 +247,7 @@ void TestProfit::refusedForEmployeeAndOnNo() {
 
     QCOMPARE(balance(shop), 9.0);
     QCOMPARE(rentalIds(shop, u"zjk"_s).size(), 1);
-    QVERIFY(ListAccountSettlements(shop.db()).isEmpty());
+    QVERIFY(ListAccountSettlements(shop.db()).value().isEmpty());
     QVERIFY(rentalIds(shop, u"zjkls"_s).isEmpty());
 }
 
@@ -281,7 +284,7 @@ void TestProfit::settlementsInARowAreAllKept() {
     QCOMPARE(showProfit(shop).amounts.at(0), u"0.00"_s);
 
     // Both are kept, newest first, and the first one's rentals with every column.
-    const QVector<AccountSettlementRecord> settlements = ListAccountSettlements(shop.db());
+    const QVector<AccountSettlementRecord> settlements = ListAccountSettlements(shop.db()).value();
     QCOMPARE(settlements.size(), 2);
     QCOMPARE(settlements[0].when, QDateTime(QDate(2026, 3, 11), QTime(18, 30)));
     QCOMPARE(settlements[0].amount, 0.0);
@@ -332,10 +335,10 @@ void TestProfit::failingStepChangesNothing() {
     QVERIFY(shop.db().Execute(
         u"CREATE TRIGGER fails %1 BEGIN SELECT RAISE(ABORT, 'refused'); END"_s.arg(trigger)));
 
-    const AccountSettlementOutcome outcome = SettleAccounts(shop.db(), shop.clock().now(), u"书店老板"_s);
-    QVERIFY(!outcome.ok);
-    QCOMPARE(int(outcome.failedStep), step);
-    QVERIFY(outcome.error.contains(u"refused"_s));
+    const Result<AccountSettlement> outcome = SettleAccounts(shop.db(), shop.clock().now(), u"书店老板"_s);
+    QVERIFY(!outcome.ok());
+    QCOMPARE(outcome.failure().code, step);
+    QVERIFY(outcome.failure().reason.contains(u"refused"_s));
     QVERIFY(!shop.db().inTransaction());
 
     shop.messages().expect(QMessageBox::Warning, kQuestion, QMessageBox::Yes, kTitle);
@@ -345,7 +348,53 @@ void TestProfit::failingStepChangesNothing() {
 
     QCOMPARE(balance(shop), 7.0);
     QCOMPARE(rentalIds(shop, u"zjk"_s, u"qf = '已清'"_s).size(), 2);
-    QVERIFY(ListAccountSettlements(shop.db()).isEmpty());
+    QVERIFY(ListAccountSettlements(shop.db()).value().isEmpty());
+    QVERIFY(rentalIds(shop, u"zjkls"_s).isEmpty());
+}
+
+void TestProfit::settlementFailureKinds_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("磁盘已满") << int(StorageFaults::Fault::DiskFull)
+                              << u"磁盘已满，刚才的操作没有保存（数据库完好）。请腾出磁盘空间后再试一次！"_s
+                              << int(QMessageBox::Critical);
+    QTest::newRow("只读")
+        << int(StorageFaults::Fault::ReadOnly)
+        << u"程序目录不能写入（只读），刚才的操作没有保存（数据库完好）。请换一个可以写的目录或去掉只读！"_s
+        << int(QMessageBox::Critical);
+    QTest::newRow("别的程序占用") << int(StorageFaults::Fault::Busy)
+                                  << u"这条记录正被别的操作占用，什么也没有改动，请稍等一下再试一次！"_s
+                                  << int(QMessageBox::Warning);
+    QTest::newRow("语句出错") << int(StorageFaults::Fault::Statement) << kFailed << int(QMessageBox::Warning);
+}
+
+// 帐簿清算 on a disk that refuses its writes: the message says what happened (a full disk, a read-only
+// file, a file in use; the command's own words for a statement the database refused), and nothing is
+// written.
+void TestProfit::settlementFailureKinds() {
+    QFETCH(int, fault);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    TestShop shop;
+    shop.context().currentOperator = u"书店老板"_s;
+    QVERIFY(shop.db().Execute(u"UPDATE zsx SET ye = 7"_s));
+    addPaidRental(shop, u"M1"_s, u"B1"_s, 3.5);
+    addPaidRental(shop, u"M1"_s, u"B2"_s, 1.5);
+    const QStringList rentals = rentalIds(shop, u"zjk"_s);
+
+    StorageFaults::Inject(shop.db(), StorageFaults::Fault(fault));
+    shop.messages().expect(QMessageBox::Warning, kQuestion, QMessageBox::Yes, kTitle);
+    shop.messages().expect(QMessageBox::Icon(icon), text, QMessageBox::Ok, kTitle);
+    QVERIFY(!RunAccountSettlement(shop.context(), nullptr));
+    StorageFaults::Inject(shop.db(), StorageFaults::Fault::None);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+
+    QVERIFY(!shop.db().inTransaction());
+    QCOMPARE(balance(shop), 7.0);
+    QCOMPARE(rentalIds(shop, u"zjk"_s), rentals);
+    QCOMPARE(rentalIds(shop, u"zjk"_s, u"qf = '已清'"_s).size(), 2);
+    QVERIFY(ListAccountSettlements(shop.db()).value().isEmpty());
     QVERIFY(rentalIds(shop, u"zjkls"_s).isEmpty());
 }
 

@@ -39,8 +39,9 @@ QString PrintToPdf(const QString& dir, const Slip& slip, QString* error = nullpt
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    QString why;
-    if (!PrintSlip(printer, slip, &why)) qWarning("%s", qPrintable(why));
+    const Result<> printed = PrintSlip(printer, slip);
+    const QString why = printed.ok() ? QString() : printed.failure().reason;
+    if (!printed.ok()) qWarning("%s", qPrintable(why));
     if (error) *error = why;
     return path;
 }
@@ -144,24 +145,24 @@ void TestSlips::withoutAPrinterTheSlipCanBeSavedAsPdf() {
     // Saved under the name typed, ".pdf" added.
     shop.messages().expect(QMessageBox::Question, question, QMessageBox::Yes);
     shop.fileDialogs().expectPdf(shop.dir() + u"/存的小票"_s);
-    QCOMPARE(printer.print(nullptr, slip).result, SlipPrinter::Result::Printed);
+    QVERIFY(printer.print(nullptr, slip).ok());
     QCOMPARE(shop.fileDialogs().calls().value(0).proposedName, u"小票-1"_s);
     QVERIFY(PdfText(shop.dir() + u"/存的小票.pdf"_s).contains(u"合计 3.50"_s));
 
     // No, or no name: nothing is written.
     shop.messages().expect(QMessageBox::Question, question, QMessageBox::No);
-    QCOMPARE(printer.print(nullptr, slip).result, SlipPrinter::Result::Cancelled);
+    QVERIFY(printer.print(nullptr, slip).failedWith(SlipPrinter::Case::Cancelled));
     shop.messages().expect(QMessageBox::Question, question, QMessageBox::Yes);
     shop.fileDialogs().expectPdf(QString());
-    QCOMPARE(printer.print(nullptr, slip).result, SlipPrinter::Result::Cancelled);
+    QVERIFY(printer.print(nullptr, slip).failedWith(SlipPrinter::Case::Cancelled));
     QCOMPARE(QDir(shop.dir()).entryList({u"*.pdf"_s}), QStringList{u"存的小票.pdf"_s});
 
     // A file that cannot be written is a failure with its reason.
     shop.messages().expect(QMessageBox::Question, question, QMessageBox::Yes);
     shop.fileDialogs().expectPdf(shop.dir() + u"/没有的文件夹/小票.pdf"_s);
-    const SlipPrinter::Outcome failed = printer.print(nullptr, slip);
-    QCOMPARE(failed.result, SlipPrinter::Result::Failed);
-    QVERIFY(!failed.error.isEmpty());
+    const Result<> failed = printer.print(nullptr, slip);
+    QVERIFY(failed.failedWith(SlipPrinter::Case::NotPrinted));
+    QVERIFY(!failed.failure().values.value(0).toString().isEmpty());
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

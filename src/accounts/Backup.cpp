@@ -9,15 +9,18 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "data/Database.h"
+#include "data/FileFailure.h"
 
 namespace {
 
@@ -27,7 +30,6 @@ const QString kNoTarget = QStringLiteral("没有给出备份文件的名字");
 const QString kNoFolder = QStringLiteral("保存备份的文件夹不存在");
 const QString kTargetIsDatabase = QStringLiteral("备份不能存成数据库文件本身");
 const QString kTargetIsFolder = QStringLiteral("这个名字已被一个文件夹占用");
-const QString kCannotWrite = QStringLiteral("无法写入备份文件（可能是磁盘已满或没有写入权限）");
 const QString kNoArchiveChosen = QStringLiteral("没有选择备份文件");
 const QString kNoArchive = QStringLiteral("找不到备份文件");
 const QString kCannotReadArchive = QStringLiteral("备份文件无法读取");
@@ -39,21 +41,56 @@ const QString kTooLarge = QStringLiteral("备份文件已损坏（里面的数�
 const QString kDatabaseUnusable = QStringLiteral("备份里的数据库打不开：不是本系统的数据，或已损坏");
 const QString kDatabaseDamaged = QStringLiteral("备份里的数据库已损坏");
 const QString kCannotCheck = QStringLiteral("无法检查备份里的数据库");
-const QString kCannotUnpack =
-    QStringLiteral("无法在程序文件夹中写入还原的数据（可能是磁盘已满或没有写入权限）");
-const QString kCannotReplace =
-    QStringLiteral("无法替换数据库文件（可能是文件正被其它程序占用或没有写入权限）");
+
+// What could not be written, in the operator's words: said with the disk's trouble when it is known, else
+// with its likely causes.
+struct WriteTrouble {
+    QString what;     // "无法写入备份文件"
+    QString where;    // the folder that cannot be written: "备份文件夹"
+    QString unknown;  // the likely causes: "（可能是磁盘已满或没有写入权限）"
+
+    QString said(FailureKind kind) const {
+        switch (kind) {
+            case FailureKind::DiskFull:
+                return what + QStringLiteral("：磁盘已满");
+            case FailureKind::ReadOnly:
+                return what + QStringLiteral("：") + where + QStringLiteral("不能写入（只读或没有写入权限）");
+            default:
+                return what + unknown;
+        }
+    }
+};
+const WriteTrouble kCannotWrite{QStringLiteral("无法写入备份文件"), QStringLiteral("备份文件夹"),
+                                QStringLiteral("（可能是磁盘已满或没有写入权限）")};
+const WriteTrouble kCannotUnpack{QStringLiteral("无法在程序文件夹中写入还原的数据"),
+                                 QStringLiteral("程序文件夹"),
+                                 QStringLiteral("（可能是磁盘已满或没有写入权限）")};
+const WriteTrouble kCannotReplace{QStringLiteral("无法替换数据库文件"), QStringLiteral("程序文件夹"),
+                                  QStringLiteral("（可能是文件正被其它程序占用或没有写入权限）")};
 
 // What SQLite may keep beside a database file after a crash; a restored file must not inherit it.
 constexpr std::array<const char*, 3> kSidecarSuffixes = {"-journal", "-wal", "-shm"};
 
-bool failWith(QString* error, const QString& reason, const QString& detail = QString()) {
-    if (error) *error = reason;
-    if (detail.isEmpty())
-        qWarning().noquote() << "backup:" << reason;
-    else
-        qWarning().noquote() << "backup:" << reason << "—" << detail;
-    return false;
+// A failure: its kind and case, the operator's words as its value and the detail for the log.
+Failure failWith(FailureKind kind, BackupCase why, const QString& reason, const QString& detail = QString()) {
+    return Failure::Of(kind, why, detail.isEmpty() ? reason : detail, {reason});
+}
+
+// A file that could not be written: the kind from what the system said (errno), the words to match.
+Failure notWritten(BackupCase why, const WriteTrouble& trouble, int systemError, const QString& detail) {
+    const FailureKind kind = systemError != 0 ? FileFailureKind(systemError) : FailureKind::Database;
+    // A folder that is not there was checked before; what is left is the disk's trouble.
+    const FailureKind said = kind == FailureKind::NotFound ? FailureKind::Database : kind;
+    return failWith(said, why, trouble.said(said), detail);
+}
+
+// The same for a file Qt failed to make or write; `systemError` is the errno taken right after the call.
+Failure notWritten(BackupCase why, const WriteTrouble& trouble, const QFileDevice& file,
+                   const QString& detail, int systemError = 0) {
+    const FailureKind kind = FileFailureKind(file, systemError);
+    const FailureKind said = kind == FailureKind::NotFound ? FailureKind::Database : kind;
+    return failWith(said, why, trouble.said(said),
+                    detail + QStringLiteral(": ") + FileFailureText(file, systemError));
 }
 
 QByteArray native(const QString& path) {
@@ -72,6 +109,12 @@ QString zipErrorText(zip_t* archive) {
     return QString::fromLocal8Bit(zip_strerror(archive));
 }
 
+// The errno behind libzip's last error on an archive, 0 when it was not the system's.
+int zipSystemError(zip_t* archive) {
+    zip_error_t* error = zip_get_error(archive);
+    return zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+}
+
 // A file that is removed when it goes out of scope, unless it was moved into place.
 class TemporaryPath {
 public:
@@ -81,7 +124,14 @@ public:
         QTemporaryFile file(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.') +
                             tag + QStringLiteral("-XXXXXX"));
         file.setAutoRemove(false);
-        if (file.open()) m_path = file.fileName();
+        errno = 0;
+        if (file.open()) {
+            m_path = file.fileName();
+        } else {
+            const int systemError = errno;
+            m_failure = notWritten(BackupCase::NotWritten, kCannotWrite, file,
+                                   QStringLiteral("no temporary file beside ") + target, systemError);
+        }
     }
     ~TemporaryPath() {
         if (!m_path.isEmpty()) QFile::remove(m_path);
@@ -92,78 +142,96 @@ public:
     bool ok() const { return !m_path.isEmpty(); }
     const QString& path() const { return m_path; }
     void release() { m_path.clear(); }
+    // Why the file could not be made, as the failure of `why` said with `trouble`.
+    Failure failure(BackupCase why, const WriteTrouble& trouble) const {
+        Failure failure = m_failure;
+        failure.code = int(why);
+        failure.values = {trouble.said(failure.kind)};
+        return failure;
+    }
 
 private:
     QString m_path;
+    Failure m_failure;
 };
 
-// Makes what was written to a file, or the names in a folder, reach the disk.
-bool syncPath(const QString& path, bool directory = false) {
+// Makes what was written to a file, or the names in a folder, reach the disk. The errno of a failure in
+// *systemError.
+bool syncPath(const QString& path, bool directory = false, int* systemError = nullptr) {
     const int fd = ::open(native(path).constData(), O_RDONLY | (directory ? O_DIRECTORY : 0));
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (systemError) *systemError = errno;
+        return false;
+    }
     const bool ok = ::fsync(fd) == 0;
+    if (!ok && systemError) *systemError = errno;
     ::close(fd);
     return ok;
 }
 
-// Moves a file over another in one step: whoever looks sees the old file or the new, never neither.
-bool renameOver(const QString& from, const QString& to, QString* detail) {
+// Moves a file over another in one step: whoever looks sees the old file or the new, never neither. The
+// system's words and errno of a failure in *detail and *systemError.
+bool renameOver(const QString& from, const QString& to, QString* detail, int* systemError = nullptr) {
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(native(from).toStdString()),
                             std::filesystem::path(native(to).toStdString()), ec);
     if (ec && detail) *detail = QString::fromLocal8Bit(ec.message().c_str());
+    if (ec && systemError) *systemError = ec.value();
     return !ec;
 }
 
-// Opens an archive and finds its one entry "zsx.db"; null, with the reason, when the file is not a
-// backup of this program. Only the exact name passes: no folder part, no "..", no absolute path,
-// no backslash and no other entry beside it.
-zip_t* openBackupArchive(const QString& archivePath, zip_stat_t* entry, QString* error) {
+// Opens an archive and finds its one entry "zsx.db"; the reason when the file is not a backup of this
+// program. Only the exact name passes: no folder part, no "..", no absolute path, no backslash and no
+// other entry beside it.
+Result<zip_t*> openBackupArchive(const QString& archivePath, zip_stat_t* entry) {
     int code = ZIP_ER_OK;
     zip_t* archive = zip_open(native(archivePath).constData(), ZIP_RDONLY, &code);
     if (!archive) {
-        const QString reason = code == ZIP_ER_NOENT                         ? kNoArchive
-                               : code == ZIP_ER_OPEN || code == ZIP_ER_READ ? kCannotReadArchive
-                               : code == ZIP_ER_NOZIP                       ? kNotABackup
-                                                                            : kDamagedArchive;
-        failWith(error, reason, archivePath + QStringLiteral(": ") + zipErrorText(code));
-        return nullptr;
+        const QString detail = archivePath + QStringLiteral(": ") + zipErrorText(code);
+        if (code == ZIP_ER_NOENT)
+            return failWith(FailureKind::NotFound, BackupCase::NoArchive, kNoArchive, detail);
+        if (code == ZIP_ER_OPEN || code == ZIP_ER_READ)
+            return failWith(FailureKind::Database, BackupCase::ArchiveUnreadable, kCannotReadArchive, detail);
+        return failWith(FailureKind::Damaged, BackupCase::NotABackup,
+                        code == ZIP_ER_NOZIP ? kNotABackup : kDamagedArchive, detail);
     }
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
     const char* name = entries > 0 ? zip_get_name(archive, 0, ZIP_FL_ENC_RAW) : nullptr;
     if (entries != 1 || !name || qstrcmp(name, kBackupEntryName) != 0) {
-        failWith(error, kWrongContents,
-                 QStringLiteral("%1 holds %2 entries, the first named \"%3\"")
-                     .arg(archivePath)
-                     .arg(entries)
-                     .arg(QString::fromUtf8(name)));
+        const QString detail = QStringLiteral("%1 holds %2 entries, the first named \"%3\"")
+                                   .arg(archivePath)
+                                   .arg(entries)
+                                   .arg(QString::fromUtf8(name));
         zip_discard(archive);
-        return nullptr;
+        return failWith(FailureKind::Damaged, BackupCase::NotABackup, kWrongContents, detail);
     }
     zip_stat_init(entry);
     if (zip_stat_index(archive, 0, 0, entry) != 0 || !(entry->valid & ZIP_STAT_SIZE)) {
-        failWith(error, kDamagedArchive, archivePath + QStringLiteral(": ") + zipErrorText(archive));
+        const QString detail = archivePath + QStringLiteral(": ") + zipErrorText(archive);
         zip_discard(archive);
-        return nullptr;
+        return failWith(FailureKind::Damaged, BackupCase::NotABackup, kDamagedArchive, detail);
     }
     if ((entry->valid & ZIP_STAT_ENCRYPTION_METHOD) && entry->encryption_method != ZIP_EM_NONE) {
-        failWith(error, kNotABackup, archivePath + QStringLiteral(": the entry is encrypted"));
         zip_discard(archive);
-        return nullptr;
+        return failWith(FailureKind::Damaged, BackupCase::NotABackup, kNotABackup,
+                        archivePath + QStringLiteral(": the entry is encrypted"));
     }
     return archive;
 }
 
 // Unpacks the archive's entry into `target` (an existing, empty file), checking its size and CRC.
-bool unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target, QString* error,
-                 const std::function<void(double)>& progress) {
+Result<> unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target,
+                     const std::function<void(double)>& progress) {
     if (entry.size > zip_uint64_t(kMaxRestoredDatabaseBytes))
-        return failWith(error, kTooLarge, QStringLiteral("%1 bytes").arg(entry.size));
+        return failWith(FailureKind::Damaged, BackupCase::NotABackup, kTooLarge,
+                        QStringLiteral("the entry says it holds %1 bytes").arg(entry.size));
     QFile out(target);
+    errno = 0;
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failWith(error, kCannotUnpack, target + QStringLiteral(": ") + out.errorString());
+        return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target, errno);
     zip_file_t* in = zip_fopen_index(archive, 0, 0);
-    if (!in) return failWith(error, kDamagedArchive, zipErrorText(archive));
+    if (!in)
+        return failWith(FailureKind::Damaged, BackupCase::NotABackup, kDamagedArchive, zipErrorText(archive));
     std::array<char, 64 * 1024> buffer;
     zip_uint64_t total = 0;
     for (;;) {
@@ -171,27 +239,35 @@ bool unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target,
         if (got < 0) {  // unreadable data or a wrong checksum
             const QString detail = QString::fromLocal8Bit(zip_file_strerror(in));
             zip_fclose(in);
-            return failWith(error, kDamagedArchive, detail);
+            return failWith(FailureKind::Damaged, BackupCase::NotABackup, kDamagedArchive, detail);
         }
         if (got == 0) break;
         total += zip_uint64_t(got);
         if (progress && entry.size > 0) progress(double(total) / double(entry.size));
         if (total > entry.size) {
             zip_fclose(in);
-            return failWith(error, kDamagedArchive, QStringLiteral("the entry is longer than it says"));
+            return failWith(FailureKind::Damaged, BackupCase::NotABackup, kDamagedArchive,
+                            QStringLiteral("the entry is longer than it says"));
         }
+        errno = 0;
         if (out.write(buffer.data(), got) != got) {
+            const int systemError = errno;
             zip_fclose(in);
-            return failWith(error, kCannotUnpack, target + QStringLiteral(": ") + out.errorString());
+            return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target, systemError);
         }
     }
     if (zip_fclose(in) != 0 || total != entry.size)
-        return failWith(error, kDamagedArchive,
+        return failWith(FailureKind::Damaged, BackupCase::NotABackup, kDamagedArchive,
                         QStringLiteral("the entry ends early or its checksum is wrong"));
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        return failWith(error, kCannotUnpack, target + QStringLiteral(": ") + out.errorString());
+    errno = 0;
+    if (!out.flush()) return notWritten(BackupCase::NotUnpacked, kCannotUnpack, out, target, errno);
+    if (::fsync(out.handle()) != 0) {
+        const int systemError = errno;
+        return notWritten(BackupCase::NotUnpacked, kCannotUnpack, systemError,
+                          target + QStringLiteral(": ") + qt_error_string(systemError));
+    }
     out.close();
-    return true;
+    return Done{};
 }
 
 // libzip's report of how far zip_close has come.
@@ -201,62 +277,82 @@ void reportZipProgress(zip_t*, double done, void* state) {
 
 }  // namespace
 
-bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error,
-                 const BackupProgress& progress) {
+Result<> WriteBackup(const QString& databasePath, const QString& archivePath,
+                     const BackupProgress& progress) {
     const QFileInfo source(databasePath);
     const QFileInfo target(archivePath);
-    if (!source.isFile()) return failWith(error, kNoDatabase, databasePath);
-    if (archivePath.isEmpty()) return failWith(error, kNoTarget);
-    if (!target.absoluteDir().exists()) return failWith(error, kNoFolder, target.absolutePath());
-    if (target.isDir()) return failWith(error, kTargetIsFolder, archivePath);
+    if (!source.isFile())
+        return failWith(FailureKind::NotFound, BackupCase::NoDatabase, kNoDatabase, databasePath);
+    if (archivePath.isEmpty()) return failWith(FailureKind::Refused, BackupCase::NoTarget, kNoTarget);
+    if (!target.absoluteDir().exists())
+        return failWith(FailureKind::NotFound, BackupCase::NoFolder, kNoFolder, target.absolutePath());
+    if (target.isDir())
+        return failWith(FailureKind::Refused, BackupCase::TargetIsFolder, kTargetIsFolder, archivePath);
     if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
-        return failWith(error, kTargetIsDatabase, archivePath);
+        return failWith(FailureKind::Refused, BackupCase::TargetIsDatabase, kTargetIsDatabase, archivePath);
 
     TemporaryPath temporary(archivePath, QStringLiteral("part"));
-    if (!temporary.ok())
-        return failWith(error, kCannotWrite, QStringLiteral("no temporary file beside ") + archivePath);
+    if (!temporary.ok()) return temporary.failure(BackupCase::NotWritten, kCannotWrite);
 
     int code = ZIP_ER_OK;
     zip_t* archive = zip_open(native(temporary.path()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) return failWith(error, kCannotWrite, zipErrorText(code));
+    if (!archive) {
+        const int systemError = errno;
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                          temporary.path() + QStringLiteral(": ") + zipErrorText(code));
+    }
     zip_source_t* file = zip_source_file(archive, native(databasePath).constData(), 0, -1);
     const zip_int64_t index = file ? zip_file_add(archive, kBackupEntryName, file, 0) : -1;
     if (index < 0) {
-        const QString detail = zipErrorText(archive);
+        const QString detail = databasePath + QStringLiteral(": ") + zipErrorText(archive);
         if (file) zip_source_free(file);
         zip_discard(archive);
-        return failWith(error, kCannotWrite, detail);
+        return failWith(FailureKind::Database, BackupCase::NotWritten,
+                        kCannotWrite.said(FailureKind::Database), detail);
     }
     if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
         const QString detail = zipErrorText(archive);
         zip_discard(archive);
-        return failWith(error, kCannotWrite, detail);
+        return failWith(FailureKind::Database, BackupCase::NotWritten,
+                        kCannotWrite.said(FailureKind::Database), detail);
     }
     if (progress)
         zip_register_progress_callback_with_state(archive, 0.01, reportZipProgress, nullptr,
                                                   const_cast<BackupProgress*>(&progress));
     if (zip_close(archive) != 0) {  // libzip writes the whole archive here
-        const QString detail = zipErrorText(archive);
+        const QString detail = archivePath + QStringLiteral(": ") + zipErrorText(archive);
+        // Only a write of the archive tells about the disk; a database file that could not be read is not
+        // the backup folder's fault.
+        const int zipCode = zip_error_code_zip(zip_get_error(archive));
+        const bool writing = zipCode == ZIP_ER_WRITE || zipCode == ZIP_ER_TMPOPEN ||
+                             zipCode == ZIP_ER_RENAME || zipCode == ZIP_ER_CLOSE;
+        const int systemError = writing ? zipSystemError(archive) : 0;
         zip_discard(archive);
-        return failWith(error, kCannotWrite, detail);
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError, detail);
     }
 
     // Read back what was written before it replaces anything: one entry zsx.db of the file's size.
     zip_stat_t entry;
-    QString unused;
-    zip_t* written = openBackupArchive(temporary.path(), &entry, &unused);
-    const bool whole = written && entry.size == zip_uint64_t(source.size());
-    if (written) zip_discard(written);
+    const Result<zip_t*> written = openBackupArchive(temporary.path(), &entry);
+    const bool whole = written.ok() && entry.size == zip_uint64_t(source.size());
+    if (written.ok()) zip_discard(written.value());
     if (!whole)
-        return failWith(error, kCannotWrite, QStringLiteral("the archive written does not read back whole"));
+        return failWith(FailureKind::Database, BackupCase::NotWritten,
+                        kCannotWrite.said(FailureKind::Database),
+                        archivePath + QStringLiteral(": the archive written does not read back whole"));
 
     QString detail;
-    if (!syncPath(temporary.path()) || !renameOver(temporary.path(), archivePath, &detail))
-        return failWith(error, kCannotWrite, archivePath + QStringLiteral(": ") + detail);
+    int systemError = 0;
+    if (!syncPath(temporary.path(), false, &systemError))
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                          temporary.path() + QStringLiteral(": ") + qt_error_string(systemError));
+    if (!renameOver(temporary.path(), archivePath, &detail, &systemError))
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                          archivePath + QStringLiteral(": ") + detail);
     temporary.release();
     syncPath(target.absolutePath(), true);
     if (progress) progress(1.0);
-    return true;
+    return Done{};
 }
 
 CheckedRestore::CheckedRestore(QString databasePath, QString password)
@@ -266,88 +362,107 @@ CheckedRestore::~CheckedRestore() {
     if (!m_unpacked.isEmpty()) QFile::remove(m_unpacked);
 }
 
-bool CheckedRestore::check(const QString& archivePath, QString* error, const BackupProgress& progress) {
+Result<> CheckedRestore::check(const QString& archivePath, const BackupProgress& progress) {
     if (!m_unpacked.isEmpty()) QFile::remove(m_unpacked);
     m_unpacked.clear();
-    if (archivePath.isEmpty()) return failWith(error, kNoArchiveChosen);
+    if (archivePath.isEmpty())
+        return failWith(FailureKind::Refused, BackupCase::NoArchiveChosen, kNoArchiveChosen);
     zip_stat_t entry;
-    zip_t* archive = openBackupArchive(archivePath, &entry, error);
-    if (!archive) return false;
+    const Result<zip_t*> archive = openBackupArchive(archivePath, &entry);
+    if (!archive.ok()) return archive.failure();
 
     TemporaryPath unpacked(m_databasePath, QStringLiteral("restore"));
     // Unpacking is the first half of the work, reading every page back the second.
     auto unpacking = [&progress](double done) {
         if (progress) progress(done / 2);
     };
-    const bool ok = unpacked.ok() ? unpackEntry(archive, entry, unpacked.path(), error, unpacking)
-                                  : failWith(error, kCannotUnpack, QStringLiteral("no temporary file"));
-    zip_discard(archive);
-    if (!ok) return false;
+    const Result<> written = unpacked.ok()
+                                 ? unpackEntry(archive.value(), entry, unpacked.path(), unpacking)
+                                 : Result<>(unpacked.failure(BackupCase::NotUnpacked, kCannotUnpack));
+    zip_discard(archive.value());
+    if (!written.ok()) return written;
 
     QString detail;
     if (!Database::CheckDatabaseFile(unpacked.path(), m_password, &detail))
-        return failWith(error, kDatabaseUnusable, detail);
+        return failWith(FailureKind::Damaged, BackupCase::DatabaseUnusable, kDatabaseUnusable,
+                        archivePath + QStringLiteral(": ") + detail);
     switch (Database::CheckFileIntegrity(unpacked.path(), m_password, &detail)) {
         case FileHealth::Intact:
             break;
         case FileHealth::Damaged:
-            return failWith(error, kDatabaseDamaged, detail);
+            return failWith(FailureKind::Damaged, BackupCase::DatabaseDamaged, kDatabaseDamaged,
+                            archivePath + QStringLiteral(": ") + detail);
         case FileHealth::Unknown:
-            return failWith(error, kCannotCheck, detail);
+            return failWith(FailureKind::Database, BackupCase::NotChecked, kCannotCheck,
+                            archivePath + QStringLiteral(": ") + detail);
     }
     // Opening may have left files of its own beside the temporary copy.
     for (const char* suffix : kSidecarSuffixes) QFile::remove(unpacked.path() + QLatin1String(suffix));
     m_unpacked = unpacked.path();
     unpacked.release();
     if (progress) progress(1.0);
-    return true;
+    return Done{};
 }
 
-bool CheckedRestore::replaceDatabase(QString* error) {
-    if (m_unpacked.isEmpty()) return failWith(error, kNoArchiveChosen, QStringLiteral("nothing was checked"));
+Result<> CheckedRestore::replaceDatabase() {
+    if (m_unpacked.isEmpty())
+        return failWith(FailureKind::Refused, BackupCase::NoArchiveChosen, kNoArchiveChosen,
+                        QStringLiteral("nothing was checked"));
     // The shop's data is for its owner's eyes only, whatever the file it replaces allowed.
     QFile::setPermissions(m_unpacked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // What SQLite left beside the old file after a crash would be applied to the restored one: move
     // it aside first, and back again when the file cannot be replaced.
     QStringList setAside;
+    auto putBack = [&setAside] {
+        for (const QString& moved : setAside)
+            renameOver(moved + QStringLiteral(".before-restore"), moved, nullptr);
+    };
+    QString detail;
+    int systemError = 0;
     for (const char* suffix : kSidecarSuffixes) {
         const QString sidecar = m_databasePath + QLatin1String(suffix);
         if (!QFileInfo::exists(sidecar)) continue;
         const QString aside = sidecar + QStringLiteral(".before-restore");
         QFile::remove(aside);
-        if (!QFile::rename(sidecar, aside)) {
-            for (const QString& moved : setAside)
-                renameOver(moved + QStringLiteral(".before-restore"), moved, nullptr);
-            return failWith(error, kCannotReplace, sidecar + QStringLiteral(" cannot be moved aside"));
+        if (!renameOver(sidecar, aside, &detail, &systemError)) {
+            putBack();
+            return replaceFailed(systemError, sidecar + QStringLiteral(" cannot be moved aside: ") + detail);
         }
         setAside << sidecar;
     }
-    QString detail;
-    if (!renameOver(m_unpacked, m_databasePath, &detail)) {
-        for (const QString& moved : setAside)
-            renameOver(moved + QStringLiteral(".before-restore"), moved, nullptr);
-        return failWith(error, kCannotReplace, m_databasePath + QStringLiteral(": ") + detail);
+    if (!renameOver(m_unpacked, m_databasePath, &detail, &systemError)) {
+        putBack();
+        return replaceFailed(systemError, m_databasePath + QStringLiteral(": ") + detail);
     }
     m_unpacked.clear();
     for (const QString& moved : setAside) QFile::remove(moved + QStringLiteral(".before-restore"));
     syncPath(QFileInfo(m_databasePath).absolutePath(), true);
-    return true;
+    return Done{};
 }
 
-bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
-                   QString* error, const BackupProgress& progress) {
+Failure CheckedRestore::replaceFailed(int systemError, const QString& detail) {
+    // A file that is there but cannot be moved is held by another program, unless the disk says otherwise.
+    FailureKind kind = FileFailureKind(systemError);
+    if (kind == FailureKind::Database || kind == FailureKind::NotFound) kind = FailureKind::Conflict;
+    return failWith(kind, BackupCase::NotReplaced, kCannotReplace.said(kind), detail);
+}
+
+Result<> RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
+                       const BackupProgress& progress) {
     CheckedRestore restore(databasePath, password);
-    if (!restore.check(archivePath, error, progress)) return false;
-    return restore.replaceDatabase(error);
+    const Result<> checked = restore.check(archivePath, progress);
+    if (!checked.ok()) return checked;
+    return restore.replaceDatabase();
 }
 
-QString KeepCurrentDatabase(const QString& databasePath, const QString& backupDir, const QDateTime& now,
-                            QString* error, const BackupProgress& progress) {
+Result<QString> KeepCurrentDatabase(const QString& databasePath, const QString& backupDir,
+                                    const QDateTime& now, const BackupProgress& progress) {
     const QString stem =
         backupDir + QStringLiteral("/还原前-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString path = stem + QStringLiteral(".bf");
     for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("-%1.bf").arg(n);
-    if (!WriteBackup(databasePath, path, error, progress)) return {};
+    const Result<> written = WriteBackup(databasePath, path, progress);
+    if (!written.ok()) return written.failure();
     return path;
 }
 
@@ -357,22 +472,30 @@ QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day) {
            day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + info.suffix();
 }
 
-bool KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days, QString* error) {
+Result<> KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days) {
     const QString dated = DatedBackupPath(automaticBackupPath, today);
-    if (!QFileInfo(automaticBackupPath).isFile()) return failWith(error, kNoArchive, automaticBackupPath);
+    if (!QFileInfo(automaticBackupPath).isFile())
+        return failWith(FailureKind::NotFound, BackupCase::NoArchive, kNoArchive, automaticBackupPath);
     TemporaryPath temporary(dated, QStringLiteral("part"));
-    if (!temporary.ok())
-        return failWith(error, kCannotWrite, QStringLiteral("no temporary file beside ") + dated);
+    if (!temporary.ok()) return temporary.failure(BackupCase::NotWritten, kCannotWrite);
     // A second name for the archive just written costs nothing; every backup replaces its file by a
     // rename, so the two names never share a later change. Where links are not possible, a copy.
     QFile::remove(temporary.path());
     if (::link(native(automaticBackupPath).constData(), native(temporary.path()).constData()) != 0) {
-        if (!QFile::copy(automaticBackupPath, temporary.path()) || !syncPath(temporary.path()))
-            return failWith(error, kCannotWrite, dated + QStringLiteral(": the copy was not written"));
+        QFile original(automaticBackupPath);
+        errno = 0;
+        if (!original.copy(temporary.path()))
+            return notWritten(BackupCase::NotWritten, kCannotWrite, original, dated, errno);
+        int systemError = 0;
+        if (!syncPath(temporary.path(), false, &systemError))
+            return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                              dated + QStringLiteral(": ") + qt_error_string(systemError));
     }
     QString detail;
-    if (!renameOver(temporary.path(), dated, &detail))
-        return failWith(error, kCannotWrite, dated + QStringLiteral(": ") + detail);
+    int systemError = 0;
+    if (!renameOver(temporary.path(), dated, &detail, &systemError))
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                          dated + QStringLiteral(": ") + detail);
     temporary.release();
     syncPath(QFileInfo(dated).absolutePath(), true);
 
@@ -394,5 +517,5 @@ bool KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int
         if (!QFile::remove(old))
             qWarning().noquote() << "backup: an old dated backup was not removed:" << old;
     }
-    return true;
+    return Done{};
 }

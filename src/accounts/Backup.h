@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <functional>
 
+#include "data/Failure.h"
+
 class QDate;
 class QDateTime;
 
@@ -13,8 +15,30 @@ class QDateTime;
 // temporary name beside its target and renamed into place only when complete, so a crash or a full
 // disk never leaves a broken backup where a good one stood, nor a broken zsx.db.
 //
-// Each call returns false (or an empty path) on failure, with the reason in *error in words a shop
-// owner understands (the window adds "数据备份失败：" or the like); technical details go to the log.
+// Each call returns a Result. A failure's value is the reason in words a shop owner understands (the
+// window adds "数据备份失败：" or the like), its reason the technical detail for the log, its case one of
+// BackupCase and its kind what it was: a file that cannot be written for lack of room is DiskFull, a
+// folder or disk that cannot be written ReadOnly, an archive or a database in it that is no good Damaged,
+// a file that is not there NotFound, a name that cannot be used Refused.
+
+enum class BackupCase {
+    NoDatabase = 1,     // the database file is not there (NotFound)
+    NoTarget,           // no name for the backup (Refused)
+    NoFolder,           // the backup's folder is not there (NotFound)
+    TargetIsDatabase,   // the backup would replace the database itself (Refused)
+    TargetIsFolder,     // the backup's name is a folder's (Refused)
+    NotWritten,         // the backup or its dated copy could not be written (DiskFull, ReadOnly, Database)
+    NoArchiveChosen,    // no backup was chosen to restore (Refused)
+    NoArchive,          // the chosen backup is not there (NotFound)
+    ArchiveUnreadable,  // the chosen backup cannot be read (Database)
+    NotABackup,         // not a backup of this program, or damaged (Damaged)
+    DatabaseUnusable,   // the database in it does not open with the password or is not ours (Damaged)
+    DatabaseDamaged,    // the database in it fails the check of its pages (Damaged)
+    NotChecked,         // the database in it could not be checked (Database)
+    NotUnpacked,        // the restored data could not be written beside the database (DiskFull, ReadOnly …)
+    NotReplaced,        // the database file could not be replaced (ReadOnly, Conflict …)
+    CurrentNotKept,     // before a restore, the current data could not be kept as a backup (its kind)
+};
 
 // How far a backup or a restore has come, from 0 to 1; called now and then on the caller's thread.
 using BackupProgress = std::function<void(double done)>;
@@ -31,8 +55,8 @@ inline constexpr int kDatedBackupDays = 7;
 // Packs the database file into a new archive at `archivePath`, replacing any file of that name only
 // once the new archive is complete. The archive's folder must exist (it is never created). The file is
 // stored as it is: its encrypted pages would not compress. The caller makes sure the file is intact.
-bool WriteBackup(const QString& databasePath, const QString& archivePath, QString* error = nullptr,
-                 const BackupProgress& progress = {});
+Result<> WriteBackup(const QString& databasePath, const QString& archivePath,
+                     const BackupProgress& progress = {});
 
 // A backup brought back in two steps, so that the caller can act between them (keep the current file
 // as a backup once it knows the chosen one is good):
@@ -50,19 +74,21 @@ public:
     CheckedRestore(const CheckedRestore&) = delete;
     CheckedRestore& operator=(const CheckedRestore&) = delete;
 
-    bool check(const QString& archivePath, QString* error = nullptr, const BackupProgress& progress = {});
+    Result<> check(const QString& archivePath, const BackupProgress& progress = {});
     // Only after a successful check().
-    bool replaceDatabase(QString* error = nullptr);
+    Result<> replaceDatabase();
 
 private:
+    Failure replaceFailed(int systemError, const QString& detail);
+
     QString m_databasePath;
     QString m_password;
     QString m_unpacked;  // the checked file, until it replaces the database
 };
 
 // Both steps at once.
-bool RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
-                   QString* error = nullptr, const BackupProgress& progress = {});
+Result<> RestoreBackup(const QString& archivePath, const QString& databasePath, const QString& password,
+                       const BackupProgress& progress = {});
 
 // The dated copy of the automatic backup for `day`: "自动备份-yyyyMMdd.bf" beside it.
 QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day);
@@ -71,11 +97,9 @@ QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day);
 // earlier one of the same day, written under a temporary name and renamed), and only then removes the
 // dated copies beyond the newest `days` days (today's and the newest days - 1 before it). A copy dated
 // after `today` (written while the clock was wrong) is left alone and takes none of those places.
-bool KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days = kDatedBackupDays,
-                     QString* error = nullptr);
+Result<> KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days = kDatedBackupDays);
 
 // Before a restore replaces the database: a backup of the current file in `backupDir`, named
-// "还原前-yyyyMMdd-HHmmss.bf" after `now` (with "-2", "-3"… when that name is taken). Its path, or
-// an empty text when it could not be written.
-QString KeepCurrentDatabase(const QString& databasePath, const QString& backupDir, const QDateTime& now,
-                            QString* error = nullptr, const BackupProgress& progress = {});
+// "还原前-yyyyMMdd-HHmmss.bf" after `now` (with "-2", "-3"… when that name is taken). Its path.
+Result<QString> KeepCurrentDatabase(const QString& databasePath, const QString& backupDir,
+                                    const QDateTime& now, const BackupProgress& progress = {});

@@ -79,13 +79,12 @@ double TakingsColumn::till() const {
     return sum;
 }
 
-DayTakings ReadDayTakings(Database& db, const QDate& day) {
+Result<DayTakings> ReadDayTakings(Database& db, const QDate& day) {
     DayTakings takings;
     takings.day = day;
-    if (!day.isValid()) {
-        takings.error = QStringLiteral("no day was chosen");
-        return takings;
-    }
+    if (!day.isValid())
+        return Failure::Of(FailureKind::Refused, DayTakingsCase::NoDay, QStringLiteral("no day was chosen"));
+    const QString doing = QStringLiteral("reading the takings of ") + day.toString(Qt::ISODate);
     const QString from = day.startOfDay().toString(kTimeFormat);
     const QString to = day.addDays(1).startOfDay().toString(kTimeFormat);
 
@@ -110,16 +109,15 @@ DayTakings ReadDayTakings(Database& db, const QDate& day) {
     ResultSet journal = db.Query(QStringLiteral("SELECT czy, lb, COUNT(*), SUM(je) FROM syls "
                                                 "WHERE sj >= ? AND sj < ? GROUP BY czy, lb"),
                                  {from, to});
+    if (!journal.ok()) return db.failure(DayTakingsCase::NotRead, doing);
     ResultSet trail =
         db.Query(QStringLiteral("SELECT czy, lb, COUNT(*), SUM(je) FROM zhmx "
                                 "WHERE sj >= ? AND sj < ? AND lb <> ? AND (lb <> ? OR je > 0) "
                                 "GROUP BY czy, lb"),
                  {from, to, Words::text(Words::AccountRentTaken), Words::text(Words::AccountOpened)});
+    if (!trail.ok()) return db.failure(DayTakingsCase::NotRead, doing);
     const ResultSet start = db.Query(QStringLiteral("SELECT MIN(sj) FROM syls"));
-    if (!journal.ok() || !trail.ok() || !start.ok()) {
-        takings.error = db.lastError();
-        return takings;
-    }
+    if (!start.ok()) return db.failure(DayTakingsCase::NotRead, doing);
     for (; !journal.AtEnd(); journal.MoveNext()) add(journal, 1);
     for (; !trail.AtEnd(); trail.MoveNext()) {
         const bool refund = trail.FieldText(2).compare(Words::AccountRefunded, Qt::CaseInsensitive) == 0;
@@ -133,12 +131,8 @@ DayTakings ReadDayTakings(Database& db, const QDate& day) {
         const ResultSet earlier = db.Query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM zjk WHERE jsrq <= ?) "
                                                           "OR EXISTS (SELECT 1 FROM zjkls WHERE jsrq <= ?)"),
                                            {day, day});
-        if (!earlier.ok()) {
-            takings.error = db.lastError();
-            return takings;
-        }
+        if (!earlier.ok()) return db.failure(DayTakingsCase::NotRead, doing);
         takings.rentalsBeforeJournal = earlier.ReadField(1).toInt() != 0;
     }
-    takings.ok = true;
     return takings;
 }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QVector>
 #include <array>
+#include <optional>
+
+#include "data/Failure.h"
 
 class Database;
 
@@ -48,8 +51,6 @@ struct TakingsColumn {
 };
 
 struct DayTakings {
-    bool ok = false;  // false: a query failed (`error`); never taken for an empty day
-    QString error;
     QDate day;
     QVector<TakingsColumn> operators;  // by name, only those with a row on the day
     TakingsColumn total;
@@ -60,6 +61,10 @@ struct DayTakings {
     bool rentalsBeforeJournal = false;
 };
 
+// Why the figures of a day could not be read: no day was given (NoDay, kind Refused), or a query failed
+// (NotRead, the kind the database gave). A failure is never taken for an empty day.
+enum class DayTakingsCase { NoDay = 1, NotRead };
+
 // The figures of the day, read over the journal's and the trail's time indexes from the day's 00:00:00
 // to the next day's. A day with nothing gives zeros.
-DayTakings ReadDayTakings(Database& db, const QDate& day);
+Result<DayTakings> ReadDayTakings(Database& db, const QDate& day);

@@ -66,7 +66,6 @@ QString TakingsRowCaption(TakingsFigure figure) {
 }
 
 QString DayTakingsNote(const DayTakings& takings) {
-    if (!takings.ok) return QStringLiteral("读取收银流水时出错：") + takings.error;
     if (!takings.rentalsBeforeJournal) return {};
     return takings.journalStart.isValid()
                ? QStringLiteral(

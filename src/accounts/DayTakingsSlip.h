@@ -20,8 +20,8 @@ struct DayTakingsPrintHead {
 // "－ 退押金", "　 帐户租金（不计现金）".
 QString TakingsRowCaption(TakingsFigure figure);
 
-// The note above the figures: why the figures could not be read, or that the rent and deposits of the day
-// were not yet journalled; empty when there is nothing to say.
+// The note above the figures: that the rent and deposits of the day were not yet journalled; empty when
+// there is nothing to say.
 QString DayTakingsNote(const DayTakings& takings);
 
 // The figures as lines of at most `columns` columns for a roll (32 on 58 mm, 48 on 80 mm): the head, then

@@ -73,3 +73,22 @@ void IntegrityCheck::setState(State state, const QString& detail) {
     m_state = state;
     m_detail = detail;
 }
+
+Result<> IntegrityCheck::result() const {
+    std::lock_guard lock(m_mutex);
+    switch (m_state) {
+        case State::Intact:
+            return Done{};
+        case State::Damaged:
+            return Failure::Of(FailureKind::Damaged, Case::Damaged,
+                               QStringLiteral("the database file is damaged: ") + m_detail);
+        case State::Unknown:
+            return Failure::Of(FailureKind::Database, Case::NotChecked,
+                               QStringLiteral("the database file could not be read whole: ") + m_detail);
+        case State::NotRun:
+        case State::Running:
+            break;
+    }
+    return Failure::Of(FailureKind::Database, Case::NotChecked,
+                       QStringLiteral("the database file was not checked"));
+}

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "data/Failure.h"
+
 // The one full check of the shop's database file a session makes (PRAGMA quick_check, seconds on a
 // large shop): started at start-up on a connection and a thread of its own, so that the login does not
 // wait for it; the backups of the session use its result instead of reading the whole file again.
@@ -31,6 +33,11 @@ public:
     State wait();
     // What was found wrong, when the file is damaged.
     QString detail() const;
+    // The check's answer as a result: Done when the file is intact; else why it is not known to be:
+    // Damaged (kind Damaged, what was found wrong as the reason) or NotChecked (kind Database: the file
+    // could not be read whole, or the check has not ended).
+    enum class Case { Damaged = 1, NotChecked };
+    Result<> result() const;
     // What became known otherwise: a restored file was checked before it replaced the database, a
     // statement met a damaged page. A running check is stopped: its result no longer applies.
     void setState(State state, const QString& detail = QString());

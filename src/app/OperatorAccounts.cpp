@@ -58,36 +58,54 @@ QString HashPassword(const QString& password) {
     return QString::fromLatin1(hash);
 }
 
-bool CheckOperatorPassword(Database& db, int operatorId, const QString& entry) {
-    const ResultSet account = db.Query(QStringLiteral("SELECT yfmm FROM yfk WHERE id = ?"), {operatorId});
-    if (!account.ok() || account.AtEnd()) return false;
-    const QVariant value = account.ReadField(1);
-    const QString stored = value.isNull() ? QString() : value.toString();  // NULL counts as empty
+Result<> CheckOperatorPassword(Database& db, int operatorId, const QString& entry) {
+    const QString account = QStringLiteral("operator %1").arg(operatorId);
+    const ResultSet stored = db.Query(QStringLiteral("SELECT yfmm FROM yfk WHERE id = ?"), {operatorId});
+    if (!stored.ok())
+        return db.failure(OperatorCase::NotRead, QStringLiteral("reading the account of ") + account);
+    if (stored.AtEnd())
+        return Failure::Of(FailureKind::NotFound, OperatorCase::NoSuchAccount,
+                           QStringLiteral("no ") + account);
+    const QVariant value = stored.ReadField(1);
+    const QString kept = value.isNull() ? QString() : value.toString();  // NULL counts as empty
+    const Failure wrong = Failure::Of(FailureKind::Refused, OperatorCase::WrongPassword,
+                                      QStringLiteral("a wrong password for ") + account);
 
-    if (IsPasswordHash(stored)) {
-        if (!sodiumReady()) return false;
-        const QByteArray hash = stored.toLatin1();
+    if (IsPasswordHash(kept)) {
+        if (!sodiumReady())
+            return Failure::Of(FailureKind::Database, OperatorCase::NotHashed,
+                               QStringLiteral("libsodium could not be initialised"));
+        const QByteArray hash = kept.toLatin1();
         const SecretBytes secret(entry);
-        return crypto_pwhash_str_verify(hash.constData(), secret.data(), secret.size()) == 0;
+        if (crypto_pwhash_str_verify(hash.constData(), secret.data(), secret.size()) != 0) return wrong;
+        return Done{};
     }
 
     // A password still in the clear (an older file, or the empty one of a new database).
-    if (!(SecretBytes(stored) == SecretBytes(entry))) return false;
+    if (!(SecretBytes(kept) == SecretBytes(entry))) return wrong;
     const QString hash = HashPassword(entry);
     if (hash.isEmpty() ||
         !db.Execute(QStringLiteral("UPDATE yfk SET yfmm = ? WHERE id = ?"), {hash, operatorId})) {
         qWarning() << "operator" << operatorId << "logged in, but the password could not be stored as a hash";
     }
-    return true;
+    return Done{};
 }
 
-bool ChangeOperatorPassword(Database& db, const QString& operatorName, const QString& newPassword) {
+Result<> ChangeOperatorPassword(Database& db, const QString& operatorName, const QString& newPassword) {
+    const QString account = QStringLiteral("the account ") + operatorName;
     const QString hash = HashPassword(newPassword);
-    if (hash.isEmpty()) return false;
+    if (hash.isEmpty())
+        return Failure::Of(FailureKind::Database, OperatorCase::NotHashed,
+                           QStringLiteral("no hash could be made for the new password of ") + account);
     // One account, or nothing: a name that matched several rows changes none of them.
     TransactionGuard transaction(db);
-    if (!db.Execute(QStringLiteral("UPDATE yfk SET yfmm = ? WHERE yfm = ?"), {hash, operatorName}) ||
-        db.changes() != 1)
-        return false;
-    return !transaction.started() || transaction.commit();
+    if (!db.Execute(QStringLiteral("UPDATE yfk SET yfmm = ? WHERE yfm = ?"), {hash, operatorName}))
+        return db.failure(OperatorCase::NotStored, QStringLiteral("storing the new password of ") + account);
+    if (db.changes() != 1)
+        return Failure::Of(FailureKind::NotFound, OperatorCase::NoSuchAccount,
+                           QStringLiteral("%1 rows named %2").arg(db.changes()).arg(operatorName));
+    if (transaction.started() && !transaction.commit())
+        return db.failure(OperatorCase::NotStored,
+                          QStringLiteral("committing the new password of ") + account);
+    return Done{};
 }

@@ -5,8 +5,8 @@
 namespace Catalogue {
 
 RecordLookup FindBook(Database& db, const QString& number) {
-    return RecordLookup::FromQuery(db.Query(QStringLiteral("SELECT * FROM tsk WHERE tsid = ?"), {number}),
-                                   db);
+    return LookupResult(db.Query(QStringLiteral("SELECT * FROM tsk WHERE tsid = ?"), {number}), db,
+                        QStringLiteral("book ") + number);
 }
 
 }  // namespace Catalogue

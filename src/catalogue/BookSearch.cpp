@@ -6,11 +6,7 @@
 namespace Catalogue {
 
 SearchResult SearchBooksInStock(Database& db, SearchBy by, const QString& text) {
-    SearchResult result;
-    if (SearchTextTooLong(text)) {
-        result.status = SearchStatus::TooLong;
-        return result;
-    }
+    if (SearchTextTooLong(text)) return SearchTextRefused(text);
     const QString sql = by == SearchBy::Initials
                             ? QStringLiteral(
                                   "SELECT id, tsid, sm, lx, wz FROM tsk "
@@ -18,10 +14,9 @@ SearchResult SearchBooksInStock(Database& db, SearchBy by, const QString& text) 
                             : QStringLiteral(
                                   "SELECT id, tsid, sm, lx, wz FROM tsk "
                                   "WHERE cjh = ? AND sm LIKE '%' || ? || '%' ORDER BY tsid");
-    result.rows = db.Query(sql, {Words::text(Words::InStock), text});
-    result.status = result.rows.ok() ? SearchStatus::Done : SearchStatus::Failed;
-    if (!result.ok()) result.error = db.lastError();
-    return result;
+    ResultSet rows = db.Query(sql, {Words::text(Words::InStock), text});
+    if (!rows.ok()) return db.failure(SearchCase::QueryFailed, QStringLiteral("searching books in stock"));
+    return rows;
 }
 
 }  // namespace Catalogue

@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSaveFile>
+#include <cerrno>
 
 #include "data/Dates.h"
+#include "data/FileFailure.h"
 #include "data/Numbers.h"
 
 using namespace Qt::StringLiterals;
@@ -67,46 +69,47 @@ QString CsvWriter::Line(const Row& row) {
     return line;
 }
 
-CsvWriter::Outcome CsvWriter::Write(const QString& path, const QStringList& header, const RowSource& next,
-                                    qint64 total, const Progress& progress, QString* error) {
+Result<qint64> CsvWriter::Write(const QString& path, const QStringList& header, const RowSource& next,
+                                qint64 total, const Progress& progress) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return Outcome::Failed;
-    }
+    // errno is cleared before each call to the file, so that what it holds after a failure is that call's.
+    auto fileFailed = [&](Case why) {
+        const int systemError = errno;
+        const QString words = FileFailureText(file, systemError);
+        return Failure::Of(FileFailureKind(file, systemError), why, path + u": "_s + words, {words});
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) return fileFailed(Case::NotOpened);
     QByteArray bytes("\xEF\xBB\xBF");
     if (!header.isEmpty()) {
         Row headerRow;
         for (const QString& name : header) headerRow << name;
         bytes += Line(headerRow).toUtf8();
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (error) *error = file.errorString();
-        return Outcome::Failed;
-    }
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) return fileFailed(Case::NotWritten);
 
     qint64 done = 0;
     QVector<Row> chunk;
     for (;;) {
         chunk.clear();
-        QString readError;
-        if (!next(chunk, &readError)) {
-            if (error) *error = readError;
-            return Outcome::Failed;
+        const Result<> read = next(chunk);
+        if (!read.ok()) {
+            const Failure& why = read.failure();
+            return Failure::Of(why.kind, Case::RowsNotRead, why.reason,
+                               why.values.isEmpty() ? QVariantList{why.reason} : why.values);
         }
         if (chunk.isEmpty()) break;
         bytes.clear();
         for (const Row& row : chunk) bytes += Line(row).toUtf8();
-        if (file.write(bytes) != bytes.size()) {
-            if (error) *error = file.errorString();
-            return Outcome::Failed;
-        }
+        errno = 0;
+        if (file.write(bytes) != bytes.size()) return fileFailed(Case::NotWritten);
         done += chunk.size();
-        if (progress && !progress(done, total)) return Outcome::Cancelled;
+        if (progress && !progress(done, total))
+            return Failure::Of(FailureKind::Refused, Case::Cancelled,
+                               path + u": cancelled by the operator"_s);
     }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
-        return Outcome::Failed;
-    }
-    return Outcome::Written;
+    errno = 0;
+    if (!file.commit()) return fileFailed(Case::NotWritten);
+    return done;
 }

@@ -22,14 +22,16 @@ inline QString SearchTextTooLongMessage() {
     return QStringLiteral("查找的内容太长了！");
 }
 
-// How a search went: Done (the rows found, perhaps none), TooLong (the text was refused and nothing was
-// searched), or Failed (the statement could not run; `error` says why). Only Done means "these rows".
-enum class SearchStatus { Done, TooLong, Failed };
+// How a search went: the rows found (perhaps none), or why there are none: TooLong (kind Refused: the
+// text was refused and nothing was searched) or QueryFailed (the statement could not run; the kind the
+// database gave). Only a value means "these rows".
+enum class SearchCase { TooLong = 1, QueryFailed };
 
-struct SearchResult {
-    SearchStatus status = SearchStatus::Failed;
-    ResultSet rows;
-    QString error;
+using SearchResult = Result<ResultSet>;
 
-    bool ok() const { return status == SearchStatus::Done; }
-};
+// The refusal of a text that is too long (see SearchTextTooLong).
+inline Failure SearchTextRefused(const QString& text) {
+    return Failure::Of(FailureKind::Refused, SearchCase::TooLong,
+                       QStringLiteral("a search text of %1 characters").arg(text.size()),
+                       {SearchTextTooLongMessage()});
+}

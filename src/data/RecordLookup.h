@@ -4,29 +4,18 @@
 
 #include "data/Database.h"
 
-// The answer to "which record has this number": found (its row is current in `record`), not found, or
-// failed (the query could not run; `error` says why). A failed look-up is never taken for a missing
+// The answer to "which record has this number": found (the value, its row current), not found (the query
+// ran and no row has the number: kind NotFound, case NotFound), or failed (the query could not run:
+// case QueryFailed, with the kind the database gave). A failed look-up is never taken for a missing
 // record: the window that asked says so instead of offering to type the number again.
-struct RecordLookup {
-    enum class Outcome { Found, NotFound, Failed };
+enum class LookupCase { NotFound = 1, QueryFailed };
 
-    Outcome outcome = Outcome::Failed;
-    ResultSet record;
-    QString error;
+using RecordLookup = Result<ResultSet>;
 
-    bool found() const { return outcome == Outcome::Found; }
-    bool notFound() const { return outcome == Outcome::NotFound; }
-    bool failed() const { return outcome == Outcome::Failed; }
-
-    // The outcome of a query for at most one record.
-    static RecordLookup FromQuery(const ResultSet& result, const Database& db) {
-        RecordLookup lookup;
-        lookup.record = result;
-        if (!result.ok()) {
-            lookup.error = db.lastError();
-        } else {
-            lookup.outcome = result.AtEnd() ? Outcome::NotFound : Outcome::Found;
-        }
-        return lookup;
-    }
-};
+// The answer of a query for at most one record; `what` names the look-up for the log ("member A001").
+inline RecordLookup LookupResult(const ResultSet& result, const Database& db, const QString& what) {
+    if (!result.ok()) return db.failure(LookupCase::QueryFailed, QStringLiteral("looking up ") + what);
+    if (result.AtEnd())
+        return Failure::Of(FailureKind::NotFound, LookupCase::NotFound, QStringLiteral("no ") + what);
+    return result;
+}

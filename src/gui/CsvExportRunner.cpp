@@ -9,6 +9,7 @@
 
 #include "data/Clock.h"
 #include "gui/AppContext.h"
+#include "gui/FailureMessages.h"
 #include "gui/FileDialogs.h"
 #include "gui/MessageBoxes.h"
 
@@ -18,7 +19,27 @@ namespace {
 
 const QString kTitle = u"提示信息："_s;
 
+Failure Cancelled(const QString& why) {
+    return Failure::Of(FailureKind::Refused, CsvWriter::Case::Cancelled, why);
+}
+
 }  // namespace
+
+QVector<FailureText> CsvExportRunner::FailureTexts() {
+    const QString failed = u"导出失败，文件没有写入：%1"_s;
+    QVector<FailureText> texts;
+    for (FailureKind kind : {FailureKind::Refused, FailureKind::NotFound, FailureKind::Stale,
+                             FailureKind::Conflict, FailureKind::Database, FailureKind::Damaged})
+        texts << FailureText{kind, -1, failed, QMessageBox::Warning};
+    texts << FailureText{FailureKind::DiskFull, -1,
+                         u"导出失败，文件没有写入：磁盘已满。请腾出磁盘空间后再试一次！"_s,
+                         QMessageBox::Critical}
+          << FailureText{
+                 FailureKind::ReadOnly, -1,
+                 u"导出失败，文件没有写入：这个文件夹不能写入（只读或没有写入权限），请换一个文件夹！"_s,
+                 QMessageBox::Critical};
+    return texts;
+}
 
 CsvExportRunner::CsvExportRunner(AppContext& context, QWidget* parent)
     : QObject(parent), m_ctx(context), m_parent(parent) {}
@@ -27,12 +48,12 @@ QString CsvExportRunner::ProposedName(const QString& listName, const QDate& toda
     return listName + u'-' + today.toString(Qt::ISODate) + u".csv"_s;
 }
 
-CsvWriter::Outcome CsvExportRunner::run(const QString& listName, const QString& what, const Writer& write) {
+Result<qint64> CsvExportRunner::run(const QString& listName, const QString& what, const Writer& write) {
     QString startDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (startDir.isEmpty()) startDir = QDir::homePath();
     const QDate today = m_ctx.clock ? m_ctx.clock->today() : QDate::currentDate();
     const QString path = m_ctx.fileDialogs->exportFileName(m_parent, startDir, ProposedName(listName, today));
-    if (path.isEmpty()) return CsvWriter::Outcome::Cancelled;
+    if (path.isEmpty()) return Cancelled(u"no file was chosen"_s);
 
     QProgressDialog progress(u"正在导出%1……"_s.arg(what), u"取消"_s, 0, 0, m_parent);
     progress.setObjectName(u"导出进度"_s);
@@ -43,47 +64,41 @@ CsvWriter::Outcome CsvExportRunner::run(const QString& listName, const QString& 
     progress.setAutoClose(false);
     m_progress = &progress;
 
-    qint64 written = 0;
     auto report = [&](qint64 done, qint64 total) {
-        written = done;
         if (total > 0 && progress.maximum() == 0) progress.setMaximum(int(qMin<qint64>(total, INT_MAX)));
         if (total > 0) progress.setValue(int(qMin<qint64>(done, progress.maximum())));
         Q_EMIT progressed(done, total);
         QCoreApplication::processEvents();
         return !progress.wasCanceled();
     };
-    QString error;
-    const CsvWriter::Outcome outcome = write(path, report, &error);
+    const Result<qint64> written = write(path, report);
     m_progress = nullptr;
     progress.close();
 
-    switch (outcome) {
-        case CsvWriter::Outcome::Written:
-            m_ctx.messages->information(
-                m_parent, kTitle, u"已导出 %1 行到 %2。"_s.arg(written).arg(QDir::toNativeSeparators(path)));
-            break;
-        case CsvWriter::Outcome::Failed:
-            m_ctx.messages->warning(m_parent, kTitle, u"导出失败，文件没有写入：%1"_s.arg(error));
-            break;
-        case CsvWriter::Outcome::Cancelled:
-            break;
+    if (written.ok()) {
+        m_ctx.messages->information(
+            m_parent, kTitle,
+            u"已导出 %1 行到 %2。"_s.arg(written.value()).arg(QDir::toNativeSeparators(path)));
+    } else if (!written.failedWith(CsvWriter::Case::Cancelled)) {
+        SayFailure(m_ctx, m_parent, kTitle, u"导出%1到 %2"_s.arg(what, path), written.failure(),
+                   FailureTexts());
     }
-    return outcome;
+    return written;
 }
 
-CsvWriter::Outcome CsvExportRunner::runRows(const QString& listName, const QString& what,
-                                            const QStringList& header, const QVector<CsvWriter::Row>& rows) {
+Result<qint64> CsvExportRunner::runRows(const QString& listName, const QString& what,
+                                        const QStringList& header, const QVector<CsvWriter::Row>& rows) {
     if (rows.isEmpty()) {
         m_ctx.messages->information(m_parent, kTitle, u"没有可导出的%1。"_s.arg(what));
-        return CsvWriter::Outcome::Cancelled;
+        return Cancelled(u"no rows to export"_s);
     }
-    return run(listName, what, [&](const QString& path, const CsvWriter::Progress& progress, QString* error) {
+    return run(listName, what, [&](const QString& path, const CsvWriter::Progress& progress) {
         qsizetype next = 0;
-        auto chunks = [&](QVector<CsvWriter::Row>& chunk, QString*) {
+        auto chunks = [&](QVector<CsvWriter::Row>& chunk) -> Result<> {
             const qsizetype end = qMin<qsizetype>(next + kRowsPerChunk, rows.size());
             for (; next < end; ++next) chunk << rows.at(next);
-            return true;
+            return Done{};
         };
-        return CsvWriter::Write(path, header, chunks, rows.size(), progress, error);
+        return CsvWriter::Write(path, header, chunks, rows.size(), progress);
     });
 }

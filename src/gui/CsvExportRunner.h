@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "data/CsvWriter.h"
+#include "gui/FailureMessages.h"
 
 struct AppContext;
 class QDate;
@@ -22,21 +23,24 @@ class CsvExportRunner : public QObject {
     Q_OBJECT
 
 public:
-    // Writes the file at `path`, reporting to `progress` after every chunk; `error` receives the reason
-    // of a failure.
-    using Writer = std::function<CsvWriter::Outcome(const QString& path, const CsvWriter::Progress& progress,
-                                                    QString* error)>;
+    // Writes the file at `path`, reporting to `progress` after every chunk: the rows written, or why
+    // not (CsvWriter::Case).
+    using Writer = std::function<Result<qint64>(const QString& path, const CsvWriter::Progress& progress)>;
 
     CsvExportRunner(AppContext& context, QWidget* parent);
 
     // Asks for the file (proposing `listName`-date.csv) and writes it with `write`, under a progress
-    // dialog saying "正在导出`what`……". Says the outcome in a message, except when the operator cancelled
-    // (the file dialog or the progress dialog).
-    CsvWriter::Outcome run(const QString& listName, const QString& what, const Writer& write);
+    // dialog saying "正在导出`what`……". Says the outcome in a message (a failure through SayFailure, its
+    // reason in the log), except when the operator cancelled (the file dialog or the progress dialog:
+    // CsvWriter::Case::Cancelled). The rows written.
+    Result<qint64> run(const QString& listName, const QString& what, const Writer& write);
     // The same for rows already at hand: `header` and then `rows`, in chunks. With no row, says that
-    // there is nothing to export and asks for no file.
-    CsvWriter::Outcome runRows(const QString& listName, const QString& what, const QStringList& header,
-                               const QVector<CsvWriter::Row>& rows);
+    // there is nothing to export and asks for no file (Cancelled).
+    Result<qint64> runRows(const QString& listName, const QString& what, const QStringList& header,
+                           const QVector<CsvWriter::Row>& rows);
+    // The texts of a failed export: the system's words for the file (or why the rows could not be read)
+    // after "导出失败，文件没有写入：", and a full disk and a read-only folder in words of their own.
+    static QVector<FailureText> FailureTexts();
 
     // The progress dialog of the running export (null before and after).
     QProgressDialog* progressDialog() const { return m_progress; }

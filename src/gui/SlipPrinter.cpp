@@ -29,13 +29,17 @@ double PixelsToMm(double pixels, int resolution) {
     return pixels / resolution * 25.4;
 }
 
-bool Finish(QPainter& painter, QPrinter& printer, QString* error) {
+// The slip was not printed, for this reason in the operator's words.
+Failure NotPrinted(const Slip& slip, const QString& why) {
+    return Failure::Of(FailureKind::Refused, SlipPrinter::Case::NotPrinted,
+                       slip.name + QStringLiteral(": ") + why, {why});
+}
+
+Result<> Finish(QPainter& painter, QPrinter& printer, const Slip& slip) {
     const bool ended = painter.end();
-    if (!ended || printer.printerState() == QPrinter::Error) {
-        if (error) *error = QStringLiteral("打印机出错了");
-        return false;
-    }
-    return true;
+    if (!ended || printer.printerState() == QPrinter::Error)
+        return NotPrinted(slip, QStringLiteral("打印机出错了"));
+    return Done{};
 }
 
 // Draws a roll's line on the grid of columns it was laid out in (a wide character takes two, see
@@ -78,7 +82,7 @@ void DrawOnColumns(QPainter& painter, const QFontMetricsF& metrics, double y, do
     flush();
 }
 
-bool PrintRoll(QPrinter& printer, const Slip& slip, QString* error) {
+Result<> PrintRoll(QPrinter& printer, const Slip& slip) {
     const double widthMm = slip.paper == SlipPaper::Roll80 ? 80.0 : 58.0;
     const int resolution = printer.resolution();
     const double printable = (widthMm - 2 * kRollSideMm) / 25.4 * resolution;  // in device pixels
@@ -99,15 +103,9 @@ bool PrintRoll(QPrinter& printer, const Slip& slip, QString* error) {
         QPageLayout::Portrait, QMarginsF(kRollSideMm, kRollEndMm, kRollSideMm, kRollEndMm),
         QPageLayout::Millimeter);
     printer.setFullPage(false);
-    if (!printer.setPageLayout(layout)) {
-        if (error) *error = QStringLiteral("打印机不接受这种纸宽");
-        return false;
-    }
+    if (!printer.setPageLayout(layout)) return NotPrinted(slip, QStringLiteral("打印机不接受这种纸宽"));
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error) *error = QStringLiteral("打印机没有准备好");
-        return false;
-    }
+    if (!painter.begin(&printer)) return NotPrinted(slip, QStringLiteral("打印机没有准备好"));
     painter.setFont(font);
     const double column = printable / SlipColumns(slip.paper);
     double y = metrics.ascent();
@@ -115,18 +113,16 @@ bool PrintRoll(QPrinter& printer, const Slip& slip, QString* error) {
         DrawOnColumns(painter, metrics, y, column, line);
         y += lineHeight;
     }
-    return Finish(painter, printer, error);
+    return Finish(painter, printer, slip);
 }
 
-bool PrintSheet(QPrinter& printer, const Slip& slip, QString* error) {
+Result<> PrintSheet(QPrinter& printer, const Slip& slip) {
     printer.setFullPage(false);
     if (!printer.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                         QMarginsF(kSheetMarginMm, kSheetMarginMm, kSheetMarginMm, kSheetMarginMm),
-                        QPageLayout::Millimeter))) {
-        if (error) *error = QStringLiteral("打印机不接受 A4 纸");
-        return false;
-    }
+                        QPageLayout::Millimeter)))
+        return NotPrinted(slip, QStringLiteral("打印机不接受 A4 纸"));
     // Laid out in the printer's own pixels, one page of the document on each sheet.
     QTextDocument document;
     document.documentLayout()->setPaintDevice(&printer);
@@ -139,10 +135,7 @@ bool PrintSheet(QPrinter& printer, const Slip& slip, QString* error) {
     document.setHtml(slip.html);
 
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        if (error) *error = QStringLiteral("打印机没有准备好");
-        return false;
-    }
+    if (!painter.begin(&printer)) return NotPrinted(slip, QStringLiteral("打印机没有准备好"));
     for (int p = 0; p < document.pageCount(); ++p) {
         if (p > 0 && !printer.newPage()) break;
         painter.save();
@@ -150,7 +143,7 @@ bool PrintSheet(QPrinter& printer, const Slip& slip, QString* error) {
         document.drawContents(&painter, QRectF(QPointF(0, p * page.height()), page));
         painter.restore();
     }
-    return Finish(painter, printer, error);
+    return Finish(painter, printer, slip);
 }
 
 }  // namespace
@@ -186,36 +179,31 @@ int SlipColumns(SlipPaper paper) {
     return 32;
 }
 
-bool PrintSlip(QPrinter& printer, const Slip& slip, QString* error) {
+Result<> PrintSlip(QPrinter& printer, const Slip& slip) {
     printer.setDocName(slip.name);
     printer.setCreator(QStringLiteral("青岚阁租书管理系统"));
-    return slip.paper == SlipPaper::A4 ? PrintSheet(printer, slip, error) : PrintRoll(printer, slip, error);
+    return slip.paper == SlipPaper::A4 ? PrintSheet(printer, slip) : PrintRoll(printer, slip);
 }
 
 SystemSlipPrinter::SystemSlipPrinter(MessageBoxes& messages, FileDialogs& fileDialogs, QString pdfDir)
     : m_messages(messages), m_fileDialogs(fileDialogs), m_pdfDir(std::move(pdfDir)) {}
 
-SlipPrinter::Outcome SystemSlipPrinter::print(QWidget* parent, const Slip& slip) {
-    Outcome outcome;
+Result<> SystemSlipPrinter::print(QWidget* parent, const Slip& slip) {
     const QPrinterInfo device = QPrinterInfo::defaultPrinter();
     if (!device.isNull()) {
         QPrinter printer(device, QPrinter::HighResolution);
-        outcome.result = PrintSlip(printer, slip, &outcome.error) ? Result::Printed : Result::Failed;
-        return outcome;
+        return PrintSlip(printer, slip);
     }
     if (!m_messages.askYesNo(parent, QMessageBox::Question, QStringLiteral("提示信息："),
-                             QStringLiteral("没有找到打印机，小票没有打印出来。要把小票存成 PDF 文件吗？"))) {
-        outcome.result = Result::Cancelled;
-        return outcome;
-    }
+                             QStringLiteral("没有找到打印机，小票没有打印出来。要把小票存成 PDF 文件吗？")))
+        return Failure::Of(FailureKind::Refused, Case::Cancelled,
+                           slip.name + QStringLiteral(": no printer, and no PDF file wanted"));
     const QString path = m_fileDialogs.pdfFileName(parent, m_pdfDir, slip.name);
-    if (path.isEmpty()) {
-        outcome.result = Result::Cancelled;
-        return outcome;
-    }
+    if (path.isEmpty())
+        return Failure::Of(FailureKind::Refused, Case::Cancelled,
+                           slip.name + QStringLiteral(": no printer, and no PDF file chosen"));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    outcome.result = PrintSlip(printer, slip, &outcome.error) ? Result::Printed : Result::Failed;
-    return outcome;
+    return PrintSlip(printer, slip);
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/Failure.h"
+
 class FileDialogs;
 class MessageBoxes;
 class QPrinter;
@@ -29,32 +31,31 @@ struct Slip {
     QString name;       // the print job's name, also the proposed name of a PDF file (without ".pdf")
 };
 
-// Prints the slip on a printer whose output (a device or a PDF file) is already chosen: sets the page
-// size and margins for the paper, then paints. False, with the reason in `error`, when the printer
-// cannot be painted on or ends in an error.
-bool PrintSlip(QPrinter& printer, const Slip& slip, QString* error);
-
 // Every slip the program prints goes through here: the real one prints to the system's default printer
 // (or, with none, offers to save a PDF file); a test's writes PDF files it can read back.
 class SlipPrinter {
 public:
-    enum class Result { Printed, Cancelled, Failed };
-    struct Outcome {
-        Result result = Result::Failed;
-        QString error;  // why it failed, for the operator
-    };
+    // Why a slip was not printed: the operator wanted no PDF file in place of a missing printer
+    // (Cancelled), or the printer or the file did not take it (NotPrinted, its value the reason in the
+    // operator's words: "打印机没有准备好"). Both of kind Refused.
+    enum class Case { Cancelled = 1, NotPrinted };
 
     virtual ~SlipPrinter() = default;
     // Prints at once, asking nothing while a printer is there.
-    virtual Outcome print(QWidget* parent, const Slip& slip) = 0;
+    virtual Result<> print(QWidget* parent, const Slip& slip) = 0;
 };
+
+// Prints the slip on a printer whose output (a device or a PDF file) is already chosen: sets the page
+// size and margins for the paper, then paints. SlipPrinter::Case::NotPrinted when the printer cannot be
+// painted on or ends in an error.
+Result<> PrintSlip(QPrinter& printer, const Slip& slip);
 
 // The real printer: the system's default printer through Qt Print Support. Without one, it says so and
 // offers to save the slip as a PDF file, named through the file dialogs, starting in `pdfDir`.
 class SystemSlipPrinter final : public SlipPrinter {
 public:
     SystemSlipPrinter(MessageBoxes& messages, FileDialogs& fileDialogs, QString pdfDir);
-    Outcome print(QWidget* parent, const Slip& slip) override;
+    Result<> print(QWidget* parent, const Slip& slip) override;
 
 private:
     MessageBoxes& m_messages;

@@ -20,11 +20,11 @@ public:
     RowStream(Database& db, const ListSource& source, const QVector<ListColumn>& columns, int rowsPerRead)
         : m_db(db), m_source(source), m_columns(columns), m_rowsPerRead(qMax(1, rowsPerRead)) {}
 
-    bool next(QVector<CsvWriter::Row>& chunk, QString* error) {
-        if (m_done) return true;
+    Result<> next(QVector<CsvWriter::Row>& chunk) {
+        if (m_done) return Done{};
         ResultSet records;
         if (!m_source.keys.isEmpty() && !m_source.order.isEmpty()) {
-            if (!readKeyed(records, error)) return false;
+            if (!readKeyed(records)) return failed();
         } else {
             QString sql = m_source.rows.sql;
             if (!m_source.order.isEmpty()) sql += u" ORDER BY "_s + m_source.order;
@@ -32,7 +32,7 @@ public:
             QVariantList params = m_source.rows.params;
             params << m_rowsPerRead << m_read;
             records = m_db.Query(sql, params);
-            if (!records.ok()) return failed(error);
+            if (!records.ok()) return failed();
             if (records.rowCount() < m_rowsPerRead) m_done = true;
         }
         for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
@@ -48,12 +48,12 @@ public:
             chunk << row;
         }
         m_read += records.rowCount();
-        return true;
+        return Done{};
     }
 
 private:
     // The keys of the next rows, then the rows from the first to the last of those keys.
-    bool readKeyed(ResultSet& records, QString* error) {
+    bool readKeyed(ResultSet& records) {
         QString keySql = m_source.keys.sql;
         QVariantList keyParams = m_source.keys.params;
         if (m_lastKey.isValid()) {
@@ -70,7 +70,7 @@ private:
             ++keys;
             return true;
         });
-        if (!ok) return failed(error);
+        if (!ok) return false;
         if (keys < m_rowsPerRead) m_done = true;
         if (keys == 0) return true;
         QVariantList params = m_source.rows.params;
@@ -78,14 +78,17 @@ private:
         records = m_db.Query(m_source.rows.sql + u" AND "_s + m_source.order + u" >= ? AND "_s +
                                  m_source.order + u" <= ? ORDER BY "_s + m_source.order,
                              params);
-        if (!records.ok()) return failed(error);
+        if (!records.ok()) return false;
         m_lastKey = last;
         return true;
     }
 
-    bool failed(QString* error) {
-        if (error) *error = u"读取列表失败"_s;
-        return false;
+    // The failure of the statement that just failed; the export's message says the list was not read.
+    Failure failed() const {
+        Failure failure =
+            m_db.failure(CsvWriter::Case::RowsNotRead, u"reading the list from row %1"_s.arg(m_read + 1));
+        failure.values = {u"读取列表失败"_s};
+        return failure;
     }
 
     Database& m_db;
@@ -115,14 +118,13 @@ QVector<ListColumn> ListExport::ShownColumns(const QVector<ListColumn>& columns)
     return shown;
 }
 
-CsvWriter::Outcome ListExport::Write(Database& db, const ListSource& source,
-                                     const QVector<ListColumn>& columns, const QString& path,
-                                     const CsvWriter::Progress& progress, QString* error, int rowsPerRead) {
+Result<qint64> ListExport::Write(Database& db, const ListSource& source, const QVector<ListColumn>& columns,
+                                 const QString& path, const CsvWriter::Progress& progress, int rowsPerRead) {
     const QVector<ListColumn> shown = ShownColumns(columns);
     QStringList header;
     for (const ListColumn& column : shown) header << column.title;
     RowStream stream(db, source, shown, rowsPerRead);
     return CsvWriter::Write(
-        path, header, [&stream](QVector<CsvWriter::Row>& chunk, QString* e) { return stream.next(chunk, e); },
-        Count(db, source), progress, error);
+        path, header, [&stream](QVector<CsvWriter::Row>& chunk) { return stream.next(chunk); },
+        Count(db, source), progress);
 }

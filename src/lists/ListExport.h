@@ -15,8 +15,8 @@ class Database;
 //
 // The rows are read kRowsPerRead at a time. A list with keys (the rental lists) reads the keys of the
 // next rows first and then the rows between the first and last of them, so that no read skips over the
-// rows before it; another list reads with an offset. A failed read fails the export: the file is then
-// not written, as when it is cancelled.
+// rows before it; another list reads with an offset. A failed read fails the export (CsvWriter's
+// RowsNotRead, with the kind the database gave): the file is then not written, as when it is cancelled.
 class ListExport {
 public:
     static constexpr int kRowsPerRead = 1000;
@@ -24,10 +24,10 @@ public:
     // The number of rows of the list, or -1 when it has no count (a search).
     static qint64 Count(Database& db, const ListSource& source);
 
-    static CsvWriter::Outcome Write(Database& db, const ListSource& source,
-                                    const QVector<ListColumn>& columns, const QString& path,
-                                    const CsvWriter::Progress& progress, QString* error,
-                                    int rowsPerRead = kRowsPerRead);
+    // The rows written, or why the file was not written (CsvWriter::Case).
+    static Result<qint64> Write(Database& db, const ListSource& source, const QVector<ListColumn>& columns,
+                                const QString& path, const CsvWriter::Progress& progress,
+                                int rowsPerRead = kRowsPerRead);
 
     // The columns written: those shown (width above 0), in order; all fields when the list has no column.
     static QVector<ListColumn> ShownColumns(const QVector<ListColumn>& columns);

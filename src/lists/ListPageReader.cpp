@@ -10,9 +10,18 @@
 
 namespace {
 
-QVector<ListRow> ReadRows(Database& db, const ListSource& source, const QString& sql,
-                          const QVariantList& params) {
+using Page = Result<QVector<ListRow>>;
+
+// The failure of the statement that just failed, reading the page from row `first` on.
+Failure PageFailure(const Database& db, qint64 first) {
+    return db.failure(ListPageReader::Case::NotRead,
+                      QStringLiteral("reading the list from row %1").arg(first));
+}
+
+Page ReadRows(Database& db, const ListSource& source, const QString& sql, const QVariantList& params,
+              qint64 first) {
     ResultSet records = db.Query(sql, params);
+    if (!records.ok()) return PageFailure(db, first);
     QVector<ListRow> rows;
     rows.reserve(records.rowCount());
     for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
@@ -89,8 +98,8 @@ bool ReadAnchors(Database& db, const ListSource& source, Anchors& anchors, qint6
 // before it. None when the page is better read without anchors: near the start of the list, when the
 // state of the database cannot be told, or when the rows up to the page have not been read as keys yet
 // and reading the page backwards from the last row skips fewer of them (or none: the end of the list).
-std::optional<QVector<ListRow>> ReadFromAnchor(Database& db, const ListSource& source, qint64 first,
-                                               qint64 count, qint64 total) {
+std::optional<Page> ReadFromAnchor(Database& db, const ListSource& source, qint64 first, qint64 count,
+                                   qint64 total) {
     const qint64 skip = first - 1;
     const qint64 anchorRow = skip / kAnchorEvery * kAnchorEvery;
     if (anchorRow == 0) return std::nullopt;
@@ -117,8 +126,9 @@ std::optional<QVector<ListRow>> ReadFromAnchor(Database& db, const ListSource& s
         // A page at the end (or past it) of a counted list is read backwards, skipping little or nothing.
         if (total >= 0 && total - (first + count - 1) < skip - anchors.read) return std::nullopt;
         if (!ReadAnchors(db, source, anchors, anchorRow)) {
+            const Failure failed = PageFailure(db, first);
             g_anchors.pop_front();
-            return QVector<ListRow>();
+            return Page(failed);
         }
         // Reading the keys wrote nothing, but a write by another connection meanwhile would show here.
         if (db.stamp() != stamp) {
@@ -126,7 +136,7 @@ std::optional<QVector<ListRow>> ReadFromAnchor(Database& db, const ListSource& s
             return std::nullopt;
         }
     }
-    if (anchors.read < anchorRow) return QVector<ListRow>();  // the list ends before the page
+    if (anchors.read < anchorRow) return Page(QVector<ListRow>());  // the list ends before the page
 
     const QVariant anchor = anchors.keys.at(anchorRow / kAnchorEvery - 1);
     const QString order = QStringLiteral(" ORDER BY ") + source.order;
@@ -135,14 +145,14 @@ std::optional<QVector<ListRow>> ReadFromAnchor(Database& db, const ListSource& s
     const QString sql = source.rows.sql + QStringLiteral(" AND ") + source.order + QStringLiteral(" >= (") +
                         source.keys.sql + QStringLiteral(" AND ") + source.order + QStringLiteral(" > ?") +
                         order + QStringLiteral(" LIMIT 1 OFFSET ?)") + order + QStringLiteral(" LIMIT ?");
-    return ReadRows(db, source, sql, params);
+    return ReadRows(db, source, sql, params, first);
 }
 
 }  // namespace
 
-QVector<ListRow> ListPageReader::Read(Database& db, const ListSource& source, qint64 first, qint64 count,
-                                      qint64 total) {
-    if (source.isEmpty()) return {};
+Result<QVector<ListRow>> ListPageReader::Read(Database& db, const ListSource& source, qint64 first,
+                                              qint64 count, qint64 total) {
+    if (source.isEmpty()) return QVector<ListRow>();
     first = qMax<qint64>(first, 1);
     const QString order = source.order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + source.order;
     QVariantList params = source.rows.params;
@@ -159,13 +169,12 @@ QVector<ListRow> ListPageReader::Read(Database& db, const ListSource& source, qi
     };
 
     if (keyed && first > 1) {
-        if (std::optional<QVector<ListRow>> rows = ReadFromAnchor(db, source, first, count, total))
-            return *rows;
+        if (std::optional<Page> rows = ReadFromAnchor(db, source, first, count, total)) return *rows;
     }
 
     const qint64 last = first + count - 1;
     if (count > 0 && total >= 0 && !source.order.isEmpty() && first - 1 > total - last) {
-        if (first > total) return {};
+        if (first > total) return QVector<ListRow>();
         const qint64 rowsOnPage = qMin(last, total) - first + 1;
         const qint64 skip = total - qMin(last, total);
         QString sql;
@@ -175,15 +184,15 @@ QVector<ListRow> ListPageReader::Read(Database& db, const ListSource& source, qi
             params << rowsOnPage << skip;
             sql = source.rows.sql + order + QStringLiteral(" DESC LIMIT ? OFFSET ?");
         }
-        QVector<ListRow> rows = ReadRows(db, source, sql, params);
-        std::reverse(rows.begin(), rows.end());
+        Page rows = ReadRows(db, source, sql, params, first);
+        if (rows.ok()) std::reverse(rows->begin(), rows->end());
         return rows;
     }
-    if (keyed && first > 1) return ReadRows(db, source, fromKey(false, first - 1, count), params);
+    if (keyed && first > 1) return ReadRows(db, source, fromKey(false, first - 1, count), params, first);
     QString sql = source.rows.sql + order;
     if (count > 0 || first > 1) {
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
         params << (count > 0 ? count : qint64(-1)) << first - 1;
     }
-    return ReadRows(db, source, sql, params);
+    return ReadRows(db, source, sql, params, first);
 }

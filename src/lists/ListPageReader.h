@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include "data/Failure.h"
 #include "lists/ListSource.h"
 
 class Database;
@@ -25,8 +26,12 @@ struct ListRow {
 // database may have changed (a write on the connection, a commit by another one).
 class ListPageReader {
 public:
+    // A page that could not be read: a statement failed (its kind as the database gave it). It is never
+    // taken for a page without rows.
+    enum class Case { NotRead = 1 };
+
     // Rows `first` (counted from 1) to first + count - 1; a count of 0 reads to the end. `total` is
-    // the number of rows of the list, or -1 when it is not known. A failed statement reads as no rows.
-    static QVector<ListRow> Read(Database& db, const ListSource& source, qint64 first, qint64 count,
-                                 qint64 total = -1);
+    // the number of rows of the list, or -1 when it is not known.
+    static Result<QVector<ListRow>> Read(Database& db, const ListSource& source, qint64 first, qint64 count,
+                                         qint64 total = -1);
 };

@@ -5,8 +5,8 @@
 namespace Members {
 
 RecordLookup FindMember(Database& db, const QString& number) {
-    return RecordLookup::FromQuery(db.Query(QStringLiteral("SELECT * FROM hyk WHERE hyid = ?"), {number}),
-                                   db);
+    return LookupResult(db.Query(QStringLiteral("SELECT * FROM hyk WHERE hyid = ?"), {number}), db,
+                        QStringLiteral("member ") + number);
 }
 
 }  // namespace Members

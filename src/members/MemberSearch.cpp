@@ -5,21 +5,16 @@
 namespace Members {
 
 SearchResult SearchMembers(Database& db, SearchBy by, const QString& text) {
-    SearchResult result;
-    if (SearchTextTooLong(text)) {
-        result.status = SearchStatus::TooLong;
-        return result;
-    }
+    if (SearchTextTooLong(text)) return SearchTextRefused(text);
     const QString sql = by == SearchBy::Initials ? QStringLiteral(
                                                        "SELECT id, hyid, hyxm, hylx, zfje, lxhm FROM hyk "
                                                        "WHERE xmpy LIKE '%' || ? || '%' ORDER BY hyid")
                                                  : QStringLiteral(
                                                        "SELECT id, hyid, hyxm, hylx, zfje, lxhm FROM hyk "
                                                        "WHERE hyxm LIKE '%' || ? || '%' ORDER BY hyid");
-    result.rows = db.Query(sql, {text});
-    result.status = result.rows.ok() ? SearchStatus::Done : SearchStatus::Failed;
-    if (!result.ok()) result.error = db.lastError();
-    return result;
+    ResultSet rows = db.Query(sql, {text});
+    if (!rows.ok()) return db.failure(SearchCase::QueryFailed, QStringLiteral("searching members"));
+    return rows;
 }
 
 }  // namespace Members

@@ -6,22 +6,21 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-SlipPrinter::Outcome ScriptedSlipPrinter::print(QWidget*, const Slip& slip) {
-    Outcome outcome;
+Result<> ScriptedSlipPrinter::print(QWidget*, const Slip& slip) {
     if (!m_failure.isEmpty()) {
         m_printed.append({slip, QString()});
-        outcome.error = m_failure;
+        const QString why = m_failure;
         m_failure.clear();
-        return outcome;
+        return Failure::Of(FailureKind::Refused, Case::NotPrinted, why, {why});
     }
     QDir().mkpath(m_dir);
     const QString path = QDir(m_dir).filePath(QStringLiteral("slip-%1.pdf").arg(m_printed.size() + 1));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    outcome.result = PrintSlip(printer, slip, &outcome.error) ? Result::Printed : Result::Failed;
+    Result<> printed = PrintSlip(printer, slip);
     m_printed.append({slip, path});
-    return outcome;
+    return printed;
 }
 
 QString ScriptedSlipPrinter::lastText() const {

@@ -18,7 +18,7 @@ public:
 
     explicit ScriptedSlipPrinter(QString dir) : m_dir(std::move(dir)) {}
 
-    Outcome print(QWidget* parent, const Slip& slip) override;
+    Result<> print(QWidget* parent, const Slip& slip) override;
     void failNext(const QString& error) { m_failure = error; }
 
     const QList<Printed>& printed() const { return m_printed; }

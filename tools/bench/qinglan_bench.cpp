@@ -134,7 +134,8 @@ qint64 ChooseMode(Bench& bench, ListKind kind) {
     const qint64 total = source.listed.isEmpty() ? count : ListPaging::CountRows(db, source.listed);
     ListPaging::ChangeMark(db);
     ListColumns::Read(db, kind);
-    const qint64 rows = ListPageReader::Read(db, source, 1, kPageRows, total).size();
+    const Result<QVector<ListRow>> page = ListPageReader::Read(db, source, 1, kPageRows, total);
+    const qint64 rows = page.ok() ? page->size() : 0;
     ListCounts::Read(db, kind, bench.newSince());
     ListRanking::Read(db, kind);
     return total + rows * 0;
@@ -147,8 +148,13 @@ qint64 ClickFilter(Bench& bench, ListKind kind, int box) {
     const qint64 count = ListPaging::CountRows(db, source.counted);
     const qint64 total = source.listed.isEmpty() ? count : ListPaging::CountRows(db, source.listed);
     ListPaging::ChangeMark(db);
-    ListPageReader::Read(db, source, 1, kPageRows, total);
+    if (!ListPageReader::Read(db, source, 1, kPageRows, total).ok()) return -1;
     return total;
+}
+
+// The rows of a page read, or -1 when it could not be read.
+qint64 PageRows(const Result<QVector<ListRow>>& page) {
+    return page.ok() ? page->size() : -1;
 }
 
 qint64 ListedRows(Bench& bench, const ListSource& source) {
@@ -171,7 +177,7 @@ QString BusiestMember(Database& db, qint64* out, qint64* history) {
 // The rental window's member look-up: the member's record and their unpaid rentals with days and rent.
 qint64 LookUpMember(Bench& bench, const QString& member) {
     const RecordLookup found = Members::FindMember(bench.db(), member);
-    if (!found.found()) return -1;
+    if (!found.ok()) return -1;
     const Result<QVector<RentalListRow>> rows =
         MemberRentals::Load(bench.db(), bench.settings(), member, bench.today());
     return rows ? rows->size() : -1;
@@ -221,7 +227,7 @@ void RunAll(Bench& bench, QTextStream& err) {
               std::pair{QStringLiteral("middle page"), total / 2},
               std::pair{QStringLiteral("last page"), qMax<qint64>(1, total - kPageRows + 1)}})
             bench.time(p.name + QStringLiteral(" ") + where,
-                       [&] { return ListPageReader::Read(db, p.source, first, kPageRows, total).size(); });
+                       [&] { return PageRows(ListPageReader::Read(db, p.source, first, kPageRows, total)); });
     }
 
     // The export of every row of each whole list and of the largest rental filter to a CSV file.
@@ -231,18 +237,11 @@ void RunAll(Bench& bench, QTextStream& err) {
         bench.time(
             QStringLiteral("export ") + p.name,
             [&] {
-                qint64 rows = 0;
                 const QString path = gKeptExports.isEmpty()
                                          ? exportDir.filePath(QStringLiteral("export.csv"))
                                          : QDir(gKeptExports).filePath(p.name + QStringLiteral(".csv"));
-                ListExport::Write(
-                    db, p.source, columns, path,
-                    [&rows](qint64 done, qint64) {
-                        rows = done;
-                        return true;
-                    },
-                    nullptr);
-                return rows;
+                const Result<qint64> written = ListExport::Write(db, p.source, columns, path, {});
+                return written.ok() ? written.value() : qint64(-1);
             },
             1);
     }
@@ -272,7 +271,7 @@ void RunAll(Bench& bench, QTextStream& err) {
     for (const Searched& s : searches) {
         const ListSource source = ListStatements::SearchSource(s.item, s.text);
         const int rows = s.item < 10 ? 0 : kPageRows;
-        bench.time(s.name, [&] { return ListPageReader::Read(db, source, 1, rows).size(); });
+        bench.time(s.name, [&] { return PageRows(ListPageReader::Read(db, source, 1, rows)); });
     }
 }
 
@@ -506,11 +505,11 @@ int main(int argc, char* argv[]) {
     bench.time(
         QStringLiteral("exit backup (archive and dated copy)"),
         [&]() -> qint64 {
-            QString failure;
-            const bool written = WriteBackup(database, archive, &failure) &&
-                                 KeepDatedBackup(archive, today, kDatedBackupDays, &failure);
-            if (!written) err << "qinglan-bench: backup failed: " << failure << "\n";
-            return written ? QFileInfo(archive).size() / (1024 * 1024) : -1;
+            Result<> written = WriteBackup(database, archive);
+            if (written.ok()) written = KeepDatedBackup(archive, today, kDatedBackupDays);
+            if (!written.ok())
+                err << "qinglan-bench: backup failed: " << written.failure().describe() << "\n";
+            return written.ok() ? QFileInfo(archive).size() / (1024 * 1024) : -1;
         },
         fileRuns);
     bench.time(
@@ -522,12 +521,11 @@ int main(int argc, char* argv[]) {
     bench.time(
         QStringLiteral("restore of the exit backup"),
         [&]() -> qint64 {
-            QString failure;
             const QString restored = archives + QStringLiteral("/restored.db");
-            const bool ok = RestoreBackup(archive, restored, password, &failure);
-            if (!ok) err << "qinglan-bench: restore failed: " << failure << "\n";
+            const Result<> done = RestoreBackup(archive, restored, password);
+            if (!done.ok()) err << "qinglan-bench: restore failed: " << done.failure().describe() << "\n";
             QFile::remove(restored);
-            return ok ? 1 : -1;
+            return done.ok() ? 1 : -1;
         },
         fileRuns);
     bench.print(out);

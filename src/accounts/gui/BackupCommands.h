@@ -9,8 +9,9 @@ struct AppContext;
 
 // The ways into backup and restore, working on the closed database file: every path closes the
 // database first and, where the program goes on, opens it again afterwards. Every message goes
-// through ctx.messages, every file dialog through ctx.fileDialogs. While a file is written or read
-// back, a progress window names it (shown, never run modally: nothing waits for it).
+// through ctx.messages (a failure through SayFailure), every file dialog through ctx.fileDialogs; every
+// backup and restore, done or failed, is written to the log under "备份" or "还原". While a file is written
+// or read back, a progress window names it (shown, never run modally: nothing waits for it).
 //
 // No backup ever archives a damaged database: the file must have passed its check (PRAGMA
 // quick_check) and no statement of the session may have met a damaged page. A damaged database
@@ -60,7 +61,9 @@ private:
 // At the end of the program: closes the database and, when 系统/自动备份 (default "1") is exactly
 // "1", writes 备份/自动备份.bf and keeps it as the dated copy of today (自动备份-yyyyMMdd.bf, the newest
 // seven days). The file's health comes from `check` when it has a result, else it is checked now.
-// Silent but for a damaged database, which is not backed up and is reported.
+// Every backup and its failure is written to the log ("备份"). Silent but for a damaged database, which
+// is not backed up, and a backup that a full disk or a read-only folder stopped: both are said, while
+// the program can still show a box; the previous backup stays.
 void AutomaticBackupAtExit(AppContext& ctx, IntegrityCheck* check = nullptr, QWidget* parent = nullptr);
 
 // When the database cannot be opened at start-up: offers to restore a backup, as often as the

@@ -11,6 +11,7 @@
 #include "data/Settings.h"
 #include "gui/AppContext.h"
 #include "gui/CsvExportRunner.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/SlipPrinter.h"
 #include "rentals/Receipt.h"
@@ -20,6 +21,8 @@ namespace {
 
 const QString kTotal = QStringLiteral("合计");
 const QString kTill = QStringLiteral("应有现金");
+const QString kTitle = QStringLiteral("提示信息：");
+const QString kNotRead = QStringLiteral("读取收银流水时出错");
 
 // The columns shown: each operator's, then the total's.
 QVector<const TakingsColumn*> ShownColumns(const DayTakings& takings) {
@@ -31,6 +34,16 @@ QVector<const TakingsColumn*> ShownColumns(const DayTakings& takings) {
 
 QString ColumnName(const DayTakings& takings, const TakingsColumn* column) {
     return column == &takings.total ? kTotal : column->operatorName;
+}
+
+// One text for a failure of any kind: the figures were not read, whatever the reason (in the log).
+QVector<FailureText> EveryKind(const QString& text) {
+    QVector<FailureText> texts;
+    for (FailureKind kind :
+         {FailureKind::Refused, FailureKind::NotFound, FailureKind::Stale, FailureKind::Conflict,
+          FailureKind::Database, FailureKind::Damaged, FailureKind::DiskFull, FailureKind::ReadOnly})
+        texts << FailureText{kind, -1, text, QMessageBox::Warning};
+    return texts;
 }
 
 QTableWidgetItem* Cell(const QString& text) {
@@ -78,7 +91,18 @@ QString DayTakingsWindow::ListName(const QDate& day) {
 }
 
 void DayTakingsWindow::showDay(const QDate& day) {
-    m_takings = ReadDayTakings(*m_ctx.db, day);
+    const Result<DayTakings> read = ReadDayTakings(*m_ctx.db, day);
+    m_readFailure.reset();
+    m_takings = DayTakings();
+    m_takings.day = day;
+    if (read.ok()) {
+        m_takings = read.value();
+    } else {
+        m_readFailure = read.failure();
+        // While the window opens it is not on show: the message goes over the window that opened it.
+        SayFailure(m_ctx, isVisible() ? this : parentWidget(), kTitle,
+                   QStringLiteral("读取 %1 的当日结算").arg(day.toString(Qt::ISODate)), read.failure());
+    }
     const QVector<const TakingsColumn*> columns = ShownColumns(m_takings);
     QTableWidget* table = m_ui->结算表;
     table->clearContents();
@@ -95,7 +119,8 @@ void DayTakingsWindow::showDay(const QDate& day) {
     }
     table->setHorizontalHeaderLabels(names);
 
-    const QString note = DayTakingsNote(m_takings);
+    // Figures that could not be read are no figures: the note says so instead of what they leave out.
+    const QString note = m_readFailure ? kNotRead + QStringLiteral("！") : DayTakingsNote(m_takings);
     m_ui->说明标签->setText(note);
     m_ui->说明标签->setVisible(!note.isEmpty());
     m_ui->应有现金标签->setText(
@@ -117,6 +142,12 @@ void DayTakingsWindow::keepRoomForTheNote() {
 }
 
 void DayTakingsWindow::exportTakings() {
+    if (m_readFailure) {
+        // Nor are they exported as zeros.
+        SayFailure(m_ctx, this, kTitle, QStringLiteral("导出当日结算"), *m_readFailure,
+                   EveryKind(QStringLiteral("导出失败，文件没有写入：") + kNotRead));
+        return;
+    }
     // One row per figure and column, then each column's till; amounts as numbers.
     QVector<CsvWriter::Row> rows;
     for (const TakingsColumn* column : ShownColumns(m_takings)) {
@@ -128,7 +159,7 @@ void DayTakingsWindow::exportTakings() {
         }
         rows.append({m_takings.day, name, kTill, QVariant(), column->till()});
     }
-    CsvExportRunner(m_ctx, this)
+    (void)CsvExportRunner(m_ctx, this)
         .runRows(ListName(m_takings.day), QStringLiteral("当日结算"),
                  {QStringLiteral("日期"), QStringLiteral("操作员"), QStringLiteral("项目"),
                   QStringLiteral("笔数"), QStringLiteral("金额")},
@@ -136,10 +167,11 @@ void DayTakingsWindow::exportTakings() {
 }
 
 void DayTakingsWindow::printTakings() {
-    const QString title = QStringLiteral("提示信息：");
     const QString failed = QStringLiteral("当日结算没有打印出来：");
-    if (!m_takings.ok) {
-        m_ctx.messages->warning(this, title, failed + DayTakingsNote(m_takings) + QStringLiteral("！"));
+    if (m_readFailure) {
+        // Figures that could not be read are not printed as zeros.
+        SayFailure(m_ctx, this, kTitle, QStringLiteral("打印当日结算"), *m_readFailure,
+                   EveryKind(failed + kNotRead + QStringLiteral("！")));
         return;
     }
     // On the paper the counter's slips go on: a roll or an A4 sheet.
@@ -151,7 +183,9 @@ void DayTakingsWindow::printTakings() {
     else
         slip.lines = DayTakingsLines(m_takings, head, SlipColumns(slip.paper));
     slip.name = QStringLiteral("当日结算-") + m_takings.day.toString(Qt::ISODate);
-    const SlipPrinter::Outcome printed = m_ctx.slips->print(this, slip);
-    if (printed.result == SlipPrinter::Result::Failed)
-        m_ctx.messages->warning(this, title, failed + printed.error + QStringLiteral("！"));
+    const Result<> printed = m_ctx.slips->print(this, slip);
+    if (printed.failedWith(SlipPrinter::Case::NotPrinted))
+        SayFailure(m_ctx, this, kTitle, QStringLiteral("打印当日结算"), printed.failure(),
+                   {FailureText::For(FailureKind::Refused, SlipPrinter::Case::NotPrinted,
+                                     failed + QStringLiteral("%1！"))});
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 #include "accounts/DayTakings.h"
 
@@ -23,7 +24,10 @@ public:
     explicit DayTakingsWindow(AppContext& ctx, QWidget* parent = nullptr);
     ~DayTakingsWindow() override;
 
+    // The figures shown: those of the chosen day, or none (zeros) when they could not be read.
     const DayTakings& takings() const { return m_takings; }
+    // Why the figures of the chosen day could not be read; empty when they were.
+    const std::optional<Failure>& readFailure() const { return m_readFailure; }
     // The name the export gives the figures of a day: its file is proposed as <name>-<today>.csv, as every
     // export's.
     static QString ListName(const QDate& day);
@@ -40,4 +44,5 @@ private:
     AppContext& m_ctx;
     const std::unique_ptr<Ui::DayTakingsWindow> m_ui;
     DayTakings m_takings;
+    std::optional<Failure> m_readFailure;
 };

@@ -16,6 +16,7 @@
 #include "accounts/Settlement.h"
 #include "data/Numbers.h"
 #include "gui/AppContext.h"
+#include "gui/FailureMessages.h"
 #include "ui_ProfitWindow.h"
 
 namespace {
@@ -185,7 +186,15 @@ void ProfitWindow::showPieNote(const double (&parts)[4]) {
 }
 
 void ProfitWindow::showSettlements() {
-    const QVector<AccountSettlementRecord> settlements = ListAccountSettlements(*m_ctx.db);
+    const Result<QVector<AccountSettlementRecord>> read = ListAccountSettlements(*m_ctx.db);
+    if (!read.ok()) {
+        // No total of settlements that could not be read; the window is not on show yet.
+        m_ui->清算合计->clear();
+        SayFailure(m_ctx, parentWidget(), QStringLiteral("提示信息："), QStringLiteral("读取帐簿清算记录"),
+                   read.failure());
+        return;
+    }
+    const QVector<AccountSettlementRecord>& settlements = read.value();
     QTreeWidget* history = m_ui->清算列表框;
     for (const AccountSettlementRecord& s : settlements) {
         auto* row =

@@ -10,6 +10,7 @@
 #include "data/Dates.h"
 #include "data/Log.h"
 #include "data/Words.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "ui_LoginWindow.h"
 
@@ -19,7 +20,7 @@ const QString kPromptTitle = QStringLiteral("提示信息：");
 
 }  // namespace
 
-LoginWindow::LoginWindow(AppContext& context, const QString& mode, QWidget* parent)
+LoginWindow::LoginWindow(AppContext& context, LoginMode mode, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_ctx(context),
       m_mode(mode),
@@ -33,7 +34,7 @@ LoginWindow::LoginWindow(AppContext& context, const QString& mode, QWidget* pare
     if (!outline.isNull()) setMask(outline.mask());
 
     setUpControls();
-    if (m_mode == QStringLiteral("修改")) useChangeLayout();
+    if (m_mode == LoginMode::ChangePassword) useChangeLayout();
     m_ui->口令框->setFocus();
 }
 
@@ -56,7 +57,7 @@ void LoginWindow::setUpControls() {
     m_ui->日期框1->setDate(m_ctx.clock->today());
 
     connect(m_ui->登录, &QPushButton::clicked, this, [this] {
-        if (m_mode == QStringLiteral("修改"))
+        if (m_mode == LoginMode::ChangePassword)
             changePassword();
         else
             logIn();
@@ -83,10 +84,20 @@ void LoginWindow::useChangeLayout() {
 
 void LoginWindow::logIn() {
     const int operatorId = m_ui->组合框1->currentIndex() + 1;
-    if (!CheckOperatorPassword(*m_ctx.db, operatorId, m_ui->口令框->text())) {
-        Log::Write(QStringLiteral("登录"), m_ui->组合框1->currentText() + QStringLiteral(" 密码不对"));
-        say(QMessageBox::Warning, QStringLiteral("出错信息"),
-            QStringLiteral("密码不对，注意大小写，请重新输入！！"));
+    const Result<> checked = CheckOperatorPassword(*m_ctx.db, operatorId, m_ui->口令框->text());
+    if (!checked.ok()) {
+        // Neither the typed password nor the stored one goes to the log: only who and what.
+        if (checked.failedWith(OperatorCase::WrongPassword) ||
+            checked.failedWith(OperatorCase::NoSuchAccount)) {
+            Log::Write(QStringLiteral("登录"), m_ui->组合框1->currentText() + QStringLiteral(" 密码不对"));
+            say(QMessageBox::Warning, QStringLiteral("出错信息"),
+                QStringLiteral("密码不对，注意大小写，请重新输入！！"));
+        } else {
+            setOnTop(false);
+            SayFailure(m_ctx, this, QStringLiteral("出错信息"),
+                       m_ui->组合框1->currentText() + QStringLiteral(" 登录"), checked.failure());
+            setOnTop(true);
+        }
         m_ui->口令框->clear();
         m_ui->口令框->setFocus();
         return;
@@ -104,16 +115,22 @@ void LoginWindow::changePassword() {
         m_ui->口令框1->setFocus();
         return;
     }
-    const bool changed =
+    const Result<> changed =
         ChangeOperatorPassword(*m_ctx.db, m_ui->组合框1->currentText(), m_ui->口令框->text());
-    Log::Write(QStringLiteral("密码"),
-               m_ui->组合框1->currentText() +
-                   (changed ? QStringLiteral(" 的密码已修改") : QStringLiteral(" 的密码修改失败")));
-    if (changed)
+    if (changed.ok()) {
+        Log::Write(QStringLiteral("密码"), m_ui->组合框1->currentText() + QStringLiteral(" 的密码已修改"));
         say(QMessageBox::Information, kPromptTitle, QStringLiteral("密码修改成功，请一定要记住！！"));
-    else
-        say(QMessageBox::Information, kPromptTitle,
-            QStringLiteral("密码修改过程出错，密码没改过来，还是原来的密码！！"));
+    } else {
+        // The old words where the database refused the change; a full disk, a read-only or busy file
+        // say what they are. The reason goes to the log, never a password.
+        const QString failed = QStringLiteral("密码修改过程出错，密码没改过来，还是原来的密码！！");
+        setOnTop(false);
+        SayFailure(m_ctx, this, kPromptTitle, m_ui->组合框1->currentText() + QStringLiteral(" 修改密码"),
+                   changed.failure(),
+                   {FailureText{FailureKind::Database, -1, failed, QMessageBox::Information},
+                    FailureText{FailureKind::NotFound, -1, failed, QMessageBox::Information}});
+        setOnTop(true);
+    }
     finish(QDialog::Accepted);
 }
 

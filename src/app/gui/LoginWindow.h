@@ -10,18 +10,21 @@ namespace Ui {
 class LoginWindow;
 }
 
-// The login: choose the operator, type the password. Its mode word says who opened it:
-// "" at start-up, "重新登录" from the menu, "显示" coming back from the tray, "修改" to change a
-// password. It stays on top and cannot be closed by the system; only its two buttons and a
-// successful login close it.
+// Who opened the login window, and so what it does: log in at start-up, log in again from the menu,
+// log in coming back from the tray, or change a password.
+enum class LoginMode { Startup, LogInAgain, FromTray, ChangePassword };
+
+// The login: choose the operator, type the password. It stays on top and cannot be closed by the
+// system; only its two buttons and a successful login close it. In LoginMode::ChangePassword it takes
+// a new password twice instead.
 class LoginWindow : public QDialog {
     Q_OBJECT
 
 public:
-    LoginWindow(AppContext& context, const QString& mode, QWidget* parent = nullptr);
+    LoginWindow(AppContext& context, LoginMode mode, QWidget* parent = nullptr);
     ~LoginWindow() override;
 
-    QString mode() const { return m_mode; }
+    LoginMode mode() const { return m_mode; }
 
 Q_SIGNALS:
     // A password matched: ctx.currentOperator has been set and the window is closing.
@@ -46,7 +49,7 @@ private:
     void finish(int result);
 
     AppContext& m_ctx;
-    QString m_mode;
+    LoginMode m_mode;
     bool m_closing = false;
     std::unique_ptr<Ui::LoginWindow> m_ui;
 };

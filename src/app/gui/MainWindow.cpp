@@ -39,6 +39,7 @@
 #include "data/Dates.h"
 #include "data/SoundPlayer.h"
 #include "data/Words.h"
+#include "gui/FailureMessages.h"
 #include "gui/HelpDesk.h"
 #include "gui/HelpPages.h"
 #include "gui/MessageBoxes.h"
@@ -292,7 +293,7 @@ void MainWindow::runCommand(Command command) {
             break;
         case Command::Export: {
             ListExporter exporter(m_ctx, this);
-            exporter.run(m_lists->kind(), m_lists->CurrentListQuery());
+            (void)exporter.run(m_lists->kind(), m_lists->CurrentListQuery());  // it says what became of it
             break;
         }
         case Command::Reminder:
@@ -308,10 +309,10 @@ void MainWindow::runCommand(Command command) {
             ShowFromTray();
             break;
         case Command::LogInAgain:
-            openLogin(QStringLiteral("重新登录"));
+            openLogin(LoginMode::LogInAgain);
             break;
         case Command::ChangePassword:
-            openLogin(QStringLiteral("修改"));
+            openLogin(LoginMode::ChangePassword);
             break;
         case Command::Profit: {
             ProfitWindow profit(m_ctx, this);
@@ -382,8 +383,10 @@ void MainWindow::openReminder(bool onlyWhenOverdue) {
     // Whether there is anything overdue: the window reads the rows itself, however many.
     const Result<ResultSet> first = Rentals::OverdueRentals(*m_ctx.db, cutoff, nullptr, 1);
     if (!first) {
-        m_ctx.messages->warning(this, QStringLiteral("提示信息："),
-                                QStringLiteral("超期未还的图书查不出来：数据库被其它程序所占用或是已损坏！"));
+        // The old words for a statement the database refused; a damaged or busy file says what it is.
+        const QString notRead = QStringLiteral("超期未还的图书查不出来：数据库被其它程序所占用或是已损坏！");
+        SayFailure(m_ctx, this, QStringLiteral("提示信息："), QStringLiteral("读取超期未还的图书"),
+                   first.failure(), {FailureText{FailureKind::Database, -1, notRead, QMessageBox::Warning}});
         return;
     }
     if (onlyWhenOverdue && first->rowCount() == 0) return;
@@ -439,7 +442,7 @@ void MainWindow::openMemberRecord(const QString& memberNumber) {
         });
 }
 
-void MainWindow::openLogin(const QString& mode) {
+void MainWindow::openLogin(LoginMode mode) {
     if (m_login) {
         if (m_login->mode() == mode) {
             m_login->raise();
@@ -452,12 +455,12 @@ void MainWindow::openLogin(const QString& mode) {
     login->setAttribute(Qt::WA_DeleteOnClose);
     m_login = login;
     connect(login, &LoginWindow::loggedIn, this, &MainWindow::afterLogin);
-    if (mode == QStringLiteral("显示")) {
+    if (mode == LoginMode::FromTray) {
         // Cancelling keeps the program away, which only an icon in the tray can undo.
         connect(login, &LoginWindow::cancelled, this, [this] { showTrayIcon(QStringLiteral("显示")); });
         login->findChild<QWidget*>(QStringLiteral("退出"))->setEnabled(trayAvailable());
     }
-    if (mode == QStringLiteral("重新登录"))
+    if (mode == LoginMode::LogInAgain)
         m_ctx.modals->run(login);
     else
         login->show();
@@ -490,7 +493,7 @@ void MainWindow::GoAway() {
 
 void MainWindow::ShowFromTray() {
     if (m_tray) m_tray->hide();
-    openLogin(QStringLiteral("显示"));
+    openLogin(LoginMode::FromTray);
 }
 
 void MainWindow::ConfirmExit() {

@@ -104,7 +104,7 @@ private:
     void buildStatusBar();
     void placeControls();
     void tick();
-    void openLogin(const QString& mode);
+    void openLogin(LoginMode mode);
     void showTrayIcon(const QString& tooltip);
     bool trayAvailable() const;
     void openHelp();

@@ -140,7 +140,7 @@ int main(int argc, char* argv[]) {
     pause.exec();
     splash.close();
 
-    LoginWindow login(ctx, QString());
+    LoginWindow login(ctx, LoginMode::Startup);
     QObject::connect(&login, &LoginWindow::loggedIn, &mainWindow, &MainWindow::afterLogin);
     if (modals.run(&login) != QDialog::Accepted) return 0;  // 取 消 at start-up ends the program
 

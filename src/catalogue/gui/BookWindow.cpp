@@ -157,11 +157,11 @@ void BookWindow::setUpModifyMode(const QString& bookNumber) {
 bool BookWindow::loadBook(const QString& bookNumber) {
     const RecordLookup book = Catalogue::FindBook(*m_context.db, bookNumber);
     // The window is not on show yet: what went wrong is said over the window that asked for it.
-    if (book.failed()) {
+    if (book.failedWith(LookupCase::QueryFailed)) {
         m_context.messages->warning(parentWidget(), kPromptTitle, kDatabaseTrouble);
         return false;
     }
-    if (book.notFound()) {
+    if (book.failedWith(LookupCase::NotFound)) {
         m_context.messages->information(
             parentWidget(), kPromptTitle,
             QStringLiteral("库里没有编号为［") + bookNumber + QStringLiteral("］的图书！"));
@@ -169,12 +169,12 @@ bool BookWindow::loadBook(const QString& bookNumber) {
     }
     m_bookNumber = bookNumber;
     m_ui->图书编号框->setText(bookNumber);
-    m_ui->备注框->setPlainText(book.record.FieldText(QStringLiteral("bz")));
+    m_ui->备注框->setPlainText(book.value().FieldText(QStringLiteral("bz")));
     // The title comes before its pinyin: the box ends with the stored pinyin, not the initials.
     FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_ui->日期框1, m_ui->图书版本框, m_ui->租金框,
                    m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_ui->组合框1},
-                  book.record);
-    m_storedType = book.record.FieldText(QStringLiteral("lx"));
+                  book.value());
+    m_storedType = book.value().FieldText(QStringLiteral("lx"));
     // Each box shows the beginning of its text.
     for (QLineEdit* box : findChildren<QLineEdit*>()) box->setCursorPosition(0);
     return true;
@@ -241,8 +241,8 @@ void BookWindow::openBookTypes() {
     // A renamed type is renamed in its books too: unless the operator typed another type, the box
     // follows the book's type as it is stored now.
     const RecordLookup book = Catalogue::FindBook(*m_context.db, m_bookNumber);
-    if (!book.found()) return;
-    m_storedType = book.record.FieldText(QStringLiteral("lx"));
+    if (!book.ok()) return;
+    m_storedType = book.value().FieldText(QStringLiteral("lx"));
     m_ui->组合框1->setEditText(m_storedType);
 }
 

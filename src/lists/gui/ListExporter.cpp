@@ -32,14 +32,13 @@ QString ListExporter::ProposedName(ListKind kind, const QDate& today) {
     return CsvExportRunner::ProposedName(ListName(kind), today);
 }
 
-CsvWriter::Outcome ListExporter::run(ListKind kind, const ListSource& source) {
+Result<qint64> ListExporter::run(ListKind kind, const ListSource& source) {
     if (kind == ListKind::None || source.isEmpty()) {
         m_ctx.messages->information(m_parent, u"提示信息："_s, u"请先打开图书、会员或租借列表，再导出。"_s);
-        return CsvWriter::Outcome::Cancelled;
+        return Failure::Of(FailureKind::Refused, CsvWriter::Case::Cancelled, u"no list is open"_s);
     }
-    return m_runner->run(ListName(kind), ListName(kind),
-                         [&](const QString& path, const CsvWriter::Progress& progress, QString* error) {
-                             return ListExport::Write(*m_ctx.db, source, ListColumns::Read(*m_ctx.db, kind),
-                                                      path, progress, error);
-                         });
+    return m_runner->run(
+        ListName(kind), ListName(kind), [&](const QString& path, const CsvWriter::Progress& progress) {
+            return ListExport::Write(*m_ctx.db, source, ListColumns::Read(*m_ctx.db, kind), path, progress);
+        });
 }

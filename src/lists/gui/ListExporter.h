@@ -22,8 +22,9 @@ public:
     ListExporter(AppContext& context, QWidget* parent);
 
     // Exports the list of `kind` read from `source`; says what became of it in a message, except when
-    // the operator cancelled (the file dialog or the progress dialog).
-    CsvWriter::Outcome run(ListKind kind, const ListSource& source);
+    // the operator cancelled (the file dialog or the progress dialog). The rows written; with no list
+    // open, CsvWriter::Case::Cancelled after saying so.
+    Result<qint64> run(ListKind kind, const ListSource& source);
 
     // The progress dialog of the running export (null before and after).
     QProgressDialog* progressDialog() const;

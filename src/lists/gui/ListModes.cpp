@@ -10,6 +10,7 @@
 #include "data/Database.h"
 #include "data/NameSearch.h"
 #include "gui/AppContext.h"
+#include "gui/FailureMessages.h"
 #include "gui/MessageBoxes.h"
 #include "gui/RollUpMenu.h"
 #include "lists/ListColumns.h"
@@ -73,6 +74,7 @@ QDate ListModes::newBookBound() const {
 
 void ListModes::showMode(ListKind kind) {
     m_kind = kind;
+    m_pageFailureShown = false;
     const ListSource source = ListStatements::ModeSource(kind);
     SetUpPaging(source);
     m_list->setColumns(ListColumns::Read(*m_ctx.db, kind));
@@ -144,7 +146,24 @@ void ListModes::recountIfChanged() {
 
 void ListModes::loadFirstPage() {
     m_list->setScrollsItself(false);
-    m_list->showRows(ListPageReader::Read(*m_ctx.db, m_current, 1, rowsPerPage(), m_total));
+    showPage(ListPageReader::Read(*m_ctx.db, m_current, 1, rowsPerPage(), m_total), 1);
+}
+
+void ListModes::showPage(const Result<QVector<ListRow>>& page, qint64 first) {
+    if (page.ok()) {
+        m_pageFailureShown = false;
+        m_list->showRows(page.value());
+        return;
+    }
+    // Rows of another page or list must not pass for these; the list stays there to choose a mode, a
+    // filter or a search again.
+    m_list->showRows({});
+    // A page is read again at every resize and scroll: the failure is said once, until a page is read
+    // or the operator chooses a list again.
+    if (m_pageFailureShown) return;
+    m_pageFailureShown = true;
+    SayFailure(m_ctx, m_list->window(), QStringLiteral("提示信息："),
+               QStringLiteral("读取%1列表（从第 %2 行起）").arg(ListMode()).arg(first), page.failure());
 }
 
 void ListModes::ShowCurrentPage() {
@@ -153,8 +172,8 @@ void ListModes::ShowCurrentPage() {
     m_scrollBar->setPageStep(rowsPerPage());
     recountIfChanged();
     m_list->setScrollsItself(false);
-    m_list->showRows(
-        ListPageReader::Read(*m_ctx.db, m_current, m_scrollBar->value(), rowsPerPage(), m_total));
+    const qint64 first = m_scrollBar->value();
+    showPage(ListPageReader::Read(*m_ctx.db, m_current, first, rowsPerPage(), m_total), first);
 }
 
 void ListModes::ApplyFilter(int box) {
@@ -163,6 +182,7 @@ void ListModes::ApplyFilter(int box) {
     if (source.isEmpty()) return;
     SetUpPaging(source);
     m_current = source;
+    m_pageFailureShown = false;
     loadFirstPage();
 }
 
@@ -183,7 +203,8 @@ void ListModes::Search() {
     // Every matching book, scrolled in the list itself; of members and rentals, the first page.
     const int rows = m_kind == ListKind::Books ? 0 : rowsPerPage();
     m_list->setScrollsItself(true);
-    m_list->showRows(ListPageReader::Read(*m_ctx.db, source, 1, rows));
+    m_pageFailureShown = false;
+    showPage(ListPageReader::Read(*m_ctx.db, source, 1, rows), 1);
 }
 
 void ListModes::OpenListRecord(QTreeWidgetItem* row) {

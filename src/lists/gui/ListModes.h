@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include "data/Failure.h"
 #include "lists/ListKind.h"
+#include "lists/ListPageReader.h"
 #include "lists/ListSource.h"
 
 struct AppContext;
@@ -64,6 +66,9 @@ private:
     void showMode(ListKind kind);
     void SetUpPaging(const ListSource& source);
     void loadFirstPage();
+    // Shows the page read from row `first`, or says why it could not be read (once, see
+    // m_pageFailureShown) and shows no rows.
+    void showPage(const Result<QVector<ListRow>>& page, qint64 first);
     // Counts the rows of m_current again when the database has changed since they were counted.
     void recountIfChanged();
     int rowsPerPage() const;
@@ -84,4 +89,7 @@ private:
     ListSource m_current;
     qint64 m_total = -1;  // rows of m_current, when known
     QString m_totalMark;  // ListPaging::ChangeMark when m_total was counted
+    // A page failed to read and that was said: later pages that fail the same way (a resize, a scroll)
+    // say nothing more until a page is read or a list is chosen again.
+    bool m_pageFailureShown = false;
 };

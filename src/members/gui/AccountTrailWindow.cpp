@@ -83,7 +83,7 @@ void AccountTrailWindow::exportRows() {
     QStringList header;
     for (int c = 0; c < m_ui->明细列表框->columnCount(); ++c)
         header << m_ui->明细列表框->headerItem()->text(c);
-    CsvExportRunner(m_context, this)
+    (void)CsvExportRunner(m_context, this)
         .runRows(QStringLiteral("帐户明细-") + m_memberNumber, QStringLiteral("帐户明细"), header, m_rows);
 }
 

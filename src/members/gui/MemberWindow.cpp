@@ -221,11 +221,11 @@ void MemberWindow::LookUpMember() {
     if (number.isEmpty()) return;
 
     const RecordLookup member = Members::FindMember(*m_context.db, number);
-    if (member.failed()) {
+    if (member.failedWith(LookupCase::QueryFailed)) {
         m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
         return;
     }
-    if (member.notFound()) {
+    if (member.failedWith(LookupCase::NotFound)) {
         m_context.messages->information(
             this, kPromptTitle,
             QStringLiteral("没有编号为［") + number + QStringLiteral("］的会员！请重新填或按下后面的查找！"));
@@ -234,9 +234,9 @@ void MemberWindow::LookUpMember() {
     }
     FillMemberPanel({m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框, m_ui->联系号码框,
                      m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框, m_ui->帐户金额框},
-                    member.record);
+                    member.value());
     // The number as the member's record holds it (letter case), and the note for the member's level.
-    m_ui->会员编号框->setText(member.record.FieldText(QStringLiteral("hyid")));
+    m_ui->会员编号框->setText(member.value().FieldText(QStringLiteral("hyid")));
     ShowMemberLevelNote();
 }
 

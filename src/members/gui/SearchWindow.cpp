@@ -154,16 +154,17 @@ void SearchWindow::search() {
     if (!found.ok()) {
         // Rows of an earlier search must not pass for what this one found.
         list->clear();
-        if (found.status == SearchStatus::TooLong)
+        if (found.failedWith(SearchCase::TooLong))
             m_context.messages->information(this, kPromptTitle, SearchTextTooLongMessage());
         else
             m_context.messages->warning(this, kPromptTitle, kDatabaseTrouble);
         return;
     }
-    FillRecordList(list, found.rows);
-    for (found.rows.MoveFirst(); !found.rows.AtEnd(); found.rows.MoveNext()) {
+    FillRecordList(list, found.value());
+    for (found.value().MoveFirst(); !found.value().AtEnd(); found.value().MoveNext()) {
         CsvWriter::Row row;
-        for (int field = 1; field <= found.rows.fieldCount(); ++field) row << found.rows.ReadField(field);
+        for (int field = 1; field <= found.value().fieldCount(); ++field)
+            row << found.value().ReadField(field);
         m_rows << row;
     }
     // The first row is chosen: from the search box, Tab and Enter pick it.
@@ -180,7 +181,7 @@ void SearchWindow::exportRows() {
     QStringList header{QStringLiteral("记录号")};
     for (int c = 1; c < resultList()->columnCount(); ++c)
         header << resultList()->headerItem()->text(c).remove(QLatin1Char(' '));
-    CsvExportRunner(m_context, this)
+    (void)CsvExportRunner(m_context, this)
         .runRows(searchesBooks() ? QStringLiteral("查找图书") : QStringLiteral("查找会员"),
                  QStringLiteral("查找结果"), header, m_rows);
 }

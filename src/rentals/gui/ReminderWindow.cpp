@@ -175,7 +175,7 @@ void ReminderWindow::exportRows() {
     QStringList header{QStringLiteral("记录号")};
     for (int c = 1; c < m_ui->超级列表框1->columnCount(); ++c)
         header << m_ui->超级列表框1->headerItem()->text(c).remove(QLatin1Char(' '));
-    CsvExportRunner(m_context, this)
+    (void)CsvExportRunner(m_context, this)
         .runRows(QStringLiteral("超期未还"), QStringLiteral("超期未还的图书"), header, m_rows);
 }
 

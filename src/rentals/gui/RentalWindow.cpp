@@ -342,14 +342,14 @@ bool RentalWindow::LookUpRentalMember() {
     }
 
     const RecordLookup member = Members::FindMember(*m_context.db, number);
-    if (member.failed()) {
+    if (member.failedWith(LookupCase::QueryFailed)) {
         // The number stays for another try; nothing of an earlier member may be settled meanwhile.
-        const QString reason = member.error;
+        const Failure failure = member.failure();
         clearMemberPanel();
-        sayLookUpFailed(QStringLiteral("查会员 ") + number, reason);
+        sayLookUpFailed(QStringLiteral("查会员 ") + number, failure);
         return false;
     }
-    if (member.notFound()) {
+    if (member.failedWith(LookupCase::NotFound)) {
         m_context.messages->information(
             this, kPromptTitle,
             QStringLiteral("没有编号为［") + number + QStringLiteral("］的会员！请重新填或按下后面的查找！"));
@@ -361,8 +361,8 @@ bool RentalWindow::LookUpRentalMember() {
     }
     FillMemberPanel({m_ui->登记日期框, m_ui->姓名框, m_ui->姓别组合框, m_ui->姓名拼音框, m_ui->联系号码框,
                      m_ui->有效证件框, m_ui->联系地址框, m_ui->会员类型组合框, m_ui->帐户金额框},
-                    member.record);
-    const QString shown = member.record.FieldText(QStringLiteral("hyid"));
+                    member.value());
+    const QString shown = member.value().FieldText(QStringLiteral("hyid"));
     // The same member again (after a rental, a top-up, a book lent elsewhere): the visit goes on, and
     // the rows ticked so far stay ticked as long as they are in the state they were ticked in.
     const QHash<qint64, QString> ticked =
@@ -454,12 +454,12 @@ bool RentalWindow::lookUpBookForRenting(bool quietWhenOut) {
     if (number.isEmpty()) return false;
 
     const RecordLookup lookup = Catalogue::FindBook(*m_context.db, number);
-    if (lookup.failed()) {
-        bookLookUpFailed(number, lookup.error);
+    if (lookup.failedWith(LookupCase::QueryFailed)) {
+        bookLookUpFailed(number, lookup.failure());
         return false;
     }
-    const ResultSet& book = lookup.record;
-    if (lookup.found() && book.FieldText(QStringLiteral("cjh")) == Words::Lent) {
+    const ResultSet book = lookup.ok() ? lookup.value() : ResultSet();
+    if (lookup.ok() && book.FieldText(QStringLiteral("cjh")) == Words::Lent) {
         ClearRentalBookPanel();
         if (quietWhenOut) {
             // Perhaps a book brought back, to be ticked on Enter: its number stays, no terms are shown.
@@ -471,7 +471,7 @@ bool RentalWindow::lookUpBookForRenting(bool quietWhenOut) {
         m_ui->图书编号框->setFocus();
         return false;
     }
-    if (lookup.notFound()) {
+    if (lookup.failedWith(LookupCase::NotFound)) {
         m_context.messages->information(this, kPromptTitle,
                                         QStringLiteral("库里没有编号为［") + number +
                                             QStringLiteral("］的图书！请重新填或按下后面的查找！"));
@@ -489,18 +489,16 @@ bool RentalWindow::lookUpBookForRenting(bool quietWhenOut) {
     return true;
 }
 
-void RentalWindow::bookLookUpFailed(const QString& number, const QString& reason) {
+void RentalWindow::bookLookUpFailed(const QString& number, const Failure& failure) {
     // The number stays for another try; the terms of a book shown earlier must not be lent with it.
     ClearRentalBookPanel();
     m_ui->图书编号框->setText(number);
     m_ui->日租金框->clear();
-    sayLookUpFailed(QStringLiteral("查图书 ") + number, reason);
+    sayLookUpFailed(QStringLiteral("查图书 ") + number, failure);
 }
 
-void RentalWindow::sayLookUpFailed(const QString& doing, const QString& reason) {
-    // Nothing has run since the look-up's statement failed: the database still tells its kind.
-    SayFailure(m_context, this, kPromptTitle, doing, Failure{m_context.db->lastFailureKind(), 0, reason, {}},
-               DatabaseTroubleTexts());
+void RentalWindow::sayLookUpFailed(const QString& doing, const Failure& failure) {
+    SayFailure(m_context, this, kPromptTitle, doing, failure, DatabaseTroubleTexts());
 }
 
 RentalWindow::BookScan RentalWindow::scanBook() {
@@ -510,11 +508,11 @@ RentalWindow::BookScan RentalWindow::scanBook() {
     if (number.isEmpty()) return BookScan::Refused;
 
     const RecordLookup rental = RentalCounter::FindOpenRental(*m_context.db, number);
-    if (rental.failed()) {
-        bookLookUpFailed(number, rental.error);
+    if (rental.failedWith(LookupCase::QueryFailed)) {
+        bookLookUpFailed(number, rental.failure());
         return BookScan::Refused;
     }
-    if (rental.found()) return takeBack(rental.record);
+    if (rental.ok()) return takeBack(rental.value());
     if (owedOnList(number)) {
         // Back on the shelf already; what is left is the rent, which is settled by ticking its row.
         m_context.messages->information(
@@ -534,7 +532,7 @@ RentalWindow::BookScan RentalWindow::takeBack(const ResultSet& rental) {
     if (!m_shownMember.isEmpty() && m_shownMember.compare(member, Qt::CaseInsensitive) != 0) {
         // Showing that member instead would drop this member's visit: the ticks and the lending.
         const RecordLookup holder = Members::FindMember(*m_context.db, member);
-        const QString name = holder.found() ? holder.record.FieldText(QStringLiteral("hyxm")) : QString();
+        const QString name = holder.ok() ? holder.value().FieldText(QStringLiteral("hyxm")) : QString();
         m_context.messages->information(this, kPromptTitle,
                                         QStringLiteral("此书借给了［") + member + QStringLiteral("］号会员") +
                                             name +
@@ -840,11 +838,11 @@ void RentalWindow::printSlip(const Receipt& receipt, const QString& what) {
     else
         slip.lines = ReceiptLines(receipt, SlipColumns(slip.paper));
     slip.name = QStringLiteral("小票-") + receipt.when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const SlipPrinter::Outcome printed = m_context.slips->print(this, slip);
-    if (printed.result == SlipPrinter::Result::Failed)
+    const Result<> printed = m_context.slips->print(this, slip);
+    if (printed.failedWith(SlipPrinter::Case::NotPrinted))
         m_context.messages->warning(this, kPromptTitle,
                                     what + QStringLiteral("已经办好了，但是小票没有打印出来：") +
-                                        printed.error +
+                                        printed.failure().values.value(0).toString() +
                                         QStringLiteral("！检查好打印机以后可以按 Ctrl+P 重印。"));
 }
 

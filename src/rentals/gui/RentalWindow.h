@@ -103,9 +103,9 @@ private:
     // panel but keeping the number (leaving the box, or looking the member up again).
     bool lookUpBookForRenting(bool quietWhenOut);
     // A book look-up that could not run: says so, empties the panel and keeps the number.
-    void bookLookUpFailed(const QString& number, const QString& reason);
+    void bookLookUpFailed(const QString& number, const Failure& failure);
     // Says a look-up that could not run, with the kind of failure of the database's last statement.
-    void sayLookUpFailed(const QString& doing, const QString& reason);
+    void sayLookUpFailed(const QString& doing, const Failure& failure);
     // Ticks the row of this rental; false when the list has no such row.
     bool tickRental(qint64 rentalId);
     // The rows ticked, by rental id, with the return state they were ticked in.
