@@ -315,9 +315,11 @@ Result<SheetTable> ReadWorksheet(const Workbook& book, const SheetEntry& sheet, 
             const QString reference = Attribute(xml, "r"_L1);
             int referenceRow = 0;
             if (reference.isEmpty())
-                ++column;
-            else if (!ParseReference(reference, &column, &referenceRow) || column >= kMaxColumn)
-                return damaged(u"a cell at \"%1\""_s.arg(reference));
+                ++column;  // the one after the cell before
+            else if (!ParseReference(reference, &column, &referenceRow))
+                column = kMaxColumn;
+            if (column >= kMaxColumn)
+                return damaged(u"a cell at \"%1\" in row %2"_s.arg(reference).arg(rowNumber));
             const CellSource source = ReadCell(xml);
             Result<SheetCell> cell = builder.cell(source);
             if (!cell) return cell.failure();
