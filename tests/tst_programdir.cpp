@@ -53,6 +53,8 @@ private Q_SLOTS:
     void listBackgroundFromExecutableFolder();
     void unusableFoldersAreRefused_data();
     void unusableFoldersAreRefused();
+    void readOnlyShopStaysWhereItIs_data();
+    void readOnlyShopStaysWhereItIs();
     void readOnlyFolderIsNotWritable();
     void arguments_data();
     void arguments();
@@ -215,6 +217,41 @@ void TestProgramDir::unusableFoldersAreRefused() {
     // Refusing --program-dir never falls back to another folder.
     QVERIFY(!QFileInfo::exists(m_root->filePath(u"home"_s)));
     QCOMPARE(Entries(m_buildBin), (QStringList{u"1.jpg"_s, u"qinglan"_s}));
+}
+
+void TestProgramDir::readOnlyShopStaysWhereItIs_data() {
+    QTest::addColumn<QString>("requested");  // relative to the temporary root; empty: none
+    QTest::addColumn<bool>("holdsShop");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("程序文件夹只读、有数据库：原地只读打开") << QString() << true << u"build/bin"_s << true;
+    QTest::newRow("程序文件夹只读、没有数据库：用户的数据文件夹")
+        << QString() << false << u"home/.local/share/qinglan"_s << false;
+    QTest::newRow("--program-dir 只读、有数据库：原地只读打开")
+        << u"build/bin"_s << true << u"build/bin"_s << true;
+}
+
+void TestProgramDir::readOnlyShopStaysWhereItIs() {
+    // A locked USB stick or a folder of another user: the shop in it must not look lost.
+    QFETCH(QString, requested);
+    QFETCH(bool, holdsShop);
+    QFETCH(QString, expected);
+    QFETCH(bool, readOnly);
+    if (holdsShop) WriteFile(m_buildBin + u"/zsx.db"_s, "the shop");
+    ProgramDir::Places p = places();
+    if (!requested.isEmpty()) p.requested = m_root->filePath(requested);
+    const QString locked = m_buildBin;
+    p.writable = [locked](const QString& dir) {
+        return QDir::cleanPath(dir) != locked && ProgramDir::IsWritable(dir);
+    };
+    const QStringList before = Entries(m_buildBin);
+
+    const ProgramDir::Choice choice = ProgramDir::Choose(p);
+    QVERIFY2(choice.error.isEmpty(), qPrintable(choice.error));
+    QCOMPARE(choice.dir, m_root->filePath(expected));
+    QCOMPARE(choice.readOnly, readOnly);
+    QCOMPARE(Entries(m_buildBin), before);  // nothing made in the locked folder
+    if (readOnly) QVERIFY(!QFileInfo::exists(m_user));
 }
 
 void TestProgramDir::readOnlyFolderIsNotWritable() {

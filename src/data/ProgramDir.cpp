@@ -26,8 +26,13 @@ bool MakeShopFolder(const QString& dir) {
 }
 
 // Creates the folder (and its parents) and checks that files can be made in it.
-bool Ready(const QString& dir) {
-    return !dir.isEmpty() && MakeShopFolder(dir) && ProgramDir::IsWritable(dir);
+bool Ready(const QString& dir, const ProgramDir::Places& places) {
+    return !dir.isEmpty() && MakeShopFolder(dir) &&
+           (places.writable ? places.writable(dir) : ProgramDir::IsWritable(dir));
+}
+
+bool HoldsShop(const QString& dir) {
+    return !dir.isEmpty() && QFileInfo(ShopFiles::DatabasePath(dir)).isFile();
 }
 
 void CopyListBackground(const ProgramDir::Places& places, const QString& dir) {
@@ -60,9 +65,19 @@ bool ProgramDir::IsWritable(const QString& dir) {
 
 ProgramDir::Choice ProgramDir::Choose(const Places& places) {
     Choice choice;
+    const auto writable = [&places](const QString& dir) {
+        return places.writable ? places.writable(dir) : IsWritable(dir);
+    };
+    const auto readOnlyShop = [&](const QString& dir) {
+        if (!HoldsShop(dir) || writable(dir)) return false;
+        choice.dir = dir;
+        choice.readOnly = true;
+        return true;
+    };
     if (!places.requested.isEmpty()) {
         const QString dir = QDir::cleanPath(QDir(places.requested).absolutePath());
-        if (!Ready(dir)) {
+        if (readOnlyShop(dir)) return choice;
+        if (!Ready(dir, places)) {
             choice.error = QStringLiteral(
                                "程序目录 %1 无法写入：不能在那里建立文件夹或文件。\n"
                                "请换一个文件夹，或检查这个文件夹的权限。")
@@ -70,9 +85,11 @@ ProgramDir::Choice ProgramDir::Choose(const Places& places) {
             return choice;
         }
         choice.dir = dir;
-    } else if (!IsInstallation(places) && IsWritable(places.executableDir)) {
+    } else if (!IsInstallation(places) && writable(places.executableDir)) {
         choice.dir = places.executableDir;
-    } else if (Ready(places.userDataDir)) {
+    } else if (!IsInstallation(places) && readOnlyShop(places.executableDir)) {
+        return choice;
+    } else if (Ready(places.userDataDir, places)) {
         choice.dir = places.userDataDir;
     } else {
         choice.error = QStringLiteral(

@@ -42,7 +42,7 @@ QVector<FailureText> CsvExportRunner::FailureTexts() {
 }
 
 CsvExportRunner::CsvExportRunner(AppContext& context, QWidget* parent)
-    : QObject(parent), m_ctx(context), m_parent(parent) {}
+    : QObject(parent), m_context(context), m_parent(parent) {}
 
 QString CsvExportRunner::ProposedName(const QString& listName, const QDate& today) {
     return listName + u'-' + today.toString(Qt::ISODate) + u".csv"_s;
@@ -51,8 +51,9 @@ QString CsvExportRunner::ProposedName(const QString& listName, const QDate& toda
 Result<qint64> CsvExportRunner::run(const QString& listName, const QString& what, const Writer& write) {
     QString startDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (startDir.isEmpty()) startDir = QDir::homePath();
-    const QDate today = m_ctx.clock ? m_ctx.clock->today() : QDate::currentDate();
-    const QString path = m_ctx.fileDialogs->exportFileName(m_parent, startDir, ProposedName(listName, today));
+    const QDate today = m_context.clock ? m_context.clock->today() : QDate::currentDate();
+    const QString path =
+        m_context.fileDialogs->exportFileName(m_parent, startDir, ProposedName(listName, today));
     if (path.isEmpty()) return Cancelled(u"no file was chosen"_s);
 
     QProgressDialog progress(u"正在导出%1……"_s.arg(what), u"取消"_s, 0, 0, m_parent);
@@ -76,11 +77,11 @@ Result<qint64> CsvExportRunner::run(const QString& listName, const QString& what
     progress.close();
 
     if (written.ok()) {
-        m_ctx.messages->information(
+        m_context.messages->information(
             m_parent, kTitle,
             u"已导出 %1 行到 %2。"_s.arg(written.value()).arg(QDir::toNativeSeparators(path)));
     } else if (!written.failedWith(CsvWriter::Case::Cancelled)) {
-        SayFailure(m_ctx, m_parent, kTitle, u"导出%1到 %2"_s.arg(what, path), written.failure(),
+        SayFailure(m_context, m_parent, kTitle, u"导出%1到 %2"_s.arg(what, path), written.failure(),
                    FailureTexts());
     }
     return written;
@@ -89,7 +90,7 @@ Result<qint64> CsvExportRunner::run(const QString& listName, const QString& what
 Result<qint64> CsvExportRunner::runRows(const QString& listName, const QString& what,
                                         const QStringList& header, const QVector<CsvWriter::Row>& rows) {
     if (rows.isEmpty()) {
-        m_ctx.messages->information(m_parent, kTitle, u"没有可导出的%1。"_s.arg(what));
+        m_context.messages->information(m_parent, kTitle, u"没有可导出的%1。"_s.arg(what));
         return Cancelled(u"no rows to export"_s);
     }
     return run(listName, what, [&](const QString& path, const CsvWriter::Progress& progress) {

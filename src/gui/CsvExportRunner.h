@@ -55,7 +55,7 @@ Q_SIGNALS:
     void progressed(qint64 done, qint64 total);
 
 private:
-    AppContext& m_ctx;
+    AppContext& m_context;
     QWidget* m_parent;
     QProgressDialog* m_progress = nullptr;
 };

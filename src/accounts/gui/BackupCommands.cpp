@@ -185,7 +185,7 @@ Result<QString> checkKeepAndRestore(AppContext& ctx, const QString& archive, Pro
 
 void BackupCommands::backupFromMenu(QWidget* parent) {
     const QScopedValueRollback busy(m_busy, true);
-    AppContext& ctx = m_ctx;
+    AppContext& ctx = m_context;
     const bool damageSeen = ctx.db->damageSeen();
     ctx.db->CloseDatabase();
     // A cancelled dialog leaves no name to propose next time.
@@ -216,7 +216,7 @@ void BackupCommands::backupFromMenu(QWidget* parent) {
 
 bool BackupCommands::restoreFromMenu(QWidget* parent) {
     const QScopedValueRollback busy(m_busy, true);
-    AppContext& ctx = m_ctx;
+    AppContext& ctx = m_context;
     ctx.db->CloseDatabase();
     // A cancelled dialog leaves no name to propose next time.
     m_fileName = ctx.fileDialogs->openFileName(parent, ctx.backupDir(), m_fileName);
@@ -251,13 +251,13 @@ bool BackupCommands::restoreFromMenu(QWidget* parent) {
 
 bool BackupCommands::offerRestore(QWidget* parent) {
     const QScopedValueRollback busy(m_busy, true);
-    if (RestoreAtStartup(m_ctx, parent, &m_check)) return true;
-    reopenDatabase(m_ctx);
+    if (RestoreAtStartup(m_context, parent, &m_check)) return true;
+    reopenDatabase(m_context);
     return false;
 }
 
 void BackupCommands::backupAtExit(QWidget* parent) {
-    AutomaticBackupAtExit(m_ctx, &m_check, parent);
+    AutomaticBackupAtExit(m_context, &m_check, parent);
 }
 
 void AutomaticBackupAtExit(AppContext& ctx, IntegrityCheck* check, QWidget* parent) {

@@ -28,7 +28,7 @@ inline constexpr char kDamagedNotBackedUp[] =
 // before the database is opened again.
 class BackupCommands {
 public:
-    explicit BackupCommands(AppContext& ctx) : m_ctx(ctx) {}
+    explicit BackupCommands(AppContext& ctx) : m_context(ctx) {}
 
     // 数据备份(&R): asks where to save, writes the backup, tells whether it worked.
     void backupFromMenu(QWidget* parent);
@@ -52,7 +52,7 @@ public:
     bool busy() const { return m_busy; }
 
 private:
-    AppContext& m_ctx;
+    AppContext& m_context;
     QString m_fileName;
     bool m_busy = false;
     IntegrityCheck m_check;

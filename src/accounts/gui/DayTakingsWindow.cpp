@@ -55,7 +55,7 @@ QTableWidgetItem* Cell(const QString& text) {
 }  // namespace
 
 DayTakingsWindow::DayTakingsWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_ui(std::make_unique<Ui::DayTakingsWindow>()) {
+    : QDialog(parent), m_context(ctx), m_ui(std::make_unique<Ui::DayTakingsWindow>()) {
     m_ui->setupUi(this);
     QTableWidget* table = m_ui->结算表;
     table->setRowCount(kTakingsFigureCount + 1);
@@ -71,7 +71,7 @@ DayTakingsWindow::DayTakingsWindow(AppContext& ctx, QWidget* parent)
     connect(m_ui->打印按钮, &QPushButton::clicked, this, &DayTakingsWindow::printTakings);
     connect(m_ui->关闭按钮, &QPushButton::clicked, this, &QDialog::accept);
 
-    const QDate today = m_ctx.clock->today();
+    const QDate today = m_context.clock->today();
     m_ui->日期框->setDate(today);
     // setDate() of the date the box already holds emits nothing.
     if (m_takings.day != today) showDay(today);
@@ -91,7 +91,7 @@ QString DayTakingsWindow::ListName(const QDate& day) {
 }
 
 void DayTakingsWindow::showDay(const QDate& day) {
-    const Result<DayTakings> read = ReadDayTakings(*m_ctx.db, day);
+    const Result<DayTakings> read = ReadDayTakings(*m_context.db, day);
     m_readFailure.reset();
     m_takings = DayTakings();
     m_takings.day = day;
@@ -100,7 +100,7 @@ void DayTakingsWindow::showDay(const QDate& day) {
     } else {
         m_readFailure = read.failure();
         // While the window opens it is not on show: the message goes over the window that opened it.
-        SayFailure(m_ctx, isVisible() ? this : parentWidget(), kTitle,
+        SayFailure(m_context, isVisible() ? this : parentWidget(), kTitle,
                    QStringLiteral("读取 %1 的当日结算").arg(day.toString(Qt::ISODate)), read.failure());
     }
     const QVector<const TakingsColumn*> columns = ShownColumns(m_takings);
@@ -144,7 +144,7 @@ void DayTakingsWindow::keepRoomForTheNote() {
 void DayTakingsWindow::exportTakings() {
     if (m_readFailure) {
         // Nor are they exported as zeros.
-        SayFailure(m_ctx, this, kTitle, QStringLiteral("导出当日结算"), *m_readFailure,
+        SayFailure(m_context, this, kTitle, QStringLiteral("导出当日结算"), *m_readFailure,
                    EveryKind(QStringLiteral("导出失败，文件没有写入：") + kNotRead));
         return;
     }
@@ -159,7 +159,7 @@ void DayTakingsWindow::exportTakings() {
         }
         rows.append({m_takings.day, name, kTill, QVariant(), column->till()});
     }
-    (void)CsvExportRunner(m_ctx, this)
+    (void)CsvExportRunner(m_context, this)
         .runRows(ListName(m_takings.day), QStringLiteral("当日结算"),
                  {QStringLiteral("日期"), QStringLiteral("操作员"), QStringLiteral("项目"),
                   QStringLiteral("笔数"), QStringLiteral("金额")},
@@ -170,22 +170,23 @@ void DayTakingsWindow::printTakings() {
     const QString failed = QStringLiteral("当日结算没有打印出来：");
     if (m_readFailure) {
         // Figures that could not be read are not printed as zeros.
-        SayFailure(m_ctx, this, kTitle, QStringLiteral("打印当日结算"), *m_readFailure,
+        SayFailure(m_context, this, kTitle, QStringLiteral("打印当日结算"), *m_readFailure,
                    EveryKind(failed + kNotRead + QStringLiteral("！")));
         return;
     }
     // On the paper the counter's slips go on: a roll or an A4 sheet.
-    const DayTakingsPrintHead head{ShopName(*m_ctx.settings), m_ctx.clock->now(), m_ctx.currentOperator};
+    const DayTakingsPrintHead head{ShopName(*m_context.settings), m_context.clock->now(),
+                                   m_context.currentOperator};
     Slip slip;
-    slip.paper = SlipPaperFromText(m_ctx.settings->ReadSetting(SettingKeys::SlipWidth));
+    slip.paper = SlipPaperFromText(m_context.settings->ReadSetting(SettingKeys::SlipWidth));
     if (slip.paper == SlipPaper::A4)
         slip.html = DayTakingsHtml(m_takings, head);
     else
         slip.lines = DayTakingsLines(m_takings, head, SlipColumns(slip.paper));
     slip.name = QStringLiteral("当日结算-") + m_takings.day.toString(Qt::ISODate);
-    const Result<> printed = m_ctx.slips->print(this, slip);
+    const Result<> printed = m_context.slips->print(this, slip);
     if (printed.failedWith(SlipPrinter::Case::NotPrinted))
-        SayFailure(m_ctx, this, kTitle, QStringLiteral("打印当日结算"), printed.failure(),
+        SayFailure(m_context, this, kTitle, QStringLiteral("打印当日结算"), printed.failure(),
                    {FailureText::For(FailureKind::Refused, SlipPrinter::Case::NotPrinted,
                                      failed + QStringLiteral("%1！"))});
 }

@@ -41,7 +41,7 @@ private:
     void exportTakings();
     void printTakings();
 
-    AppContext& m_ctx;
+    AppContext& m_context;
     const std::unique_ptr<Ui::DayTakingsWindow> m_ui;
     DayTakings m_takings;
     std::optional<Failure> m_readFailure;

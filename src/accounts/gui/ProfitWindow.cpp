@@ -33,7 +33,7 @@ const QColor kPartColours[] = {QColor(128, 128, 255), QColor(0, 255, 0), QColor(
 }  // namespace
 
 ProfitWindow::ProfitWindow(AppContext& ctx, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_ui(std::make_unique<Ui::ProfitWindow>()) {
+    : QDialog(parent), m_context(ctx), m_ui(std::make_unique<Ui::ProfitWindow>()) {
     m_ui->setupUi(this);
 
     QTreeWidget* table = m_ui->超级列表框;
@@ -109,7 +109,7 @@ ProfitWindow::ProfitWindow(AppContext& ctx, QWidget* parent)
 
     connect(m_ui->确定, &QPushButton::clicked, this, &QDialog::accept);
 
-    showFigures(ReadProfitFigures(*m_ctx.db));
+    showFigures(ReadProfitFigures(*m_context.db));
     showSettlements();
 
     // The five rows show whole, without scrolling.
@@ -186,12 +186,12 @@ void ProfitWindow::showPieNote(const double (&parts)[4]) {
 }
 
 void ProfitWindow::showSettlements() {
-    const Result<QVector<AccountSettlementRecord>> read = ListAccountSettlements(*m_ctx.db);
+    const Result<QVector<AccountSettlementRecord>> read = ListAccountSettlements(*m_context.db);
     if (!read.ok()) {
         // No total of settlements that could not be read; the window is not on show yet.
         m_ui->清算合计->clear();
-        SayFailure(m_ctx, parentWidget(), QStringLiteral("提示信息："), QStringLiteral("读取帐簿清算记录"),
-                   read.failure());
+        SayFailure(m_context, parentWidget(), QStringLiteral("提示信息："),
+                   QStringLiteral("读取帐簿清算记录"), read.failure());
         return;
     }
     const QVector<AccountSettlementRecord>& settlements = read.value();

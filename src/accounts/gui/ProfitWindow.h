@@ -33,7 +33,7 @@ private:
     void showPieNote(const double (&parts)[4]);
     void showSettlements();
 
-    AppContext& m_ctx;
+    AppContext& m_context;
     const std::unique_ptr<Ui::ProfitWindow> m_ui;
     QChartView* m_chartView = nullptr;
     QPieSeries* m_series = nullptr;

@@ -31,7 +31,24 @@ QString PaymentHint(const QString& level) {
 SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::SettingsWindow>()) {
     m_ui->setupUi(this);
-    m_ui->状态条1->addWidget(m_ui->状态条1部分0, 1);
+    // The numbered controls by what they are.
+    m_autoBackupBox = m_ui->选择框1;
+    m_oldBookBillingBox = m_ui->选择框2;
+    m_printSlipsBox = m_ui->选择框3;
+    m_juniorPaymentBox = m_ui->组合框1;
+    m_middlePaymentBox = m_ui->组合框2;
+    m_seniorPaymentBox = m_ui->组合框3;
+    m_vipPaymentBox = m_ui->组合框4;
+    m_juniorDiscountBox = m_ui->折扣1;
+    m_middleDiscountBox = m_ui->折扣2;
+    m_seniorDiscountBox = m_ui->折扣3;
+    m_juniorDepositBox = m_ui->押金1;
+    m_middleDepositBox = m_ui->押金2;
+    m_seniorDepositBox = m_ui->押金3;
+    m_pages = m_ui->高级选择夹1;
+    m_hintPart = m_ui->状态条1部分0;
+    m_statusBar = m_ui->状态条1;
+    m_statusBar->addWidget(m_hintPart, 1);
     // The window's height is that of its client area: the frame the style draws comes on top.
     resize(kWidth, kClientHeight);
 
@@ -46,9 +63,9 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
         {m_ui->旧书计费本数, QStringLiteral("在此设置旧书多少本以上（包括多少本）将按后面的天数计费！")},
         {m_ui->旧书计费天数, QStringLiteral("在此设置旧书多少天计一次费（如果为1则每天都计费）")},
     };
-    QLineEdit* discounts[] = {m_ui->折扣1, m_ui->折扣2, m_ui->折扣3};
-    QLineEdit* deposits[] = {m_ui->押金1, m_ui->押金2, m_ui->押金3};
-    QComboBox* payments[] = {m_ui->组合框1, m_ui->组合框2, m_ui->组合框3};
+    QLineEdit* discounts[] = {m_juniorDiscountBox, m_middleDiscountBox, m_seniorDiscountBox};
+    QLineEdit* deposits[] = {m_juniorDepositBox, m_middleDepositBox, m_seniorDepositBox};
+    QComboBox* payments[] = {m_juniorPaymentBox, m_middlePaymentBox, m_seniorPaymentBox};
     for (int i = 0; i < 3; ++i) {
         m_focusHints.insert(discounts[i], QStringLiteral("设置【") + levels[i] +
                                               QStringLiteral("】的折扣率，请用‘0.X’表示！"));
@@ -56,12 +73,13 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
                             QStringLiteral("设置【") + levels[i] + QStringLiteral("】借一本书所需的押金！"));
         m_hoverHints.insert(payments[i], PaymentHint(levels[i]));
     }
-    m_hoverHints.insert(m_ui->组合框4, PaymentHint(QStringLiteral("VIP会员")));
-    m_hoverHints.insert(m_ui->选择框1, QStringLiteral("选中它，每次关闭软件前都将自动为您备份数据！"));
-    m_hoverHints.insert(m_ui->选择框2, QStringLiteral("根据当天所借旧书本数自动计费！"));
+    m_hoverHints.insert(m_vipPaymentBox, PaymentHint(QStringLiteral("VIP会员")));
+    m_hoverHints.insert(m_autoBackupBox, QStringLiteral("选中它，每次关闭软件前都将自动为您备份数据！"));
+    m_hoverHints.insert(m_oldBookBillingBox, QStringLiteral("根据当天所借旧书本数自动计费！"));
     m_focusHints.insert(m_ui->店名框, QStringLiteral("印在小票最上面的店名，不填就是“青岚阁书店”！"));
     m_focusHints.insert(m_ui->纸宽组合框, QStringLiteral("小票打印机的纸宽，用普通打印机就选 A4 纸！"));
-    m_hoverHints.insert(m_ui->选择框3, QStringLiteral("不选它也可以在租借窗口按 Ctrl+P 打印最近一张小票！"));
+    m_hoverHints.insert(m_printSlipsBox,
+                        QStringLiteral("不选它也可以在租借窗口按 Ctrl+P 打印最近一张小票！"));
     for (QObject* control : m_focusHints.keys()) control->installEventFilter(this);
     for (QObject* control : m_hoverHints.keys()) control->installEventFilter(this);
 
@@ -82,7 +100,7 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
                                                                              : nullptr;
     if (hints) {
         const auto hint = hints->constFind(watched);
-        if (hint != hints->constEnd()) m_ui->状态条1部分0->setText(*hint);
+        if (hint != hints->constEnd()) m_hintPart->setText(*hint);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -97,12 +115,12 @@ void SettingsWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 QString SettingsWindow::formState() const {
-    return FormState({m_ui->界面组合框,   m_ui->选择框1,      m_ui->新旧书框,     m_ui->提醒时间框,
-                      m_ui->选择框2,      m_ui->新书计费本数, m_ui->新书计费天数, m_ui->旧书计费本数,
-                      m_ui->旧书计费天数, m_ui->折扣1,        m_ui->押金1,        m_ui->组合框1,
-                      m_ui->折扣2,        m_ui->押金2,        m_ui->组合框2,      m_ui->折扣3,
-                      m_ui->押金3,        m_ui->组合框3,      m_ui->VIP租金,      m_ui->组合框4,
-                      m_ui->店名框,       m_ui->纸宽组合框,   m_ui->选择框3});
+    return FormState({m_ui->界面组合框,    m_autoBackupBox,     m_ui->新旧书框,     m_ui->提醒时间框,
+                      m_oldBookBillingBox, m_ui->新书计费本数,  m_ui->新书计费天数, m_ui->旧书计费本数,
+                      m_ui->旧书计费天数,  m_juniorDiscountBox, m_juniorDepositBox, m_juniorPaymentBox,
+                      m_middleDiscountBox, m_middleDepositBox,  m_middlePaymentBox, m_seniorDiscountBox,
+                      m_seniorDepositBox,  m_seniorPaymentBox,  m_ui->VIP租金,      m_vipPaymentBox,
+                      m_ui->店名框,        m_ui->纸宽组合框,    m_printSlipsBox});
 }
 
 QLineEdit* SettingsWindow::box(ShopRuleField field) const {
@@ -120,17 +138,17 @@ QLineEdit* SettingsWindow::box(ShopRuleField field) const {
         case ShopRuleField::OldBookPeriod:
             return m_ui->旧书计费天数;
         case ShopRuleField::Discount1:
-            return m_ui->折扣1;
+            return m_juniorDiscountBox;
         case ShopRuleField::Deposit1:
-            return m_ui->押金1;
+            return m_juniorDepositBox;
         case ShopRuleField::Discount2:
-            return m_ui->折扣2;
+            return m_middleDiscountBox;
         case ShopRuleField::Deposit2:
-            return m_ui->押金2;
+            return m_middleDepositBox;
         case ShopRuleField::Discount3:
-            return m_ui->折扣3;
+            return m_seniorDiscountBox;
         case ShopRuleField::Deposit3:
-            return m_ui->押金3;
+            return m_seniorDepositBox;
         case ShopRuleField::VipRent:
             break;
     }
@@ -143,25 +161,25 @@ void SettingsWindow::showRules(const ShopRules& rules) {
         list->setCurrentIndex(index >= 0 && index < list->count() ? int(index) : -1);
     };
     select(m_ui->界面组合框, rules.style);
-    m_ui->选择框1->setChecked(rules.autoBackup);
+    m_autoBackupBox->setChecked(rules.autoBackup);
     m_ui->新旧书框->setText(rules.newBookDays);
     m_ui->提醒时间框->setText(rules.reminderDays);
-    m_ui->选择框2->setChecked(rules.automaticBilling);
+    m_oldBookBillingBox->setChecked(rules.automaticBilling);
     m_ui->新书计费本数->setText(rules.newBookCount);
     m_ui->旧书计费本数->setText(rules.oldBookCount);
     m_ui->新书计费天数->setText(rules.newBookPeriod);
     m_ui->旧书计费天数->setText(rules.oldBookPeriod);
-    m_ui->折扣1->setText(rules.levels[0].discount);
-    m_ui->折扣2->setText(rules.levels[1].discount);
-    m_ui->折扣3->setText(rules.levels[2].discount);
+    m_juniorDiscountBox->setText(rules.levels[0].discount);
+    m_middleDiscountBox->setText(rules.levels[1].discount);
+    m_seniorDiscountBox->setText(rules.levels[2].discount);
     m_ui->VIP租金->setText(rules.levels[3].discount);
-    m_ui->押金1->setText(rules.levels[0].deposit);
-    m_ui->押金2->setText(rules.levels[1].deposit);
-    m_ui->押金3->setText(rules.levels[2].deposit);
-    QComboBox* payments[] = {m_ui->组合框1, m_ui->组合框2, m_ui->组合框3, m_ui->组合框4};
+    m_juniorDepositBox->setText(rules.levels[0].deposit);
+    m_middleDepositBox->setText(rules.levels[1].deposit);
+    m_seniorDepositBox->setText(rules.levels[2].deposit);
+    QComboBox* payments[] = {m_juniorPaymentBox, m_middlePaymentBox, m_seniorPaymentBox, m_vipPaymentBox};
     for (int i = 0; i < 4; ++i) select(payments[i], rules.levels[i].payment);
     m_ui->店名框->setText(rules.shopName);
-    m_ui->选择框3->setChecked(rules.printSlips);
+    m_printSlipsBox->setChecked(rules.printSlips);
     // The list's order is the papers': 58 mm, 80 mm, A4.
     m_ui->纸宽组合框->setCurrentIndex(int(SlipPaperFromText(rules.slipWidth)));
 }
@@ -169,24 +187,26 @@ void SettingsWindow::showRules(const ShopRules& rules) {
 ShopRules SettingsWindow::rulesFromForm() const {
     ShopRules rules;
     rules.style = m_ui->界面组合框->currentIndex();
-    rules.autoBackup = m_ui->选择框1->isChecked();
+    rules.autoBackup = m_autoBackupBox->isChecked();
     rules.newBookDays = m_ui->新旧书框->text();
     rules.reminderDays = m_ui->提醒时间框->text();
-    rules.automaticBilling = m_ui->选择框2->isChecked();
+    rules.automaticBilling = m_oldBookBillingBox->isChecked();
     rules.newBookCount = m_ui->新书计费本数->text();
     rules.newBookPeriod = m_ui->新书计费天数->text();
     rules.oldBookCount = m_ui->旧书计费本数->text();
     rules.oldBookPeriod = m_ui->旧书计费天数->text();
-    const QLineEdit* discounts[] = {m_ui->折扣1, m_ui->折扣2, m_ui->折扣3, m_ui->VIP租金};
-    const QLineEdit* deposits[] = {m_ui->押金1, m_ui->押金2, m_ui->押金3};
-    const QComboBox* payments[] = {m_ui->组合框1, m_ui->组合框2, m_ui->组合框3, m_ui->组合框4};
+    const QLineEdit* discounts[] = {m_juniorDiscountBox, m_middleDiscountBox, m_seniorDiscountBox,
+                                    m_ui->VIP租金};
+    const QLineEdit* deposits[] = {m_juniorDepositBox, m_middleDepositBox, m_seniorDepositBox};
+    const QComboBox* payments[] = {m_juniorPaymentBox, m_middlePaymentBox, m_seniorPaymentBox,
+                                   m_vipPaymentBox};
     for (int i = 0; i < 4; ++i) {
         rules.levels[i].discount = discounts[i]->text();
         if (i < 3) rules.levels[i].deposit = deposits[i]->text();
         rules.levels[i].payment = payments[i]->currentIndex();
     }
     rules.shopName = m_ui->店名框->text();
-    rules.printSlips = m_ui->选择框3->isChecked();
+    rules.printSlips = m_printSlipsBox->isChecked();
     rules.slipWidth = SlipPaperText(SlipPaper(m_ui->纸宽组合框->currentIndex()));
     return rules;
 }
@@ -200,9 +220,8 @@ void SettingsWindow::store() {
             this, kPromptTitle,
             QStringLiteral("「") + ShopRuleFieldName(wrong) + QStringLiteral("」必须是数字！"));
         QLineEdit* field = box(wrong);
-        for (int page = 0; page < m_ui->高级选择夹1->count(); ++page) {
-            if (m_ui->高级选择夹1->widget(page)->isAncestorOf(field))
-                m_ui->高级选择夹1->setCurrentIndex(page);
+        for (int page = 0; page < m_pages->count(); ++page) {
+            if (m_pages->widget(page)->isAncestorOf(field)) m_pages->setCurrentIndex(page);
         }
         field->setFocus(Qt::OtherFocusReason);
         return;

@@ -10,9 +10,15 @@ struct AppContext;
 class QKeyEvent;
 class QLineEdit;
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QStatusBar;
+class QTabWidget;
+
 namespace Ui {
 class SettingsWindow;
-}
+}  // namespace Ui
 
 // The settings window (设置窗口): every rule of the shop on two pages, 系统设置 and 会员设置, loaded
 // from the settings file when the window is made and written back by 确 定; 取 消 writes nothing. A
@@ -47,6 +53,22 @@ private:
 
     AppContext& m_context;
     std::unique_ptr<Ui::SettingsWindow> m_ui;
+    QCheckBox* m_autoBackupBox = nullptr;      // 选择框1
+    QCheckBox* m_oldBookBillingBox = nullptr;  // 选择框2
+    QCheckBox* m_printSlipsBox = nullptr;      // 选择框3
+    QComboBox* m_juniorPaymentBox = nullptr;   // 组合框1
+    QComboBox* m_middlePaymentBox = nullptr;   // 组合框2
+    QComboBox* m_seniorPaymentBox = nullptr;   // 组合框3
+    QComboBox* m_vipPaymentBox = nullptr;      // 组合框4
+    QLineEdit* m_juniorDiscountBox = nullptr;  // 折扣1
+    QLineEdit* m_middleDiscountBox = nullptr;  // 折扣2
+    QLineEdit* m_seniorDiscountBox = nullptr;  // 折扣3
+    QLineEdit* m_juniorDepositBox = nullptr;   // 押金1
+    QLineEdit* m_middleDepositBox = nullptr;   // 押金2
+    QLineEdit* m_seniorDepositBox = nullptr;   // 押金3
+    QTabWidget* m_pages = nullptr;             // 高级选择夹1
+    QLabel* m_hintPart = nullptr;              // 状态条1部分0
+    QStatusBar* m_statusBar = nullptr;         // 状态条1
     long long m_loadedStyle = 1;
     QString m_loadedState;
     QHash<QObject*, QString> m_focusHints;

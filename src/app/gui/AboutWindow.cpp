@@ -23,9 +23,10 @@ AboutWindow::AboutWindow(const QString& programDir, QWidget* parent)
     // The form holds the controls and their layout; here the name's size in pixels, which a form
     // cannot say, and the folder in use.
     m_ui->setupUi(this);
-    QFont font = m_ui->标签1->font();
+    QLabel* const programName = m_ui->标签1;
+    QFont font = programName->font();
     font.setPixelSize(22);
-    m_ui->标签1->setFont(font);
+    programName->setFont(font);
 
     // The folder holding the shop's data: beside the program, the user's data folder or --program-dir;
     // and the log a shop sends when something goes wrong.

@@ -22,10 +22,20 @@ const QString kPromptTitle = QStringLiteral("提示信息：");
 
 LoginWindow::LoginWindow(AppContext& context, LoginMode mode, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_ctx(context),
+      m_context(context),
       m_mode(mode),
       m_ui(std::make_unique<Ui::LoginWindow>()) {
     m_ui->setupUi(this);
+    // The numbered controls by what they are.
+    m_operatorBox = m_ui->组合框1;
+    m_confirmBox = m_ui->口令框1;
+    m_titleLabel = m_ui->透明标签4;
+    m_datePicker = m_ui->日期框1;
+    m_confirmLabel = m_ui->透明标签3;
+    m_passwordLabel = m_ui->透明标签2;
+    m_operatorLabel = m_ui->透明标签1;
+    m_hintLabel = m_ui->标签1;
+    m_adjustClockButton = m_ui->按钮1;
     setAttribute(Qt::WA_DeleteOnClose, false);
     QPalette background = palette();
     background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/login.jpg"))));
@@ -43,18 +53,18 @@ LoginWindow::~LoginWindow() = default;
 void LoginWindow::setUpControls() {
     // The form holds the controls, their places, texts and tab order; here what a form cannot say:
     // the labels drawn straight on the picture, font sizes in pixels, the operators' names and today.
-    for (QLabel* label : {m_ui->透明标签1, m_ui->透明标签2, m_ui->透明标签3, m_ui->透明标签4})
+    for (QLabel* label : {m_operatorLabel, m_passwordLabel, m_confirmLabel, m_titleLabel})
         label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont titleFont = m_ui->透明标签4->font();
+    QFont titleFont = m_titleLabel->font();
     titleFont.setPixelSize(18);
-    m_ui->透明标签4->setFont(titleFont);
-    QFont hintFont = m_ui->标签1->font();
+    m_titleLabel->setFont(titleFont);
+    QFont hintFont = m_hintLabel->font();
     hintFont.setPixelSize(10);
-    m_ui->标签1->setFont(hintFont);
+    m_hintLabel->setFont(hintFont);
 
-    m_ui->组合框1->addItems({Words::text(Words::Owner), Words::text(Words::Employee)});
-    m_ui->组合框1->setCurrentIndex(0);
-    m_ui->日期框1->setDate(m_ctx.clock->today());
+    m_operatorBox->addItems({Words::text(Words::Owner), Words::text(Words::Employee)});
+    m_operatorBox->setCurrentIndex(0);
+    m_datePicker->setDate(m_context.clock->today());
 
     connect(m_ui->登录, &QPushButton::clicked, this, [this] {
         if (m_mode == LoginMode::ChangePassword)
@@ -63,69 +73,69 @@ void LoginWindow::setUpControls() {
             logIn();
     });
     connect(m_ui->退出, &QPushButton::clicked, this, &LoginWindow::cancel);
-    connect(m_ui->按钮1, &QPushButton::clicked, this, &LoginWindow::adjustClock);
+    connect(m_adjustClockButton, &QPushButton::clicked, this, &LoginWindow::adjustClock);
 }
 
 void LoginWindow::useChangeLayout() {
-    m_ui->透明标签4->setText(QStringLiteral("修 改 密 码"));
-    m_ui->透明标签2->setText(QStringLiteral("新 口 令："));
-    m_ui->透明标签3->setText(QStringLiteral("验证口令："));
+    m_titleLabel->setText(QStringLiteral("修 改 密 码"));
+    m_passwordLabel->setText(QStringLiteral("新 口 令："));
+    m_confirmLabel->setText(QStringLiteral("验证口令："));
     m_ui->登录->setText(QStringLiteral("修改"));
     // The confirmation box takes the date picker's place; 调整 stays and works in this mode too.
-    m_ui->日期框1->hide();
-    m_ui->口令框1->show();
+    m_datePicker->hide();
+    m_confirmBox->show();
     // The employee may change only the employee's own password.
-    if (m_ctx.currentOperator == Words::Employee) {
-        m_ui->组合框1->setCurrentIndex(1);
-        m_ui->组合框1->setEnabled(false);
+    if (m_context.currentOperator == Words::Employee) {
+        m_operatorBox->setCurrentIndex(1);
+        m_operatorBox->setEnabled(false);
     }
-    setTabOrder(m_ui->口令框, m_ui->口令框1);
+    setTabOrder(m_ui->口令框, m_confirmBox);
 }
 
 void LoginWindow::logIn() {
-    const int operatorId = m_ui->组合框1->currentIndex() + 1;
-    const Result<> checked = CheckOperatorPassword(*m_ctx.db, operatorId, m_ui->口令框->text());
+    const int operatorId = m_operatorBox->currentIndex() + 1;
+    const Result<> checked = CheckOperatorPassword(*m_context.db, operatorId, m_ui->口令框->text());
     if (!checked.ok()) {
         // Neither the typed password nor the stored one goes to the log: only who and what.
         if (checked.failedWith(OperatorCase::WrongPassword) ||
             checked.failedWith(OperatorCase::NoSuchAccount)) {
-            Log::Write(QStringLiteral("登录"), m_ui->组合框1->currentText() + QStringLiteral(" 密码不对"));
+            Log::Write(QStringLiteral("登录"), m_operatorBox->currentText() + QStringLiteral(" 密码不对"));
             say(QMessageBox::Warning, QStringLiteral("出错信息"),
                 QStringLiteral("密码不对，注意大小写，请重新输入！！"));
         } else {
             setOnTop(false);
-            SayFailure(m_ctx, this, QStringLiteral("出错信息"),
-                       m_ui->组合框1->currentText() + QStringLiteral(" 登录"), checked.failure());
+            SayFailure(m_context, this, QStringLiteral("出错信息"),
+                       m_operatorBox->currentText() + QStringLiteral(" 登录"), checked.failure());
             setOnTop(true);
         }
         m_ui->口令框->clear();
         m_ui->口令框->setFocus();
         return;
     }
-    m_ctx.currentOperator = m_ui->组合框1->currentText();
-    Log::Write(QStringLiteral("登录"), m_ctx.currentOperator + QStringLiteral(" 登录"));
+    m_context.currentOperator = m_operatorBox->currentText();
+    Log::Write(QStringLiteral("登录"), m_context.currentOperator + QStringLiteral(" 登录"));
     finish(QDialog::Accepted);
     Q_EMIT loggedIn();
 }
 
 void LoginWindow::changePassword() {
-    if (m_ui->口令框->text() != m_ui->口令框1->text()) {
+    if (m_ui->口令框->text() != m_confirmBox->text()) {
         say(QMessageBox::Information, kPromptTitle, QStringLiteral("口令验证出错，请注意大小写，再填一次！"));
-        m_ui->口令框1->clear();
-        m_ui->口令框1->setFocus();
+        m_confirmBox->clear();
+        m_confirmBox->setFocus();
         return;
     }
     const Result<> changed =
-        ChangeOperatorPassword(*m_ctx.db, m_ui->组合框1->currentText(), m_ui->口令框->text());
+        ChangeOperatorPassword(*m_context.db, m_operatorBox->currentText(), m_ui->口令框->text());
     if (changed.ok()) {
-        Log::Write(QStringLiteral("密码"), m_ui->组合框1->currentText() + QStringLiteral(" 的密码已修改"));
+        Log::Write(QStringLiteral("密码"), m_operatorBox->currentText() + QStringLiteral(" 的密码已修改"));
         say(QMessageBox::Information, kPromptTitle, QStringLiteral("密码修改成功，请一定要记住！！"));
     } else {
         // The old words where the database refused the change; a full disk, a read-only or busy file
         // say what they are. The reason goes to the log, never a password.
         const QString failed = QStringLiteral("密码修改过程出错，密码没改过来，还是原来的密码！！");
         setOnTop(false);
-        SayFailure(m_ctx, this, kPromptTitle, m_ui->组合框1->currentText() + QStringLiteral(" 修改密码"),
+        SayFailure(m_context, this, kPromptTitle, m_operatorBox->currentText() + QStringLiteral(" 修改密码"),
                    changed.failure(),
                    {FailureText{FailureKind::Database, -1, failed, QMessageBox::Information},
                     FailureText{FailureKind::NotFound, -1, failed, QMessageBox::Information}});
@@ -135,9 +145,9 @@ void LoginWindow::changePassword() {
 }
 
 void LoginWindow::adjustClock() {
-    const QDate day = m_ui->日期框1->date();
-    const QDateTime when(day, m_ctx.clock->now().time());
-    if (!m_ctx.timeSetter || !m_ctx.timeSetter->setDateTime(when)) return;  // a refusal is silent
+    const QDate day = m_datePicker->date();
+    const QDateTime when(day, m_context.clock->now().time());
+    if (!m_context.timeSetter || !m_context.timeSetter->setDateTime(when)) return;  // a refusal is silent
     say(QMessageBox::Information, kPromptTitle, QStringLiteral("系统时间已调整为：") + LongDateText(day));
 }
 
@@ -148,7 +158,7 @@ void LoginWindow::cancel() {
 
 void LoginWindow::say(QMessageBox::Icon icon, const QString& title, const QString& text) {
     setOnTop(false);
-    m_ctx.messages->show(this, icon, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    m_context.messages->show(this, icon, title, text, QMessageBox::Ok, QMessageBox::Ok);
     setOnTop(true);
 }
 

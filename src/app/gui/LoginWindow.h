@@ -6,9 +6,15 @@
 
 #include "gui/AppContext.h"
 
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
 namespace Ui {
 class LoginWindow;
-}
+}  // namespace Ui
 
 // Who opened the login window, and so what it does: log in at start-up, log in again from the menu,
 // log in coming back from the tray, or change a password.
@@ -48,8 +54,17 @@ private:
     void setOnTop(bool onTop);
     void finish(int result);
 
-    AppContext& m_ctx;
+    AppContext& m_context;
     LoginMode m_mode;
     bool m_closing = false;
     std::unique_ptr<Ui::LoginWindow> m_ui;
+    QComboBox* m_operatorBox = nullptr;          // 组合框1
+    QLineEdit* m_confirmBox = nullptr;           // 口令框1
+    QLabel* m_titleLabel = nullptr;              // 透明标签4
+    QDateEdit* m_datePicker = nullptr;           // 日期框1
+    QLabel* m_confirmLabel = nullptr;            // 透明标签3
+    QLabel* m_passwordLabel = nullptr;           // 透明标签2
+    QLabel* m_operatorLabel = nullptr;           // 透明标签1
+    QLabel* m_hintLabel = nullptr;               // 标签1
+    QPushButton* m_adjustClockButton = nullptr;  // 按钮1
 };

@@ -110,7 +110,7 @@ void GiveWindowTo(QWidget* window, QWidget* owner) {
 }  // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
-    : QMainWindow(parent), m_ctx(context), m_ui(std::make_unique<Ui::MainWindow>()) {
+    : QMainWindow(parent), m_context(context), m_ui(std::make_unique<Ui::MainWindow>()) {
     m_ui->setupUi(this);
     buildClientArea();
     buildStatusBar();
@@ -120,18 +120,18 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     m_rollUp->addPanelGroup(QStringLiteral("统计信息"), m_sidePanel);
     m_rollUp->blockSignals(false);
     connect(m_commands, &CommandEntries::triggered, this, &MainWindow::runCommand);
-    m_backups = new BackupCommands(m_ctx);
+    m_backups = new BackupCommands(m_context);
     // A statement that fails on a damaged page says so in the status bar, with the way to restore.
-    m_ctx.db->setDamageHandler([this] { showDatabaseDamaged(); });
+    m_context.db->setDamageHandler([this] { showDatabaseDamaged(); });
     // A write never waits for the check of the file reading it whole: the check steps aside.
-    m_ctx.db->setBusyHandler([this] { m_backups->integrity().yieldToWriter(); });
+    m_context.db->setBusyHandler([this] { m_backups->integrity().yieldToWriter(); });
     connect(m_messagePart, &QLabel::linkActivated, this, [this] { runCommand(Command::Restore); });
-    m_help = new HelpDesk(m_ctx.programDir, {}, this);
+    m_help = new HelpDesk(m_context.programDir, {}, this);
     qApp->installEventFilter(m_help);
     // Half a character typed or pasted into any box is taken out there, with a word, never stored as "?".
-    new TextGuard(*m_ctx.messages, this);
+    new TextGuard(*m_context.messages, this);
     // The main list's modes, its side panel and paging; a resize reads the page again for the new height.
-    m_lists = new ListModes(m_ctx, m_list, m_scrollBar, m_cover, m_rollUp, m_sidePanel, this);
+    m_lists = new ListModes(m_context, m_list, m_scrollBar, m_cover, m_rollUp, m_sidePanel, this);
     connect(this, &MainWindow::listAreaResized, m_lists, &ListModes::ShowCurrentPage);
     connect(m_lists, &ListModes::sidePanelWidthChanged, this, &MainWindow::placeControls);
     connect(m_lists, &ListModes::rentalMemberRequested, this, &MainWindow::openMemberRentals);
@@ -148,8 +148,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    m_ctx.db->setDamageHandler({});
-    m_ctx.db->setBusyHandler({});
+    m_context.db->setDamageHandler({});
+    m_context.db->setBusyHandler({});
     delete m_backups;  // waits for a check still running
 }
 
@@ -163,7 +163,7 @@ void MainWindow::buildClientArea() {
     m_cover = m_ui->图片框1;
     connect(m_rollUp, &RollUpMenu::groupOpened, this, &MainWindow::onGroupOpened);
     // The background picture, tiled behind rows drawn without a background colour of their own.
-    m_list->setBackgroundPicture(ShopFiles::ListBackgroundPath(m_ctx.programDir));
+    m_list->setBackgroundPicture(ShopFiles::ListBackgroundPath(m_context.programDir));
 
     // The third group of the roll-up menu holds the side panel of the lists.
     m_sidePanel = new QFrame;
@@ -218,24 +218,24 @@ QString MainWindow::clockText(const QDateTime& when) {
 }
 
 void MainWindow::tick() {
-    const QString text = clockText(m_ctx.clock->now());
+    const QString text = clockText(m_context.clock->now());
     Q_EMIT clockTicked(text);
     m_clockPart->setText(text);
 }
 
 bool MainWindow::openDatabase() {
-    if (!m_ctx.db->OpenDatabase(m_ctx.databasePath(), m_ctx.databasePassword())) {
+    if (!m_context.db->OpenDatabase(m_context.databasePath(), m_context.databasePassword())) {
         // A restored file was checked whole before it replaced the damaged one.
-        if (!RestoreAtStartup(m_ctx, this, &m_backups->integrity())) return false;
+        if (!RestoreAtStartup(m_context, this, &m_backups->integrity())) return false;
     } else {
-        m_backups->integrity().start(m_ctx.databasePath(), m_ctx.databasePassword(), [this] {
+        m_backups->integrity().start(m_context.databasePath(), m_context.databasePassword(), [this] {
             QMetaObject::invokeMethod(this, &MainWindow::onIntegrityChecked, Qt::QueuedConnection);
         });
     }
-    if (m_ctx.db->isReadOnly()) {
+    if (m_context.db->isReadOnly()) {
         m_messagePart->setText(QStringLiteral("数据库文件是只读的，无法保存任何修改！"));
-        m_ctx.messages->warning(this, QStringLiteral("提示信息："),
-                                QStringLiteral("数据库文件是只读的，无法保存任何修改！"));
+        m_context.messages->warning(this, QStringLiteral("提示信息："),
+                                    QStringLiteral("数据库文件是只读的，无法保存任何修改！"));
     }
     return true;
 }
@@ -258,14 +258,15 @@ void MainWindow::showDatabaseDamaged() {
 void MainWindow::afterLogin() {
     // The main window is still hidden at start-up: the reminder comes first, then the login sound.
     openReminder(true);
-    if (m_ctx.sounds) m_ctx.sounds->play(QStringLiteral(":/login.wav"));
-    m_operatorPart->setText(QStringLiteral("操作员：") + m_ctx.currentOperator);
+    if (m_context.sounds) m_context.sounds->play(QStringLiteral(":/login.wav"));
+    m_operatorPart->setText(QStringLiteral("操作员：") + m_context.currentOperator);
     showMaximized();
 }
 
 void MainWindow::runCommand(Command command) {
-    if (IsOwnerOnly(command) && m_ctx.currentOperator == Words::Employee) {
-        m_ctx.messages->warning(this, QStringLiteral("提示信息："), QStringLiteral("您无权对系统进行设置！"));
+    if (IsOwnerOnly(command) && m_context.currentOperator == Words::Employee) {
+        m_context.messages->warning(this, QStringLiteral("提示信息："),
+                                    QStringLiteral("您无权对系统进行设置！"));
         return;
     }
     if (!m_commands->isEnabled(command)) return;
@@ -292,7 +293,7 @@ void MainWindow::runCommand(Command command) {
             m_lists->ShowRentalList();
             break;
         case Command::Export: {
-            ListExporter exporter(m_ctx, this);
+            ListExporter exporter(m_context, this);
             (void)exporter.run(m_lists->kind(), m_lists->CurrentListQuery());  // it says what became of it
             break;
         }
@@ -315,17 +316,17 @@ void MainWindow::runCommand(Command command) {
             openLogin(LoginMode::ChangePassword);
             break;
         case Command::Profit: {
-            ProfitWindow profit(m_ctx, this);
-            m_ctx.modals->run(&profit);
+            ProfitWindow profit(m_context, this);
+            m_context.modals->run(&profit);
             break;
         }
         case Command::DayTakings: {
-            DayTakingsWindow takings(m_ctx, this);
-            m_ctx.modals->run(&takings);
+            DayTakingsWindow takings(m_context, this);
+            m_context.modals->run(&takings);
             break;
         }
         case Command::Settlement:
-            RunAccountSettlement(m_ctx, this);
+            RunAccountSettlement(m_context, this);
             break;
         case Command::Backup:
             m_backups->backupFromMenu(this);
@@ -337,16 +338,16 @@ void MainWindow::runCommand(Command command) {
             openHelp();
             break;
         case Command::Settings: {
-            SettingsWindow settings(m_ctx, this);
+            SettingsWindow settings(m_context, this);
             // A new visual style applies at once, as well as at the next start.
             connect(&settings, &SettingsWindow::styleChanged, this,
                     [](int index) { ApplyVisualStyle(*qApp, index); });
-            m_ctx.modals->run(&settings);
+            m_context.modals->run(&settings);
             break;
         }
         case Command::About: {
-            AboutWindow about(m_ctx.programDir, this);
-            m_ctx.modals->run(&about);
+            AboutWindow about(m_context.programDir, this);
+            m_context.modals->run(&about);
             break;
         }
         default:
@@ -355,45 +356,45 @@ void MainWindow::runCommand(Command command) {
 }
 
 void MainWindow::openRentalCounter() {
-    RentalWindow window(m_ctx, RentalWindow::Mode::Renting, QString(), this);
+    RentalWindow window(m_context, RentalWindow::Mode::Renting, QString(), this);
     // While it is open, the rental window shows the clock too.
     connect(this, &MainWindow::clockTicked, &window, &RentalWindow::showClockText);
-    ConnectCounterSearches(m_ctx, &window);
-    ConnectCounterTopUp(m_ctx, &window, m_lists);
-    m_ctx.modals->run(&window);
+    ConnectCounterSearches(m_context, &window);
+    ConnectCounterTopUp(m_context, &window, m_lists);
+    m_context.modals->run(&window);
 }
 
 void MainWindow::openMemberRentals(const QString& memberNumber) {
     // While the modal reminder is open, the window is its child (one already open comes over to it).
     QWidget* owner = m_reminder ? static_cast<QWidget*>(m_reminder) : this;
     QWidget* opened =
-        m_ctx.windows->open(QStringLiteral("RentalWindow"), memberNumber, [this, owner, memberNumber] {
-            auto* window = new RentalWindow(m_ctx, RentalWindow::Mode::Settling, memberNumber, owner);
+        m_context.windows->open(QStringLiteral("RentalWindow"), memberNumber, [this, owner, memberNumber] {
+            auto* window = new RentalWindow(m_context, RentalWindow::Mode::Settling, memberNumber, owner);
             // The window is the connection's context: the clock stops writing to it once it is gone.
             connect(this, &MainWindow::clockTicked, window, &RentalWindow::showClockText);
-            ConnectCounterSearches(m_ctx, window);
-            ConnectCounterTopUp(m_ctx, window, m_lists);
+            ConnectCounterSearches(m_context, window);
+            ConnectCounterTopUp(m_context, window, m_lists);
             return window;
         });
     GiveWindowTo(opened, owner);
 }
 
 void MainWindow::openReminder(bool onlyWhenOverdue) {
-    const QDate cutoff = Rentals::OverdueCutoff(*m_ctx.settings, m_ctx.clock->today());
+    const QDate cutoff = Rentals::OverdueCutoff(*m_context.settings, m_context.clock->today());
     // Whether there is anything overdue: the window reads the rows itself, however many.
-    const Result<ResultSet> first = Rentals::OverdueRentals(*m_ctx.db, cutoff, nullptr, 1);
+    const Result<ResultSet> first = Rentals::OverdueRentals(*m_context.db, cutoff, nullptr, 1);
     if (!first) {
         // The old words for a statement the database refused; a damaged or busy file says what it is.
         const QString notRead = QStringLiteral("超期未还的图书查不出来：数据库被其它程序所占用或是已损坏！");
-        SayFailure(m_ctx, this, QStringLiteral("提示信息："), QStringLiteral("读取超期未还的图书"),
+        SayFailure(m_context, this, QStringLiteral("提示信息："), QStringLiteral("读取超期未还的图书"),
                    first.failure(), {FailureText{FailureKind::Database, -1, notRead, QMessageBox::Warning}});
         return;
     }
     if (onlyWhenOverdue && first->rowCount() == 0) return;
-    ReminderWindow reminder(m_ctx, cutoff, this);
+    ReminderWindow reminder(m_context, cutoff, this);
     connect(&reminder, &ReminderWindow::memberRentalsRequested, this, &MainWindow::openMemberRentals);
     m_reminder = &reminder;
-    m_ctx.modals->run(&reminder);
+    m_context.modals->run(&reminder);
     m_reminder = nullptr;
     // The rental windows opened from it and still open stay open beside the main window.
     for (RentalWindow* window : reminder.findChildren<RentalWindow*>(Qt::FindDirectChildrenOnly)) {
@@ -402,13 +403,13 @@ void MainWindow::openReminder(bool onlyWhenOverdue) {
 }
 
 void MainWindow::openNewBook() {
-    BookWindow window(m_ctx, BookWindow::Mode::Add, QString(), this);
-    m_ctx.modals->run(&window);
+    BookWindow window(m_context, BookWindow::Mode::Add, QString(), this);
+    m_context.modals->run(&window);
 }
 
 void MainWindow::openBookRecord(const QString& bookNumber) {
-    m_ctx.windows->open(QStringLiteral("BookWindow"), bookNumber, [this, bookNumber]() -> QWidget* {
-        auto* window = new BookWindow(m_ctx, BookWindow::Mode::Modify, bookNumber, this);
+    m_context.windows->open(QStringLiteral("BookWindow"), bookNumber, [this, bookNumber]() -> QWidget* {
+        auto* window = new BookWindow(m_context, BookWindow::Mode::Modify, bookNumber, this);
         if (!window->hasBook()) {  // gone meanwhile: the window has said so
             delete window;
             return nullptr;
@@ -420,13 +421,13 @@ void MainWindow::openBookRecord(const QString& bookNumber) {
 }
 
 void MainWindow::openMemberRegistration() {
-    MemberWindow window(m_ctx, MemberWindow::Mode::Add, QString(), this);
-    m_ctx.modals->run(&window);
+    MemberWindow window(m_context, MemberWindow::Mode::Add, QString(), this);
+    m_context.modals->run(&window);
 }
 
 void MainWindow::openTopUp() {
-    m_ctx.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("充值"), [this] {
-        auto* window = new MemberWindow(m_ctx, MemberWindow::Mode::TopUp, QString(), this);
+    m_context.windows->open(QStringLiteral("MemberWindow"), QStringLiteral("充值"), [this] {
+        auto* window = new MemberWindow(m_context, MemberWindow::Mode::TopUp, QString(), this);
         // The list shows the new balance at once.
         connect(window, &MemberWindow::memberListChanged, m_lists, &ListModes::ShowCurrentPage);
         return window;
@@ -434,9 +435,9 @@ void MainWindow::openTopUp() {
 }
 
 void MainWindow::openMemberRecord(const QString& memberNumber) {
-    m_ctx.windows->open(
+    m_context.windows->open(
         QStringLiteral("MemberWindow"), QStringLiteral("修改 ") + memberNumber, [this, memberNumber] {
-            auto* window = new MemberWindow(m_ctx, MemberWindow::Mode::Modify, memberNumber, this);
+            auto* window = new MemberWindow(m_context, MemberWindow::Mode::Modify, memberNumber, this);
             connect(window, &MemberWindow::memberListChanged, m_lists, &ListModes::ShowCurrentPage);
             return window;
         });
@@ -451,7 +452,7 @@ void MainWindow::openLogin(LoginMode mode) {
         }
         m_login->deleteLater();
     }
-    auto* login = new LoginWindow(m_ctx, mode, this);
+    auto* login = new LoginWindow(m_context, mode, this);
     login->setAttribute(Qt::WA_DeleteOnClose);
     m_login = login;
     connect(login, &LoginWindow::loggedIn, this, &MainWindow::afterLogin);
@@ -461,7 +462,7 @@ void MainWindow::openLogin(LoginMode mode) {
         login->findChild<QWidget*>(QStringLiteral("退出"))->setEnabled(trayAvailable());
     }
     if (mode == LoginMode::LogInAgain)
-        m_ctx.modals->run(login);
+        m_context.modals->run(login);
     else
         login->show();
 }
@@ -497,8 +498,8 @@ void MainWindow::ShowFromTray() {
 }
 
 void MainWindow::ConfirmExit() {
-    if (m_ctx.messages->askYesNo(this, QMessageBox::Information, QStringLiteral("提示信息"),
-                                 QStringLiteral("您真的要退出系统吗？")))
+    if (m_context.messages->askYesNo(this, QMessageBox::Information, QStringLiteral("提示信息"),
+                                     QStringLiteral("您真的要退出系统吗？")))
         close();
 }
 
@@ -521,7 +522,7 @@ void MainWindow::showCover() {
 }
 
 void MainWindow::onGroupOpened(int group) {
-    if (m_ctx.sounds) m_ctx.sounds->play(QStringLiteral(":/group.wav"));
+    if (m_context.sounds) m_context.sounds->play(QStringLiteral(":/group.wav"));
     if (group == 0) showCover();
 }
 

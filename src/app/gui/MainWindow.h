@@ -112,7 +112,7 @@ private:
     void onIntegrityChecked();
     void showDatabaseDamaged();
 
-    AppContext& m_ctx;
+    AppContext& m_context;
     std::unique_ptr<Ui::MainWindow> m_ui;  // the form's controls; the ones used below are named here too
     QWidget* m_client = nullptr;
     QToolBar* m_toolBar = nullptr;

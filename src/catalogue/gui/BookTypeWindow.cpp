@@ -42,14 +42,17 @@ BookTypeWindow::BookTypeWindow(AppContext& context, QWidget* parent)
     // The form holds the controls and the layout. Here: the digits-only number, the columns that follow
     // the font, and the wiring.
     m_ui->setupUi(this);
+    // The numbered controls by what they are.
+    m_typeList = m_ui->超级列表框1;
+    m_statusBar = m_ui->状态条1;
     m_ui->编号框->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_ui->编号框));
-    m_ui->状态条1->addWidget(m_ui->操作员标签, 1);
+    m_statusBar->addWidget(m_ui->操作员标签, 1);
     m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
 
     // Columns wide enough for a record number of four digits, a number of five and a name of ten
     // characters; the list asks for room to show them all without scrolling.
-    QTreeWidget* list = m_ui->超级列表框1;
+    QTreeWidget* list = m_typeList;
     const QFontMetrics metrics = list->fontMetrics();
     const int widths[] = {metrics.horizontalAdvance(QStringLiteral("  0000")) + 14,
                           metrics.horizontalAdvance(QStringLiteral("00000")) + 20,
@@ -62,13 +65,13 @@ BookTypeWindow::BookTypeWindow(AppContext& context, QWidget* parent)
     list->setMinimumWidth(total + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width());
     resize(width(), kClientHeight);
 
-    connect(m_ui->超级列表框1, &QTreeWidget::currentItemChanged, this, &BookTypeWindow::showSelected);
+    connect(m_typeList, &QTreeWidget::currentItemChanged, this, &BookTypeWindow::showSelected);
     connect(m_ui->添加按钮, &QPushButton::clicked, this, &BookTypeWindow::addType);
     connect(m_ui->修改按钮, &QPushButton::clicked, this, &BookTypeWindow::changeType);
     connect(m_ui->删除按钮, &QPushButton::clicked, this, &BookTypeWindow::deleteType);
     connect(m_ui->退出按钮, &QPushButton::clicked, this, &QDialog::reject);
 
-    ReloadTypeList();
+    reloadTypeList();
     markSaved();
 }
 
@@ -90,15 +93,15 @@ void BookTypeWindow::markSaved() {
     m_savedState = formState();
 }
 
-void BookTypeWindow::ReloadTypeList() {
+void BookTypeWindow::reloadTypeList() {
     ResultSet types = BookTypes::ListTypes(*m_context.db);
     // Refilling is not choosing a row: the boxes keep what the operator typed.
-    const QSignalBlocker quiet(m_ui->超级列表框1);
-    FillRecordList(m_ui->超级列表框1, types);
+    const QSignalBlocker quiet(m_typeList);
+    FillRecordList(m_typeList, types);
 }
 
 void BookTypeWindow::showSelected() {
-    const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
+    const QTreeWidgetItem* row = m_typeList->currentItem();
     if (!row) return;
     m_ui->编号框->setText(row->text(Number));
     m_ui->类型框->setText(row->text(Name));
@@ -128,11 +131,11 @@ void BookTypeWindow::addType() {
             {FailureText{FailureKind::Database, -1,
                          QStringLiteral("数据添加出错，可能是数据库被其它程序占用，请重新退出再进来！")}});
     }
-    ReloadTypeList();
+    reloadTypeList();
 }
 
 void BookTypeWindow::changeType() {
-    const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
+    const QTreeWidgetItem* row = m_typeList->currentItem();
     const QString oldName = row ? row->text(Name) : QString();
     const QString newName = m_ui->类型框->text();
     // Without a chosen row there is no type to change, and nothing changes.
@@ -160,15 +163,15 @@ void BookTypeWindow::changeType() {
                                     QStringLiteral("图书类型修改成功！库里所有原为［") + oldName +
                                         QStringLiteral("］的图书都改为［") + newName +
                                         QStringLiteral("］了！"));
-    ReloadTypeList();
+    reloadTypeList();
 }
 
 void BookTypeWindow::deleteType() {
-    const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
+    const QTreeWidgetItem* row = m_typeList->currentItem();
     if (!row) {
         // Nothing chosen: there is nothing to ask about, and nothing is removed.
         m_context.messages->information(this, kPromptTitle, kDeleteFailed);
-        ReloadTypeList();
+        reloadTypeList();
         return;
     }
     if (m_context.messages->askYesNo(
@@ -182,5 +185,5 @@ void BookTypeWindow::deleteType() {
                        deleted.failure(),
                        {FailureText{FailureKind::Database, -1, kDeleteFailed, QMessageBox::Information}});
     }
-    ReloadTypeList();
+    reloadTypeList();
 }

@@ -7,9 +7,12 @@ struct AppContext;
 class QKeyEvent;
 class QTreeWidgetItem;
 
+class QStatusBar;
+class QTreeWidget;
+
 namespace Ui {
 class BookTypeWindow;
-}
+}  // namespace Ui
 
 // The list of book types (图书类型管理窗口), opened modally from the book window's "…" button: add a
 // type, change the selected one (its new name carries into every book of the old name), delete one.
@@ -22,7 +25,7 @@ public:
     ~BookTypeWindow() override;
 
     // Reads the types again into the list, in display order.
-    void ReloadTypeList();
+    void reloadTypeList();
 
 Q_SIGNALS:
     // A type was renamed, and its books with it.
@@ -42,6 +45,8 @@ private:
 
     AppContext& m_context;
     std::unique_ptr<Ui::BookTypeWindow> m_ui;
+    QTreeWidget* m_typeList = nullptr;  // 超级列表框1
+    QStatusBar* m_statusBar = nullptr;  // 状态条1
     // formState() when the window opened, a row was chosen, or a type was added or changed.
     QString m_savedState;
 };

@@ -86,16 +86,24 @@ BookWindow::BookWindow(AppContext& context, Mode mode, const QString& bookNumber
     // The form holds the controls, their captions and the layout. Here: the validators, the widths that
     // follow the font, what the mode changes, and the wiring.
     m_ui->setupUi(this);
-    DatePickers::Prepare(m_ui->日期框1, *m_context.clock);
-    for (QLineEdit* box : {m_ui->图书编号框, m_ui->变量框1, m_ui->变量框2}) AcceptDigits(box);
+    // The numbered controls by what they are.
+    m_firstCopyBox = m_ui->变量框1;
+    m_lastCopyBox = m_ui->变量框2;
+    m_typeBox = m_ui->组合框1;
+    m_stockedPicker = m_ui->日期框1;
+    m_statusBar = m_ui->状态条1;
+    m_rangeDash = m_ui->透明标签6;
+    m_typesButton = m_ui->按钮1;
+    DatePickers::Prepare(m_stockedPicker, *m_context.clock);
+    for (QLineEdit* box : {m_ui->图书编号框, m_firstCopyBox, m_lastCopyBox}) AcceptDigits(box);
     for (QLineEdit* box : {m_ui->租金框, m_ui->单价框}) AcceptDecimals(box);
     FitDigits(m_ui->图书编号框, 10);
-    FitDigits(m_ui->变量框1, 15);
-    FitDigits(m_ui->变量框2, 15);
+    FitDigits(m_firstCopyBox, 15);
+    FitDigits(m_lastCopyBox, 15);
     FitText(m_ui->书名拼音框, QString(kTypedPinyinLength, QLatin1Char('H')));
     m_ui->操作员标签->setFixedWidth(130);
-    m_ui->状态条1->addWidget(m_ui->操作员标签);
-    m_ui->状态条1->addWidget(m_ui->横幅标签, 1);
+    m_statusBar->addWidget(m_ui->操作员标签);
+    m_statusBar->addWidget(m_ui->横幅标签, 1);
     m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
     m_ui->横幅标签->setText(QStringLiteral("青岚阁租书管理系统 · 图书登记"));
     m_ui->添加->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
@@ -106,18 +114,18 @@ BookWindow::BookWindow(AppContext& context, Mode mode, const QString& bookNumber
     connect(m_ui->书名拼音框, &QLineEdit::textEdited, this, &BookWindow::pinyinEdited);
     connect(m_ui->书名拼音框, &QLineEdit::textChanged, this,
             [this] { m_pinyinBefore = m_ui->书名拼音框->text(); });
-    m_ui->变量框1->installEventFilter(this);
-    m_ui->变量框2->installEventFilter(this);
+    m_firstCopyBox->installEventFilter(this);
+    m_lastCopyBox->installEventFilter(this);
     connect(m_ui->添加, &QPushButton::clicked, this, &BookWindow::addOrSave);
     connect(m_ui->删除, &QPushButton::clicked, this, &BookWindow::deleteBook);
     connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ui->按钮1, &QPushButton::clicked, this, &BookWindow::openBookTypes);
+    connect(m_typesButton, &QPushButton::clicked, this, &BookWindow::openBookTypes);
 
     if (mode == Mode::Modify) {
         setUpModifyMode(bookNumber);
     } else {
         m_ui->删除->hide();
-        m_ui->日期框1->setDate(m_context.clock->today());
+        m_stockedPicker->setDate(m_context.clock->today());
         m_ui->图书编号框->setText(m_context.settings->ReadSetting(SettingKeys::NextBookNumber));
         FillBookTypeCombo();
     }
@@ -127,8 +135,8 @@ BookWindow::BookWindow(AppContext& context, Mode mode, const QString& bookNumber
 
 BookWindow::~BookWindow() {
     // Taking the window apart moves the focus out of its boxes: that must check nothing.
-    m_ui->变量框1->removeEventFilter(this);
-    m_ui->变量框2->removeEventFilter(this);
+    m_firstCopyBox->removeEventFilter(this);
+    m_lastCopyBox->removeEventFilter(this);
 }
 
 void BookWindow::setUpModifyMode(const QString& bookNumber) {
@@ -142,11 +150,11 @@ void BookWindow::setUpModifyMode(const QString& bookNumber) {
     m_ui->图书编号框->setEnabled(false);
     m_ui->图书编号框->setMaxLength(32767);
     FitDigits(m_ui->图书编号框, 16);
-    for (QWidget* range : {static_cast<QWidget*>(m_ui->变量框1), static_cast<QWidget*>(m_ui->变量框2),
-                           static_cast<QWidget*>(m_ui->透明标签6)})
+    for (QWidget* range : {static_cast<QWidget*>(m_firstCopyBox), static_cast<QWidget*>(m_lastCopyBox),
+                           static_cast<QWidget*>(m_rangeDash)})
         range->hide();
     // Any type can stand in the box, also one no longer in the list of types.
-    m_ui->组合框1->setEditable(true);
+    m_typeBox->setEditable(true);
     FillBookTypeCombo();
     m_hasBook = loadBook(bookNumber);
     m_ui->书名框->setFocus();
@@ -171,8 +179,8 @@ bool BookWindow::loadBook(const QString& bookNumber) {
     m_ui->图书编号框->setText(bookNumber);
     m_ui->备注框->setPlainText(book.value().FieldText(QStringLiteral("bz")));
     // The title comes before its pinyin: the box ends with the stored pinyin, not the initials.
-    FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_ui->日期框1, m_ui->图书版本框, m_ui->租金框,
-                   m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_ui->组合框1},
+    FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_stockedPicker, m_ui->图书版本框, m_ui->租金框,
+                   m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_typeBox},
                   book.value());
     m_storedType = book.value().FieldText(QStringLiteral("lx"));
     // Each box shows the beginning of its text.
@@ -184,7 +192,7 @@ void BookWindow::FillBookTypeCombo(const QString& keep) {
     bool ok = false;
     const QStringList names = BookTypes::TypeNames(*m_context.db, &ok);
     if (!ok) return;  // a list that could not be read is not an empty one: the box keeps what it has
-    QComboBox* box = m_ui->组合框1;
+    QComboBox* box = m_typeBox;
     const QString shown = box->currentText();
     box->clear();
     box->addItems(names);
@@ -201,7 +209,7 @@ void BookWindow::changeEvent(QEvent* event) {
     // Types may have been added or renamed meanwhile (in the types window, or another book window). A
     // type the operator chose stays chosen: coming back from a message is no reason to lose it.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FillBookTypeCombo(m_ui->组合框1->currentText());
+        FillBookTypeCombo(m_typeBox->currentText());
 }
 
 void BookWindow::keyPressEvent(QKeyEvent* event) {
@@ -215,7 +223,7 @@ void BookWindow::keyPressEvent(QKeyEvent* event) {
 
 QString BookWindow::formState() const {
     // The type box is left out: choosing a type is no typing, and the box follows the types window.
-    return FormState({m_ui->图书编号框, m_ui->变量框1, m_ui->变量框2, m_ui->日期框1, m_ui->书名框,
+    return FormState({m_ui->图书编号框, m_firstCopyBox, m_lastCopyBox, m_stockedPicker, m_ui->书名框,
                       m_ui->书名拼音框, m_ui->图书版本框, m_ui->租金框, m_ui->单价框, m_ui->书架位置框,
                       m_ui->作者框, m_ui->备注框, m_ui->清除});
 }
@@ -225,7 +233,7 @@ void BookWindow::markSaved() {
 }
 
 void BookWindow::openBookTypes() {
-    const QString shown = m_ui->组合框1->currentText();
+    const QString shown = m_typeBox->currentText();
     // The chosen type stays chosen, under its new name when it is renamed (once or more).
     QString chosen = shown;
     {
@@ -243,7 +251,7 @@ void BookWindow::openBookTypes() {
     const RecordLookup book = Catalogue::FindBook(*m_context.db, m_bookNumber);
     if (!book.ok()) return;
     m_storedType = book.value().FieldText(QStringLiteral("lx"));
-    m_ui->组合框1->setEditText(m_storedType);
+    m_typeBox->setEditText(m_storedType);
 }
 
 void BookWindow::pinyinEdited(const QString& text) {
@@ -267,9 +275,9 @@ bool BookWindow::eventFilter(QObject* watched, QEvent* event) {
         // is not leaving the box.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == m_ui->变量框1)
+            if (watched == m_firstCopyBox)
                 checkFirstCopy();
-            else if (watched == m_ui->变量框2)
+            else if (watched == m_lastCopyBox)
                 checkRange();
         }
     }
@@ -277,11 +285,11 @@ bool BookWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BookWindow::checkFirstCopy() {
-    if (NumberFromText(m_ui->变量框1->text()) - 1 < -1e-7) m_ui->变量框1->setText(QStringLiteral("1"));
+    if (NumberFromText(m_firstCopyBox->text()) - 1 < -1e-7) m_firstCopyBox->setText(QStringLiteral("1"));
 }
 
 void BookWindow::checkRange() {
-    if (NumberFromText(m_ui->变量框2->text()) - NumberFromText(m_ui->变量框1->text()) < -1e-7)
+    if (NumberFromText(m_lastCopyBox->text()) - NumberFromText(m_firstCopyBox->text()) < -1e-7)
         m_context.messages->information(this, kPromptTitle, kRangeInverted);
 }
 
@@ -302,8 +310,8 @@ void BookWindow::addCopies() {
     // A button's shortcut presses it without leaving the box: the first copy number is checked here too;
     // a range that runs backwards is refused by the registration.
     checkFirstCopy();
-    const long long first = TruncateTowardZero(NumberFromText(m_ui->变量框1->text()));
-    const long long last = TruncateTowardZero(NumberFromText(m_ui->变量框2->text()));
+    const long long first = TruncateTowardZero(NumberFromText(m_firstCopyBox->text()));
+    const long long last = TruncateTowardZero(NumberFromText(m_lastCopyBox->text()));
 
     const Result<int> added = BookRecords::AddCopies(*m_context.db, bookNumber, first, last, FieldsOf(*m_ui));
     if (!added) {
@@ -327,7 +335,7 @@ void BookWindow::addCopies() {
                  QStringLiteral("图书编号 ［") + typed + QStringLiteral("-%1 ］已经被使用，清换个编号！")),
              FailureText::For(FailureKind::Refused, BookCase::BadNumbers, kAddFailed, QMessageBox::NoIcon),
              FailureText{FailureKind::Database, -1, kAddFailed, QMessageBox::NoIcon}});
-        if (range) m_ui->变量框2->setFocus();
+        if (range) m_lastCopyBox->setFocus();
         return;
     }
     m_context.messages->information(this, kPromptTitle, QStringLiteral("图书添加成功！恭喜！恭喜！"));

@@ -4,9 +4,16 @@
 #include <memory>
 
 struct AppContext;
+class CompactButton;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QStatusBar;
+
 namespace Ui {
 class BookWindow;
-}
+}  // namespace Ui
 
 // The book window (图书登记窗口). In the add mode the operator registers a run of copies of a new book at
 // once (0012-1, 0012-2, ...), and the window proposes the next book number. In the modify mode it shows
@@ -66,6 +73,13 @@ private:
 
     AppContext& m_context;
     const std::unique_ptr<Ui::BookWindow> m_ui;
+    QLineEdit* m_firstCopyBox = nullptr;     // 变量框1
+    QLineEdit* m_lastCopyBox = nullptr;      // 变量框2
+    QComboBox* m_typeBox = nullptr;          // 组合框1
+    QDateEdit* m_stockedPicker = nullptr;    // 日期框1
+    QStatusBar* m_statusBar = nullptr;       // 状态条1
+    QLabel* m_rangeDash = nullptr;           // 透明标签6
+    CompactButton* m_typesButton = nullptr;  // 按钮1
     Mode m_mode = Mode::Add;
     bool m_hasBook = false;
     // Modify mode: the book's number, as the window was opened for it.

@@ -19,7 +19,7 @@ QString ListName(ListKind kind) {
 }  // namespace
 
 ListExporter::ListExporter(AppContext& context, QWidget* parent)
-    : QObject(parent), m_ctx(context), m_parent(parent), m_runner(new CsvExportRunner(context, parent)) {
+    : QObject(parent), m_context(context), m_parent(parent), m_runner(new CsvExportRunner(context, parent)) {
     m_runner->setParent(this);
     connect(m_runner, &CsvExportRunner::progressed, this, &ListExporter::progressed);
 }
@@ -34,11 +34,13 @@ QString ListExporter::ProposedName(ListKind kind, const QDate& today) {
 
 Result<qint64> ListExporter::run(ListKind kind, const ListSource& source) {
     if (kind == ListKind::None || source.isEmpty()) {
-        m_ctx.messages->information(m_parent, u"提示信息："_s, u"请先打开图书、会员或租借列表，再导出。"_s);
+        m_context.messages->information(m_parent, u"提示信息："_s,
+                                        u"请先打开图书、会员或租借列表，再导出。"_s);
         return Failure::Of(FailureKind::Refused, CsvWriter::Case::Cancelled, u"no list is open"_s);
     }
-    return m_runner->run(
-        ListName(kind), ListName(kind), [&](const QString& path, const CsvWriter::Progress& progress) {
-            return ListExport::Write(*m_ctx.db, source, ListColumns::Read(*m_ctx.db, kind), path, progress);
-        });
+    return m_runner->run(ListName(kind), ListName(kind),
+                         [&](const QString& path, const CsvWriter::Progress& progress) {
+                             return ListExport::Write(*m_context.db, source,
+                                                      ListColumns::Read(*m_context.db, kind), path, progress);
+                         });
 }

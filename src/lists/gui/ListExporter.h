@@ -36,7 +36,7 @@ Q_SIGNALS:
     void progressed(qint64 done, qint64 total);
 
 private:
-    AppContext& m_ctx;
+    AppContext& m_context;
     QWidget* m_parent;
     CsvExportRunner* m_runner;
 };

@@ -25,7 +25,7 @@
 ListModes::ListModes(AppContext& context, MainList* list, QScrollBar* scrollBar, QWidget* cover,
                      RollUpMenu* rollUp, QFrame* sidePanel, QWidget* window)
     : QObject(window),
-      m_ctx(context),
+      m_context(context),
       m_list(list),
       m_scrollBar(scrollBar),
       m_cover(cover),
@@ -69,7 +69,7 @@ int ListModes::rowsPerPage() const {
 }
 
 QDate ListModes::newBookBound() const {
-    return ListStatements::NewBookBound(*m_ctx.settings, m_ctx.clock->now());
+    return ListStatements::NewBookBound(*m_context.settings, m_context.clock->now());
 }
 
 void ListModes::showMode(ListKind kind) {
@@ -77,15 +77,15 @@ void ListModes::showMode(ListKind kind) {
     m_pageFailureShown = false;
     const ListSource source = ListStatements::ModeSource(kind);
     SetUpPaging(source);
-    m_list->setColumns(ListColumns::Read(*m_ctx.db, kind));
+    m_list->setColumns(ListColumns::Read(*m_context.db, kind));
     m_current = source;
     loadFirstPage();
     if (m_cover) m_cover->hide();
     m_panel->setSearchItems(ListStatements::SearchItems(kind));
     m_rollUp->setCurrentIndex(m_rollUp->indexOf(m_sideFrame));
     m_panel->setCountCaptions(ListStatements::CountGroupCaption(kind), ListStatements::CountCaptions(kind));
-    m_panel->setCounts(ListCounts::Read(*m_ctx.db, kind, newBookBound()));
-    m_panel->setRanking(ListRanking::Read(*m_ctx.db, kind));
+    m_panel->setCounts(ListCounts::Read(*m_context.db, kind, newBookBound()));
+    m_panel->setRanking(ListRanking::Read(*m_context.db, kind));
     if (sidePanelWidth() != m_sidePanelWidth) {
         m_sidePanelWidth = sidePanelWidth();
         Q_EMIT sidePanelWidthChanged();
@@ -121,7 +121,7 @@ void ListModes::fitSideFrame() {
 void ListModes::SetUpPaging(const ListSource& source) {
     const int rows = m_list->rowsPerPage();
     m_scrollBar->setPageStep(qMax(1, rows));
-    const qint64 count = ListPaging::CountRows(*m_ctx.db, source.counted);
+    const qint64 count = ListPaging::CountRows(*m_context.db, source.counted);
     {
         const QSignalBlocker quiet(m_scrollBar);
         m_scrollBar->setValue(1);
@@ -130,23 +130,23 @@ void ListModes::SetUpPaging(const ListSource& source) {
     }
     m_scrollBar->setVisible(ListPaging::NeedsScrollBar(count, rows));
     if (!m_scrollBar->isHidden()) m_scrollBar->raise();
-    m_total = source.listed.isEmpty() ? count : ListPaging::CountRows(*m_ctx.db, source.listed);
-    m_totalMark = ListPaging::ChangeMark(*m_ctx.db);
+    m_total = source.listed.isEmpty() ? count : ListPaging::CountRows(*m_context.db, source.listed);
+    m_totalMark = ListPaging::ChangeMark(*m_context.db);
 }
 
 void ListModes::recountIfChanged() {
     // A page in the second half is read back from the last row, which takes the number of rows as
     // it is now: rows deleted or added by another window since the count would shift the page.
-    const QString mark = ListPaging::ChangeMark(*m_ctx.db);
+    const QString mark = ListPaging::ChangeMark(*m_context.db);
     if (mark == m_totalMark) return;
-    m_total =
-        ListPaging::CountRows(*m_ctx.db, m_current.listed.isEmpty() ? m_current.counted : m_current.listed);
+    m_total = ListPaging::CountRows(*m_context.db,
+                                    m_current.listed.isEmpty() ? m_current.counted : m_current.listed);
     m_totalMark = mark;
 }
 
 void ListModes::loadFirstPage() {
     m_list->setScrollsItself(false);
-    showPage(ListPageReader::Read(*m_ctx.db, m_current, 1, rowsPerPage(), m_total), 1);
+    showPage(ListPageReader::Read(*m_context.db, m_current, 1, rowsPerPage(), m_total), 1);
 }
 
 void ListModes::showPage(const Result<QVector<ListRow>>& page, qint64 first) {
@@ -162,7 +162,7 @@ void ListModes::showPage(const Result<QVector<ListRow>>& page, qint64 first) {
     // or the operator chooses a list again.
     if (m_pageFailureShown) return;
     m_pageFailureShown = true;
-    SayFailure(m_ctx, m_list->window(), QStringLiteral("提示信息："),
+    SayFailure(m_context, m_list->window(), QStringLiteral("提示信息："),
                QStringLiteral("读取%1列表（从第 %2 行起）").arg(ListMode()).arg(first), page.failure());
 }
 
@@ -173,7 +173,7 @@ void ListModes::ShowCurrentPage() {
     recountIfChanged();
     m_list->setScrollsItself(false);
     const qint64 first = m_scrollBar->value();
-    showPage(ListPageReader::Read(*m_ctx.db, m_current, first, rowsPerPage(), m_total), first);
+    showPage(ListPageReader::Read(*m_context.db, m_current, first, rowsPerPage(), m_total), first);
 }
 
 void ListModes::ApplyFilter(int box) {
@@ -194,8 +194,8 @@ void ListModes::Search() {
     if (SearchTextTooLong(text)) {
         // Nothing was searched: no rows may pass for what it found.
         m_list->showRows({});
-        m_ctx.messages->information(m_list->window(), QStringLiteral("提示信息："),
-                                    SearchTextTooLongMessage());
+        m_context.messages->information(m_list->window(), QStringLiteral("提示信息："),
+                                        SearchTextTooLongMessage());
         return;
     }
     const ListSource source = ListStatements::SearchSource(m_panel->searchItemNumber(), text);
@@ -204,7 +204,7 @@ void ListModes::Search() {
     const int rows = m_kind == ListKind::Books ? 0 : rowsPerPage();
     m_list->setScrollsItself(true);
     m_pageFailureShown = false;
-    showPage(ListPageReader::Read(*m_ctx.db, source, 1, rows), 1);
+    showPage(ListPageReader::Read(*m_context.db, source, 1, rows), 1);
 }
 
 void ListModes::OpenListRecord(QTreeWidgetItem* row) {

@@ -77,7 +77,7 @@ private:
     // panel: the panel comes first, and its group never scrolls.
     void fitSideFrame();
 
-    AppContext& m_ctx;
+    AppContext& m_context;
     MainList* m_list;
     QScrollBar* m_scrollBar;
     QPointer<QWidget> m_cover;

@@ -15,6 +15,10 @@ constexpr int kFewestRanksShown = 3;
 
 ListSidePanel::ListSidePanel(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::ListSidePanel>()) {
     m_ui->setupUi(this);
+    // The numbered controls by what they are.
+    m_rankingList = m_ui->超级列表框2;
+    m_searchItemBox = m_ui->组合框1;
+    m_rankingGroup = m_ui->分组框3;
     // The caption with a little room on both sides, however narrow the style draws its buttons.
     QPushButton* search = m_ui->查找会员;
     search->setFixedWidth(search->fontMetrics().horizontalAdvance(search->text()) + 14);
@@ -29,7 +33,7 @@ ListSidePanel::ListSidePanel(QWidget* parent) : QWidget(parent), m_ui(std::make_
     }
 
     // The first column keeps the record's number for the program; the name takes what the rank leaves.
-    QTreeWidget* ranking = m_ui->超级列表框2;
+    QTreeWidget* ranking = m_rankingList;
     ranking->setColumnHidden(0, true);
     ranking->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     // Rows a few pixels higher than the type, so that the lines of names stand apart.
@@ -41,18 +45,18 @@ ListSidePanel::ListSidePanel(QWidget* parent) : QWidget(parent), m_ui(std::make_
 ListSidePanel::~ListSidePanel() = default;
 
 int ListSidePanel::rankingHeight(int rows) const {
-    const QTreeWidget* ranking = m_ui->超级列表框2;
+    const QTreeWidget* ranking = m_rankingList;
     return 2 * ranking->frameWidth() + ranking->header()->sizeHint().height() + rows * m_rankingRowHeight;
 }
 
 void ListSidePanel::setSearchItems(const QVector<ListStatements::SearchItem>& items) {
-    m_ui->组合框1->clear();
-    for (const ListStatements::SearchItem& item : items) m_ui->组合框1->addItem(item.text, item.number);
-    m_ui->组合框1->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    m_searchItemBox->clear();
+    for (const ListStatements::SearchItem& item : items) m_searchItemBox->addItem(item.text, item.number);
+    m_searchItemBox->setCurrentIndex(items.isEmpty() ? -1 : 0);
 }
 
 int ListSidePanel::searchItemNumber() const {
-    return m_ui->组合框1->currentData().toInt();
+    return m_searchItemBox->currentData().toInt();
 }
 
 QString ListSidePanel::searchText() const {
@@ -60,7 +64,7 @@ QString ListSidePanel::searchText() const {
 }
 
 void ListSidePanel::setCountCaptions(const QString& groupCaption, const QStringList& captions) {
-    m_ui->分组框3->setTitle(groupCaption);
+    m_rankingGroup->setTitle(groupCaption);
     for (int i = 0; i < m_boxes.size(); ++i) m_boxes[i]->setCaption(captions.value(i));
 }
 
@@ -69,9 +73,9 @@ void ListSidePanel::setCounts(const QStringList& counts) {
 }
 
 void ListSidePanel::setRanking(const QVector<RankedRecord>& ranking) {
-    m_ui->超级列表框2->clear();
+    m_rankingList->clear();
     for (int rank = 1; rank <= ranking.size() && rank <= kRanks; ++rank) {
-        auto* row = new QTreeWidgetItem(m_ui->超级列表框2);
+        auto* row = new QTreeWidgetItem(m_rankingList);
         row->setText(0, ranking[rank - 1].record);
         row->setText(1, QString::number(rank));
         row->setText(2, ranking[rank - 1].name);

@@ -11,9 +11,13 @@
 class CountCaptionBox;
 class QLabel;
 
+class QComboBox;
+class QGroupBox;
+class RankingList;
+
 namespace Ui {
 class ListSidePanel;
-}
+}  // namespace Ui
 
 // The side panel of the main list, in the roll-up menu's third group: the side search (组合框1,
 // 查找内容框, 查找会员), the five counts of the list's mode (分组框3 with the caption boxes 提示框1..5,
@@ -48,6 +52,12 @@ private:
     int rankingHeight(int rows) const;
 
     std::unique_ptr<Ui::ListSidePanel> m_ui;
+
+    RankingList* m_rankingList = nullptr;  // 超级列表框2
+
+    QComboBox* m_searchItemBox = nullptr;  // 组合框1
+
+    QGroupBox* m_rankingGroup = nullptr;  // 分组框3
     QVector<CountCaptionBox*> m_boxes;
     int m_rankingRowHeight = 18;
 };

@@ -64,6 +64,9 @@ MemberWindow::MemberWindow(AppContext& context, Mode mode, const QString& member
     // The form holds the controls, their captions and the layout. Here: the validators, what the mode
     // changes, and the wiring.
     m_ui->setupUi(this);
+    // The numbered controls by what they are.
+    m_statusBar = m_ui->状态条1;
+    m_levelNote = m_ui->标签1;
     DatePickers::Prepare(m_ui->登记日期框, *m_context.clock);
     m_ui->帐户金额框->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral(R"(-?[0-9]*\.?[0-9]*)")), m_ui->帐户金额框));
@@ -74,11 +77,11 @@ MemberWindow::MemberWindow(AppContext& context, Mode mode, const QString& member
     FitText(m_ui->姓名框, QString(6, QChar(0x9F98)));
     FitText(m_ui->联系号码框, QStringLiteral("0571-88886666"));
     FitText(m_ui->有效证件框, QString(18, QLatin1Char('0')));
-    m_ui->状态条1->addWidget(m_ui->操作员标签);
-    m_ui->状态条1->addWidget(m_ui->横幅标签, 1);
+    m_statusBar->addWidget(m_ui->操作员标签);
+    m_statusBar->addWidget(m_ui->横幅标签, 1);
     m_ui->操作员标签->setMinimumWidth(kOperatorWidth);
     m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
-    m_ui->标签1->setStyleSheet(QStringLiteral("color: rgb(0, 0, 160);"));
+    m_levelNote->setStyleSheet(QStringLiteral("color: rgb(0, 0, 160);"));
 
     m_ui->查找会员->hide();
     m_ui->充值->hide();
@@ -210,7 +213,7 @@ QString MemberWindow::number() const {
 }
 
 void MemberWindow::ShowMemberLevelNote() {
-    m_ui->标签1->setText(Members::MemberLevelNote(*m_context.settings, m_ui->会员类型组合框->currentText()));
+    m_levelNote->setText(Members::MemberLevelNote(*m_context.settings, m_ui->会员类型组合框->currentText()));
 }
 
 void MemberWindow::LookUpMember() {

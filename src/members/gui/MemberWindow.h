@@ -7,9 +7,12 @@
 #include "members/MemberRecords.h"
 
 struct AppContext;
+class QLabel;
+class QStatusBar;
+
 namespace Ui {
 class MemberWindow;
-}
+}  // namespace Ui
 
 // The member window (会员登记窗口): registers members (add mode, modal, open for any number of
 // additions), changes or deletes one member (modify mode), and tops up or refunds a member's account
@@ -73,6 +76,8 @@ private:
 
     AppContext& m_context;
     const std::unique_ptr<Ui::MemberWindow> m_ui;
+    QStatusBar* m_statusBar = nullptr;  // 状态条1
+    QLabel* m_levelNote = nullptr;      // 标签1
     Mode m_mode = Mode::Add;
     bool m_lookingUp = false;
     // formState() when the window opened or last stored a member.

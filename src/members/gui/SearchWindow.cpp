@@ -77,11 +77,15 @@ SearchWindow::SearchWindow(AppContext& context, Mode mode, QWidget* parent)
     // The form holds the controls, their captions and the layout. Here: the capitals of the search box,
     // the column widths that follow the font and the style, the list the mode shows, and the wiring.
     m_ui->setupUi(this);
+    // The numbered controls by what they are.
+    m_searchBox = m_ui->编辑框1;
+    m_searchByBox = m_ui->组合框1;
+    m_statusBar = m_ui->状态条1;
     ensurePolished();
-    m_ui->编辑框1->setValidator(new LatinCapitals(m_ui->编辑框1));
+    m_searchBox->setValidator(new LatinCapitals(m_searchBox));
     // Neither entry is chosen: a search goes by name until 按拼音查找 is picked.
-    m_ui->组合框1->setCurrentIndex(-1);
-    m_ui->组合框1->setPlaceholderText(m_ui->组合框1->itemText(1));
+    m_searchByBox->setCurrentIndex(-1);
+    m_searchByBox->setPlaceholderText(m_searchByBox->itemText(1));
 
     // Columns wide enough for a record id of six digits, a number and a name of ten characters, every
     // member level, a balance with two decimals and a phone number of thirteen characters. Both lists
@@ -108,15 +112,15 @@ SearchWindow::SearchWindow(AppContext& context, Mode mode, QWidget* parent)
     m_ui->会员列表框->setVisible(!searchesBooks());
     m_ui->图书列表框->setVisible(searchesBooks());
 
-    m_ui->状态条1->addWidget(m_ui->操作员标签);
-    m_ui->状态条1->addWidget(m_ui->提示标签, 1);
+    m_statusBar->addWidget(m_ui->操作员标签);
+    m_statusBar->addWidget(m_ui->提示标签, 1);
     m_ui->操作员标签->setText(QStringLiteral("操作员：") + m_context.currentOperator);
     m_ui->操作员标签->setMinimumWidth(kOperatorWidth);
 
     resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
 
     connect(m_ui->查找, &QPushButton::clicked, this, &SearchWindow::search);
-    connect(m_ui->编辑框1, &QLineEdit::returnPressed, this, &SearchWindow::search);
+    connect(m_searchBox, &QLineEdit::returnPressed, this, &SearchWindow::search);
     connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->导出按钮, &QPushButton::clicked, this, &SearchWindow::exportRows);
     for (QTreeWidget* list : {m_ui->会员列表框, m_ui->图书列表框}) {
@@ -144,9 +148,9 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SearchWindow::search() {
-    const QString text = m_ui->编辑框1->text();
+    const QString text = m_searchBox->text();
     if (text.isEmpty()) return;
-    const SearchBy by = m_ui->组合框1->currentIndex() == 0 ? SearchBy::Initials : SearchBy::Name;
+    const SearchBy by = m_searchByBox->currentIndex() == 0 ? SearchBy::Initials : SearchBy::Name;
     SearchResult found = searchesBooks() ? Catalogue::SearchBooksInStock(*m_context.db, by, text)
                                          : Members::SearchMembers(*m_context.db, by, text);
     QTreeWidget* list = resultList();

@@ -11,9 +11,13 @@ struct AppContext;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class QComboBox;
+class QLineEdit;
+class QStatusBar;
+
 namespace Ui {
 class SearchWindow;
-}
+}  // namespace Ui
 
 // The search window (查找窗口), always modal: finds members, or books in stock, by a part of their name
 // or of its pinyin initials, for an operator who does not have the number at hand. A double-click on a
@@ -49,6 +53,9 @@ private:
 
     AppContext& m_context;
     const std::unique_ptr<Ui::SearchWindow> m_ui;
+    QLineEdit* m_searchBox = nullptr;    // 编辑框1
+    QComboBox* m_searchByBox = nullptr;  // 组合框1
+    QStatusBar* m_statusBar = nullptr;   // 状态条1
     const Mode m_mode;
     QString m_pickedNumber;
     // The rows of the last search as stored, for the export.

@@ -27,16 +27,19 @@ TopUpWindow::TopUpWindow(AppContext& context, const QString& memberNumber, bool 
       m_memberNumber(memberNumber),
       m_refund(refund) {
     m_ui->setupUi(this);
-    m_initialAmount = m_ui->编辑框1->text();
-    m_ui->编辑框1->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(R"([0-9]*\.?[0-9]*)")), m_ui->编辑框1));
+    // The numbered controls by what they are.
+    m_amountBox = m_ui->编辑框1;
+    m_amountLabel = m_ui->标签1;
+    m_initialAmount = m_amountBox->text();
+    m_amountBox->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral(R"([0-9]*\.?[0-9]*)")), m_amountBox));
     const QString what = refund ? QStringLiteral("会员退钱") : QStringLiteral("会员充值");
     setWindowTitle(what + QStringLiteral("［") + memberNumber + QStringLiteral("］"));
     m_ui->充值->setText(what);
-    if (refund) m_ui->标签1->setText(QStringLiteral("退钱金额："));
+    if (refund) m_amountLabel->setText(QStringLiteral("退钱金额："));
     resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
-    m_ui->编辑框1->selectAll();
-    m_ui->编辑框1->setFocus();
+    m_amountBox->selectAll();
+    m_amountBox->setFocus();
     connect(m_ui->充值, &QPushButton::clicked, this, &TopUpWindow::book);
 }
 
@@ -44,15 +47,14 @@ TopUpWindow::~TopUpWindow() = default;
 
 void TopUpWindow::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Cancel)) {
-        if (m_ui->编辑框1->text() == m_initialAmount || AskToCloseUnsaved(*m_context.messages, this))
-            reject();
+        if (m_amountBox->text() == m_initialAmount || AskToCloseUnsaved(*m_context.messages, this)) reject();
         return;
     }
     QDialog::keyPressEvent(event);
 }
 
 void TopUpWindow::book() {
-    const QString amount = m_ui->编辑框1->text();
+    const QString amount = m_amountBox->text();
     const Result<Members::AccountBooking> booking =
         m_refund ? Members::Refund(*m_context.db, m_memberNumber, amount, m_context.currentOperator,
                                    m_context.clock->now())

@@ -5,9 +5,12 @@
 #include <memory>
 
 struct AppContext;
+class QLabel;
+class QLineEdit;
+
 namespace Ui {
 class TopUpWindow;
-}
+}  // namespace Ui
 
 // The small window in which the operator types the sum to top a member's account up with, or to pay
 // back out of it (会员充值［number］ / 会员退钱［number］). It makes one booking, says how it went and
@@ -35,6 +38,8 @@ private:
 
     AppContext& m_context;
     const std::unique_ptr<Ui::TopUpWindow> m_ui;
+    QLineEdit* m_amountBox = nullptr;  // 编辑框1
+    QLabel* m_amountLabel = nullptr;   // 标签1
     const QString m_memberNumber;
     const bool m_refund;
     // The amount the window opens with: anything else was typed.

@@ -40,19 +40,26 @@ ReminderWindow::ReminderWindow(AppContext& context, const QDate& cutoff, QWidget
     // The form holds the controls, their captions and the layout. Here: the column widths that follow
     // the font and the style, what the settings and the rows say, the sound and the wiring.
     m_ui->setupUi(this);
+    // The numbered controls by what they are.
+    m_overdueList = m_ui->超级列表框1;
+    m_datePart = m_ui->状态条1部分0;
+    m_countPart = m_ui->状态条1部分1;
+    m_statusBar = m_ui->状态条1;
+    m_titleLabel = m_ui->标签1;
+    m_closeButton = m_ui->按钮1;
     ensurePolished();
     setUpList();
 
     if (m_context.sounds) m_context.sounds->play(QStringLiteral(":/alert.wav"));
 
     m_days = m_context.settings->ReadSetting(SettingKeys::ReminderDays);
-    m_ui->标签1->setText(QStringLiteral("出借时间超过") + m_days + QStringLiteral("天的图书"));
-    m_ui->状态条1->addWidget(m_ui->状态条1部分0);
-    m_ui->状态条1->addWidget(m_ui->状态条1部分1, 1);
-    m_ui->状态条1部分0->setText(DisplayDateText(m_context.clock->today()));
+    m_titleLabel->setText(QStringLiteral("出借时间超过") + m_days + QStringLiteral("天的图书"));
+    m_statusBar->addWidget(m_datePart);
+    m_statusBar->addWidget(m_countPart, 1);
+    m_datePart->setText(DisplayDateText(m_context.clock->today()));
     // Wide enough for any date, so that the count does not move from one day to the next.
-    m_ui->状态条1部分0->setMinimumWidth(
-        m_ui->状态条1部分0->fontMetrics().horizontalAdvance(QStringLiteral("2088年12月28日")) + 8);
+    m_datePart->setMinimumWidth(
+        m_datePart->fontMetrics().horizontalAdvance(QStringLiteral("2088年12月28日")) + 8);
 
     // The number of rows and the first of them now; the others a part at a time once the window is up,
     // each part read from where the one before ended.
@@ -67,17 +74,17 @@ ReminderWindow::ReminderWindow(AppContext& context, const QDate& cutoff, QWidget
     connect(&m_nextPart, &QTimer::timeout, this, &ReminderWindow::readNextPart);
     if (readPart(kFirstRows) && !m_done) m_nextPart.start();
     // The keyboard starts on the longest-out rental.
-    if (QTreeWidgetItem* first = m_ui->超级列表框1->topLevelItem(0)) m_ui->超级列表框1->setCurrentItem(first);
+    if (QTreeWidgetItem* first = m_overdueList->topLevelItem(0)) m_overdueList->setCurrentItem(first);
     showCount();
 
     // The design width, or what the columns and the status bar need when that is more; the client area
     // is always 355 high.
     resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
 
-    connect(m_ui->按钮1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->导出按钮, &QPushButton::clicked, this, &ReminderWindow::exportRows);
-    connect(m_ui->超级列表框1, &QTreeWidget::itemDoubleClicked, this, &ReminderWindow::askForMember);
-    m_ui->超级列表框1->installEventFilter(this);
+    connect(m_overdueList, &QTreeWidget::itemDoubleClicked, this, &ReminderWindow::askForMember);
+    m_overdueList->installEventFilter(this);
 }
 
 bool ReminderWindow::readPart(int limit) {
@@ -99,10 +106,10 @@ bool ReminderWindow::readPart(int limit) {
     }
     ResultSet& part = read.value();
     QList<QTreeWidgetItem*> rows =
-        RecordRows(part, m_ui->超级列表框1->columnCount(), QIcon(QStringLiteral(":/rows/6.png")));
+        RecordRows(part, m_overdueList->columnCount(), QIcon(QStringLiteral(":/rows/6.png")));
     // A title longer than its column shows whole when the pointer rests on it.
     for (QTreeWidgetItem* row : rows) row->setToolTip(kTitleColumn, row->text(kTitleColumn));
-    m_ui->超级列表框1->addTopLevelItems(rows);
+    m_overdueList->addTopLevelItems(rows);
     for (part.MoveFirst(); !part.AtEnd(); part.MoveNext()) {
         CsvWriter::Row row;
         for (int field = 1; field <= part.fieldCount(); ++field) row << part.ReadField(field);
@@ -130,21 +137,20 @@ bool ReminderWindow::readAllRows() {
 }
 
 void ReminderWindow::showCount() {
-    const qint64 rows = m_ui->超级列表框1->topLevelItemCount();
+    const qint64 rows = m_overdueList->topLevelItemCount();
     const qint64 shown = m_done && !m_failed ? rows : std::max(m_count, rows);
-    m_ui->状态条1部分1->setText(QStringLiteral("总共有 ") + QString::number(shown) +
-                                QStringLiteral(" 本超过 ") + m_days +
-                                QStringLiteral(" 天没还的图书！双击可看到相应信息！！"));
+    m_countPart->setText(QStringLiteral("总共有 ") + QString::number(shown) + QStringLiteral(" 本超过 ") +
+                         m_days + QStringLiteral(" 天没还的图书！双击可看到相应信息！！"));
 }
 
 ReminderWindow::~ReminderWindow() = default;
 
 QTreeWidget* ReminderWindow::list() const {
-    return m_ui->超级列表框1;
+    return m_overdueList;
 }
 
 void ReminderWindow::setUpList() {
-    QTreeWidget* list = m_ui->超级列表框1;
+    QTreeWidget* list = m_overdueList;
     // Each column is as wide as its design width, its title, or the longest text it is made for,
     // whichever is most: a record id of six digits with the row's icon, a ten-digit member number, a
     // name of five characters, a date with a two-digit month and day and a deposit of 999.99. The title
@@ -173,16 +179,16 @@ void ReminderWindow::exportRows() {
     if (!readAllRows()) return;
     // The list's columns, its titles without the spaces that spread them.
     QStringList header{QStringLiteral("记录号")};
-    for (int c = 1; c < m_ui->超级列表框1->columnCount(); ++c)
-        header << m_ui->超级列表框1->headerItem()->text(c).remove(QLatin1Char(' '));
+    for (int c = 1; c < m_overdueList->columnCount(); ++c)
+        header << m_overdueList->headerItem()->text(c).remove(QLatin1Char(' '));
     (void)CsvExportRunner(m_context, this)
         .runRows(QStringLiteral("超期未还"), QStringLiteral("超期未还的图书"), header, m_rows);
 }
 
 bool ReminderWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && watched == m_ui->超级列表框1) {
+    if (event->type() == QEvent::KeyPress && watched == m_overdueList) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        const QTreeWidgetItem* row = m_ui->超级列表框1->currentItem();
+        const QTreeWidgetItem* row = m_overdueList->currentItem();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row && row->isSelected()) {
             askForMember(row);
             return true;

@@ -15,9 +15,13 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class ResultSet;
 
+class QLabel;
+class QPushButton;
+class QStatusBar;
+
 namespace Ui {
 class ReminderWindow;
-}
+}  // namespace Ui
 
 // The overdue reminder (提醒器！), always modal: the books out longer than the reminder period
 // (系统/提醒天数) with the members who have them. It plays the alert sound when it opens. However many rows
@@ -65,6 +69,12 @@ private:
 
     AppContext& m_context;
     const std::unique_ptr<Ui::ReminderWindow> m_ui;
+    QTreeWidget* m_overdueList = nullptr;  // 超级列表框1
+    QLabel* m_datePart = nullptr;          // 状态条1部分0
+    QLabel* m_countPart = nullptr;         // 状态条1部分1
+    QStatusBar* m_statusBar = nullptr;     // 状态条1
+    QLabel* m_titleLabel = nullptr;        // 标签1
+    QPushButton* m_closeButton = nullptr;  // 按钮1
     const QDate m_cutoff;
     // The period as the settings file holds it, number or not.
     QString m_days;

@@ -89,6 +89,14 @@ RentalWindow::RentalWindow(AppContext& context, Mode mode, const QString& member
     // The form holds the controls, their captions and the layout. Here: the validators, the widths that
     // follow the font and the style, what the mode changes, and the wiring.
     m_ui->setupUi(this);
+    // The numbered controls by what they are.
+    m_rentalList = m_ui->超级列表框1;
+    m_statusBar = m_ui->状态条1;
+    m_bookTypeBox = m_ui->组合框1;
+    m_rentingBookRow = m_ui->图书编号位置1;
+    m_settlingBookRow = m_ui->图书编号位置2;
+    m_balanceCaption = m_ui->可变标签1;
+    m_termsGroup = m_ui->分组框5;
     for (QDateEdit* picker : {m_ui->登记日期框, m_ui->入库日期框})
         DatePickers::Prepare(picker, *m_context.clock);
     for (QLineEdit* box : {m_ui->帐户金额框, m_ui->租金框, m_ui->单价框, m_ui->押金框, m_ui->日租金框})
@@ -96,10 +104,10 @@ RentalWindow::RentalWindow(AppContext& context, Mode mode, const QString& member
     FitDigits(m_ui->会员编号, 10);
     FitDigits(m_ui->图书编号框, 10);
     // Two captions share the place before the balance; the program shows the first.
-    m_ui->可变标签1->hide();
-    m_ui->状态条1->addWidget(m_ui->操作员标签, 1);
-    m_ui->状态条1->addWidget(m_ui->快捷键标签);
-    m_ui->状态条1->addPermanentWidget(m_ui->时钟标签);
+    m_balanceCaption->hide();
+    m_statusBar->addWidget(m_ui->操作员标签, 1);
+    m_statusBar->addWidget(m_ui->快捷键标签);
+    m_statusBar->addPermanentWidget(m_ui->时钟标签);
     setUpList();
     setUpKeys();
 
@@ -124,7 +132,7 @@ RentalWindow::RentalWindow(AppContext& context, Mode mode, const QString& member
     connect(m_ui->退出按钮, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->全选, &QRadioButton::clicked, this, &RentalWindow::tickAll);
     connect(m_ui->全清, &QRadioButton::clicked, this, &RentalWindow::untickAll);
-    connect(m_ui->超级列表框1, &QTreeWidget::itemChanged, this, &RentalWindow::onRowChanged);
+    connect(m_rentalList, &QTreeWidget::itemChanged, this, &RentalWindow::onRowChanged);
 
     if (!memberNumber.isEmpty()) {
         m_ui->会员编号->setText(memberNumber);
@@ -141,7 +149,7 @@ RentalWindow::~RentalWindow() {
         box->removeEventFilter(this);
         box->disconnect(this);
     }
-    m_ui->超级列表框1->disconnect(this);
+    m_rentalList->disconnect(this);
 }
 
 bool RentalWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -271,7 +279,7 @@ void RentalWindow::onBookEntered() {
 }
 
 void RentalWindow::setUpList() {
-    QTreeWidget* list = m_ui->超级列表框1;
+    QTreeWidget* list = m_rentalList;
     // The record column holds a row's check box, its book icon and the longest record number. The book
     // number and date columns are wide enough for a ten-character number and a date with a two-digit
     // month and day; the title takes what the others leave of the width the list shows unscrolled.
@@ -300,9 +308,9 @@ void RentalWindow::setUpList() {
 }
 
 void RentalWindow::placeBookNumberRow(bool renting) {
-    m_ui->图书编号位置1->removeWidget(m_ui->图书编号行);
-    m_ui->图书编号位置2->removeWidget(m_ui->图书编号行);
-    (renting ? m_ui->图书编号位置1 : m_ui->图书编号位置2)->addWidget(m_ui->图书编号行);
+    m_rentingBookRow->removeWidget(m_ui->图书编号行);
+    m_settlingBookRow->removeWidget(m_ui->图书编号行);
+    (renting ? m_rentingBookRow : m_settlingBookRow)->addWidget(m_ui->图书编号行);
     m_ui->图书编号行->show();
 }
 
@@ -312,7 +320,7 @@ void RentalWindow::SetRentalWindowMode(Mode mode) {
     placeBookNumberRow(renting);
     m_ui->分组框图书信息->setVisible(renting);
     m_ui->分组框租借信息->setVisible(!renting);
-    m_ui->条件区->setCurrentWidget(renting ? static_cast<QWidget*>(m_ui->分组框5) : m_ui->提示标签);
+    m_ui->条件区->setCurrentWidget(renting ? static_cast<QWidget*>(m_termsGroup) : m_ui->提示标签);
     m_ui->租借按钮->setText(renting ? QStringLiteral("租借确认") : QStringLiteral("转租借操作"));
     m_ui->归还按钮->setText(renting ? QStringLiteral("转结帐操作") : QStringLiteral("结帐归还"));
 }
@@ -369,7 +377,7 @@ bool RentalWindow::LookUpRentalMember() {
         shown.compare(m_shownMember, Qt::CaseInsensitive) == 0 ? tickedRentals() : QHash<qint64, QString>();
     m_shownMember = shown;
     // Thousands of rows are laid out and painted once, when the list is full and its totals are shown.
-    QTreeWidget* list = m_ui->超级列表框1;
+    QTreeWidget* list = m_rentalList;
     list->setUpdatesEnabled(false);
     loadRentals(number, ticked);
     recomputeTotals();
@@ -386,8 +394,8 @@ QHash<qint64, QString> RentalWindow::tickedRentals() const {
 }
 
 void RentalWindow::loadRentals(const QString& memberNumber, const QHash<qint64, QString>& ticked) {
-    const QSignalBlocker quiet(m_ui->超级列表框1);  // filling is not ticking
-    m_ui->超级列表框1->clear();
+    const QSignalBlocker quiet(m_rentalList);  // filling is not ticking
+    m_rentalList->clear();
     m_rows.clear();
     Result<QVector<RentalListRow>> rentals =
         MemberRentals::Load(*m_context.db, *m_context.settings, memberNumber, m_context.clock->today());
@@ -421,7 +429,7 @@ void RentalWindow::loadRentals(const QString& memberNumber, const QHash<qint64, 
         item->setTextAlignment(ReturnState, Qt::AlignCenter);
         items << item;
     }
-    m_ui->超级列表框1->addTopLevelItems(items);
+    m_rentalList->addTopLevelItems(items);
 }
 
 void RentalWindow::clearMemberPanel() {
@@ -432,8 +440,8 @@ void RentalWindow::clearMemberPanel() {
     m_ui->会员类型组合框->setEditText(QString());
     m_shownMember.clear();
     {
-        const QSignalBlocker quiet(m_ui->超级列表框1);
-        m_ui->超级列表框1->clear();
+        const QSignalBlocker quiet(m_rentalList);
+        m_rentalList->clear();
     }
     m_rows.clear();
     recomputeTotals();
@@ -483,7 +491,7 @@ bool RentalWindow::lookUpBookForRenting(bool quietWhenOut) {
     m_ui->日租金框->setText(terms.dailyRent);
     if (terms.depositChanges) m_ui->押金框->setText(terms.deposit);
     FillBookPanel({nullptr, m_ui->书名框, m_ui->书名拼音框, m_ui->入库日期框, m_ui->图书版本框, m_ui->租金框,
-                   m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_ui->组合框1},
+                   m_ui->单价框, m_ui->书架位置框, m_ui->作者框, m_bookTypeBox},
                   book);
     m_bookOnPanel = number;
     return true;
@@ -567,7 +575,7 @@ bool RentalWindow::tickRental(qint64 rentalId) {
                                   [&](const RentalListRow& rental) { return rental.id == rentalId; });
     if (row == m_rows.end()) return false;
     row->ticked = true;
-    QTreeWidget* list = m_ui->超级列表框1;
+    QTreeWidget* list = m_rentalList;
     QTreeWidgetItem* item = list->topLevelItem(int(row - m_rows.begin()));
     {
         const QSignalBlocker quiet(list);  // the caller recomputes the totals once
@@ -596,7 +604,7 @@ void RentalWindow::ClearRentalBookPanel() {
     for (QLineEdit* box :
          {m_ui->图书编号框, m_ui->书名框, m_ui->书名拼音框, m_ui->作者框, m_ui->图书版本框, m_ui->书架位置框})
         box->clear();
-    m_ui->组合框1->setEditText(QString());
+    m_bookTypeBox->setEditText(QString());
     m_ui->单价框->setText(QStringLiteral("0.00"));
     m_bookOnPanel.clear();
 }
@@ -639,11 +647,11 @@ void RentalWindow::recomputeTotals() {
 }
 
 void RentalWindow::setAllTicks(Qt::CheckState state) {
-    const QSignalBlocker quiet(m_ui->超级列表框1);
+    const QSignalBlocker quiet(m_rentalList);
     for (RentalListRow& row : m_rows) row.ticked = state == Qt::Checked;
-    for (int r = 0; r < m_ui->超级列表框1->topLevelItemCount(); ++r)
-        m_ui->超级列表框1->topLevelItem(r)->setCheckState(Record, state);
-    m_ui->超级列表框1->viewport()->update();
+    for (int r = 0; r < m_rentalList->topLevelItemCount(); ++r)
+        m_rentalList->topLevelItem(r)->setCheckState(Record, state);
+    m_rentalList->viewport()->update();
 }
 
 void RentalWindow::tickAll() {
@@ -660,7 +668,7 @@ void RentalWindow::untickAll() {
 void RentalWindow::onRowChanged(QTreeWidgetItem* item, int column) {
     if (column != Record) return;
     // The check box is the operator's hand on the row's tick; everything else of the row is data.
-    const int r = m_ui->超级列表框1->indexOfTopLevelItem(item);
+    const int r = m_rentalList->indexOfTopLevelItem(item);
     if (r >= 0 && r < m_rows.size()) m_rows[r].ticked = item->checkState(Record) == Qt::Checked;
     SetRentalWindowMode(Mode::Settling);
     recomputeTotals();

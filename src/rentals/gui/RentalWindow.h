@@ -16,9 +16,16 @@ class ResultSet;
 class QAbstractButton;
 class QLineEdit;
 class QTreeWidgetItem;
+class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QStatusBar;
+class QTreeWidget;
+
 namespace Ui {
 class RentalWindow;
-}
+}  // namespace Ui
 
 // The counter (图书租借管理窗口): the operator looks a member up, sees the member's unpaid rentals with
 // the rent they have run up, lends books (renting mode) and takes books back while settling their rent
@@ -151,6 +158,13 @@ private:
 
     AppContext& m_context;
     const std::unique_ptr<Ui::RentalWindow> m_ui;
+    QTreeWidget* m_rentalList = nullptr;       // 超级列表框1
+    QStatusBar* m_statusBar = nullptr;         // 状态条1
+    QComboBox* m_bookTypeBox = nullptr;        // 组合框1
+    QHBoxLayout* m_rentingBookRow = nullptr;   // 图书编号位置1
+    QHBoxLayout* m_settlingBookRow = nullptr;  // 图书编号位置2
+    QLabel* m_balanceCaption = nullptr;        // 可变标签1
+    QGroupBox* m_termsGroup = nullptr;         // 分组框5
     const QIcon m_newBookIcon;
     const QIcon m_oldBookIcon;
     Mode m_mode = Mode::Renting;
