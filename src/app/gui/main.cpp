@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
     Log::Open(programDir);
     Log::CatchQtMessages();
     Log::Write(QStringLiteral("启动"), QStringLiteral("青岚阁租书管理系统 %1, 程序目录 %2")
-                                           .arg(QCoreApplication::applicationVersion(), programDir));
+                                           .arg(QStringLiteral(QINGLAN_VERSION), programDir));
     Settings settings(ShopFiles::SettingsPath(programDir));
     Database db;
     SystemClock clock;
