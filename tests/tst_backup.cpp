@@ -1,7 +1,9 @@
 #include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <QtTest>
@@ -13,6 +15,8 @@
 #include "accounts/IntegrityCheck.h"
 #include "accounts/gui/BackupCommands.h"
 #include "data/Log.h"
+#include "data/ShopFiles.h"
+#include "demo-shop/DemoShop.h"
 #include "gui/FileDialogs.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedFileDialogs.h"
@@ -243,6 +247,10 @@ private Q_SLOTS:
     void progressWindowNamesTheFile();
     void backupOnAFullDiskIsSaidAndLogged();
     void exitBackupOnAFullDiskIsSaid();
+    void backupsWhileAnotherProgramWritesAreWhole();
+    void brokenBackupNeverReplacesAGoodOne_data();
+    void brokenBackupNeverReplacesAGoodOne();
+    void datedBackupIsAFileOfItsOwn();
 };
 
 void TestBackup::typedNamesGetTheBackupExtension_data() {
@@ -552,7 +560,7 @@ void TestBackup::restoreIsRefusedWhenTheCurrentFileCannotBeKept() {
     QVERIFY(s.shop.addMember(u"A001"_s, u"张三"_s) > 0);
     const QString archive = s.ctx().programDir + u"/外面.bf"_s;
     s.shop.db().CloseDatabase();
-    QVERIFY(WriteBackup(s.dbPath(), archive));
+    QVERIFY(WriteBackup(s.dbPath(), archive, u"7351"_s));
     QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
     QVERIFY(s.shop.addMember(u"B002"_s, u"李四"_s) > 0);
     QVERIFY(QDir(s.backupDir()).removeRecursively());
@@ -698,7 +706,7 @@ void TestBackup::startupRestoreFromAGoodBackup() {
     QVERIFY(s.shop.addMember(u"A001"_s, u"张三"_s) > 0);
     const QString good = s.backupDir() + u"/周一.bf"_s;
     s.shop.db().CloseDatabase();
-    QVERIFY(WriteBackup(s.dbPath(), good));
+    QVERIFY(WriteBackup(s.dbPath(), good, u"7351"_s));
     const QString bad = s.backupDir() + u"/坏的.bf"_s;
     QVERIFY(writeAll(bad, "not an archive"));
     QVERIFY(writeAll(s.dbPath(), QByteArray(8192, '\0')));
@@ -736,7 +744,7 @@ void TestBackup::backupsStoreTheFileAndReportProgress() {
     const QByteArray database = readAll(s.dbPath());
     const QString archive = s.backupDir() + u"/存储.bf"_s;
     QList<double> written;
-    QVERIFY(WriteBackup(s.dbPath(), archive, [&](double done) { written << done; }));
+    QVERIFY(WriteBackup(s.dbPath(), archive, u"7351"_s, [&](double done) { written << done; }));
 
     // The encrypted pages are stored as they are: the archive is the file and a few headers.
     int code = 0;
@@ -973,7 +981,7 @@ void TestBackup::restoredDatabaseIsTheOwnersOnly() {
     QCOMPARE(mode(s.dbPath()), ownerOnly);
     const QString archive = s.backupDir() + u"/周一.bf"_s;
     s.shop.db().CloseDatabase();
-    QVERIFY(WriteBackup(s.dbPath(), archive));
+    QVERIFY(WriteBackup(s.dbPath(), archive, u"7351"_s));
     QCOMPARE(mode(archive), ownerOnly);
     // A database file an earlier version made readable by everybody.
     QVERIFY(QFile::setPermissions(s.dbPath(), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
@@ -1081,6 +1089,198 @@ void TestBackup::exitBackupOnAFullDiskIsSaid() {
     QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
     QCOMPARE(readAll(automatic), "the previous automatic backup"_ba);
     QCOMPARE(filesIn(s.backupDir()), QStringList{u"自动备份.bf"_s});
+}
+
+namespace {
+
+// The file's inode and its number of names.
+std::pair<ino_t, nlink_t> inodeOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {0, 0};
+    return {info.st_ino, info.st_nlink};
+}
+
+// Lines of the counter child's report that are commits.
+int committedLines(const QString& path) {
+    int commits = 0;
+    for (const QByteArray& line : readAll(path).split('\n'))
+        if (line.startsWith("rented") || line == "settled" || line == "short") ++commits;
+    return commits;
+}
+
+// Removes the backup hook when the test ends, however it ends.
+struct WrittenHook {
+    explicit WrittenHook(std::function<void(BackupStep, const QString&)> hook) {
+        SetBackupWrittenHook(std::move(hook));
+    }
+    ~WrittenHook() { SetBackupWrittenHook({}); }
+};
+
+}  // namespace
+
+// A second copy of the program lends and settles on the same file (the crash test's counter loop, in a
+// process of its own) while backups are taken at moments spread over its commits: every backup must come
+// out whole, and the writer must go on committing, never failing for the lock the backup held.
+void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QDate today(2026, 3, 10);
+    const QString path = ShopFiles::DatabasePath(dir.path());
+    {
+        Database db;
+        QString error;
+        QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+        QVERIFY2(DemoShop::Fill(db, {3000, 2000, 30000}, today, 20261213, false, &error), qPrintable(error));
+    }
+    const QString backups = dir.path() + u"/备份"_s;
+    QVERIFY(QDir().mkpath(backups));
+    const QString archive = backups + u"/自动备份.bf"_s;
+    const QString report = dir.path() + u"/counter.out"_s;
+    const QString complaints = dir.path() + u"/counter.err"_s;
+
+    QProcess child;
+    child.setStandardOutputFile(report);
+    child.setStandardErrorFile(complaints);
+    child.start(QCoreApplication::applicationDirPath() + u"/crashkill_counter"_s,
+                {dir.path(), u"20261213"_s, today.toString(Qt::ISODate), u"file:1000000000000"_s, u"0"_s});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    auto stopChild = qScopeGuard([&child] {
+        child.kill();
+        child.waitForFinished();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (committedLines(report) < 5 && waited.elapsed() < 20000 && child.state() == QProcess::Running)
+        QThread::msleep(10);
+    QVERIFY2(committedLines(report) >= 5, qPrintable(readAll(complaints)));
+
+    // The moments: right after the last backup, or a little later, so that the copies fall at every
+    // stage of the writer's transactions.
+    const int pauses[] = {0, 1, 2, 3, 5, 8, 13};
+    constexpr int kBackups = 32;
+    int duringBackups = 0;
+    qint64 slowest = 0;
+    const QString unpacked = dir.path() + u"/unpacked/zsx.db"_s;
+    QVERIFY(QDir().mkpath(dir.path() + u"/unpacked"_s));
+    for (int n = 0; n < kBackups; ++n) {
+        QThread::msleep(pauses[n % std::size(pauses)]);
+        const int before = committedLines(report);
+        QElapsedTimer took;
+        took.start();
+        const Result<> written = WriteBackup(path, archive, u"7351"_s);
+        slowest = qMax(slowest, took.elapsed());
+        duringBackups += committedLines(report) - before;
+        QVERIFY2(written.ok(), qPrintable(u"backup %1: %2"_s.arg(n).arg(
+                                   written.ok() ? QString() : written.failure().describe())));
+        // Unpacked and read whole, as a restore checks it.
+        CheckedRestore restore(unpacked, u"7351"_s);
+        const Result<> checked = restore.check(archive);
+        QVERIFY2(checked.ok(), qPrintable(u"backup %1: %2"_s.arg(n).arg(
+                                   checked.ok() ? QString() : checked.failure().describe())));
+        QCOMPARE(filesIn(backups), QStringList{u"自动备份.bf"_s});  // nothing of the work left beside it
+    }
+    // The writer went on, through every backup, and never gave up waiting for a lock.
+    QCOMPARE(child.state(), QProcess::Running);
+    QCOMPARE(readAll(complaints), QByteArray());
+    QVERIFY2(duringBackups > 0, "no commit fell while a backup was written");
+    qInfo("%d backups, the slowest %lld ms; %d commits of the other program while they were written",
+          kBackups, slowest, duringBackups);
+}
+
+void TestBackup::brokenBackupNeverReplacesAGoodOne_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("damage");
+    QTest::newRow("复制出的数据库里一个字节坏了") << int(BackupStep::Copied) << int(Damage::FlippedByte);
+    QTest::newRow("复制出的数据库末尾短了") << int(BackupStep::Copied) << int(Damage::CutEnd);
+    QTest::newRow("压缩包里一个字节坏了") << int(BackupStep::Packed) << int(Damage::FlippedByte);
+    QTest::newRow("压缩包末尾短了") << int(BackupStep::Packed) << int(Damage::CutEnd);
+}
+
+// What was written is checked before it replaces anything: a snapshot or an archive that came out broken
+// is removed and said, and the good backups from before stay exactly as they were.
+void TestBackup::brokenBackupNeverReplacesAGoodOne() {
+    QFETCH(int, step);
+    QFETCH(int, damage);
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop));
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    const QString dated = DatedBackupPath(automatic, QDate(2026, 3, 10));
+    AutomaticBackupAtExit(s.ctx());
+    const QByteArray good = readAll(automatic);
+    QVERIFY(!good.isEmpty());
+    QCOMPARE(readAll(dated), good);
+
+    QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
+    QVERIFY(s.shop.addMember(u"Z999"_s, u"新会员"_s) > 0);
+    QStringList damaged;
+    WrittenHook hook([&](BackupStep at, const QString& written) {
+        if (int(at) == step && damageFile(written, Damage(damage))) damaged << written;
+    });
+    s.messages().expect(QMessageBox::Critical,
+                        u"退出时写出的自动备份没有通过检查，已经删除（上次的备份还在）！"_s, QMessageBox::Ok,
+                        kError);
+    AutomaticBackupAtExit(s.ctx());
+    QVERIFY2(s.messages().allAnswered(), qPrintable(s.messages().problems()));
+    QCOMPARE(damaged.size(), 1);
+    QCOMPARE(readAll(automatic), good);
+    QCOMPARE(readAll(dated), good);
+    QCOMPARE(filesIn(s.backupDir()), (QStringList{u"自动备份-20260310.bf"_s, u"自动备份.bf"_s}));
+
+    // The core call says what happened: the written backup was damaged, not the database.
+    const Result<> written = WriteBackup(s.dbPath(), automatic, u"7351"_s);
+    QVERIFY(!written.ok());
+    QVERIFY(written.failedWith(BackupCase::WrittenDamaged));
+    QCOMPARE(written.kind(), FailureKind::Damaged);
+    QCOMPARE(written.failure().values.value(0).toString(),
+             u"写出的备份没有通过检查（数据不完整），已经删除；原来的备份没有改动"_s);
+    QCOMPARE(readAll(automatic), good);
+    QCOMPARE(filesIn(s.backupDir()), (QStringList{u"自动备份-20260310.bf"_s, u"自动备份.bf"_s}));
+
+    // Once the writing is sound again, the next backup holds the new member.
+    SetBackupWrittenHook({});
+    QVERIFY(WriteBackup(s.dbPath(), automatic, u"7351"_s));
+    const QString restored = s.ctx().programDir + u"/restored.db"_s;
+    QVERIFY(RestoreBackup(automatic, restored, u"7351"_s));
+    Database check;
+    QVERIFY(check.OpenDatabase(restored, u"7351"_s));
+    QVERIFY(members(check).contains(u"Z999"_s));
+}
+
+// The day's copy is a file of its own: whatever later happens to 自动备份.bf — damaged where it lies, or
+// replaced by the next backup — the day's copy still restores what it held.
+void TestBackup::datedBackupIsAFileOfItsOwn() {
+    BackupShop s;
+    QVERIFY(addManyMembers(s.shop, 100));
+    const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
+    const QString dated = DatedBackupPath(automatic, QDate(2026, 3, 10));
+    AutomaticBackupAtExit(s.ctx());
+    QVERIFY(s.messages().shown().isEmpty());
+    const auto [automaticInode, automaticNames] = inodeOf(automatic);
+    const auto [datedInode, datedNames] = inodeOf(dated);
+    QVERIFY(automaticInode != 0 && datedInode != 0);
+    QVERIFY(automaticInode != datedInode);
+    QCOMPARE(automaticNames, nlink_t(1));
+    QCOMPARE(datedNames, nlink_t(1));
+    const QByteArray day = readAll(dated);
+    QCOMPARE(readAll(automatic), day);
+
+    // 自动备份.bf damaged where it lies.
+    QVERIFY(damageFile(automatic, Damage::FlippedByte));
+    QVERIFY(!RestoreBackup(automatic, s.ctx().programDir + u"/from-automatic.db"_s, u"7351"_s));
+    QCOMPARE(readAll(dated), day);
+    // Then replaced by a new backup with another member.
+    QVERIFY(s.shop.db().OpenDatabase(s.dbPath(), u"7351"_s));
+    QVERIFY(s.shop.addMember(u"Z999"_s, u"新会员"_s) > 0);
+    s.shop.db().CloseDatabase();
+    QVERIFY(WriteBackup(s.dbPath(), automatic, u"7351"_s));
+    QCOMPARE(readAll(dated), day);
+
+    const QString restored = s.ctx().programDir + u"/from-dated.db"_s;
+    QVERIFY(RestoreBackup(dated, restored, u"7351"_s));
+    Database check;
+    QVERIFY(check.OpenDatabase(restored, u"7351"_s));
+    QCOMPARE(members(check).size(), 100);
+    QVERIFY(!members(check).contains(u"Z999"_s));
 }
 
 QTEST_MAIN(TestBackup)

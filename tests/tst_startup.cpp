@@ -53,7 +53,7 @@ struct DamagedShop {
             transaction.commit();
         }
         shop.db().CloseDatabase();
-        (void)WriteBackup(shop.context().databasePath(), automatic);
+        (void)WriteBackup(shop.context().databasePath(), automatic, shop.context().databasePassword());
         goodBackup = readAll(automatic);
         QByteArray bytes = readAll(shop.context().databasePath());
         const qsizetype at = bytes.size() / 1024 / 2 * 1024 + 512;

@@ -1,6 +1,8 @@
 #include "accounts/Backup.h"
 
 #include <fcntl.h>
+#include <sqlcipher/sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -41,6 +43,10 @@ const QString kTooLarge = QStringLiteral("备份文件已损坏（里面的数�
 const QString kDatabaseUnusable = QStringLiteral("备份里的数据库打不开：不是本系统的数据，或已损坏");
 const QString kDatabaseDamaged = QStringLiteral("备份里的数据库已损坏");
 const QString kCannotCheck = QStringLiteral("无法检查备份里的数据库");
+const QString kCannotReadDatabase = QStringLiteral("无法读取数据库文件");
+const QString kDatabaseInUse = QStringLiteral("无法读取数据库文件：它一直被另一个程序占用着");
+const QString kWrittenDamaged =
+    QStringLiteral("写出的备份没有通过检查（数据不完整），已经删除；原来的备份没有改动");
 
 // What could not be written, in the operator's words: said with the disk's trouble when it is known, else
 // with its likely causes.
@@ -275,10 +281,277 @@ void reportZipProgress(zip_t*, double done, void* state) {
     (*static_cast<const BackupProgress*>(state))(done);
 }
 
+std::function<void(BackupStep, const QString&)> g_writtenHook;
+
+// How long the snapshot's connection waits for a writer that holds the file (its commit) to finish, and
+// how often it looks again meanwhile. A writer lets go between its transactions only for moments; SQLite's
+// own waits grow to 100 ms between looks and can miss them for seconds when another program writes one
+// transaction after another.
+constexpr int kSnapshotBusyMs = 10000;
+constexpr int kSnapshotLookMs = 1;
+
+int snapshotBusy(void*, int count) {
+    if (count >= kSnapshotBusyMs / kSnapshotLookMs) return 0;
+    sqlite3_sleep(kSnapshotLookMs);
+    return 1;
+}
+
+// A part of a backup's progress: `done` of the part from `from` to `to` of the whole.
+BackupProgress progressPart(const BackupProgress& progress, double from, double to) {
+    if (!progress) return {};
+    return [&progress, from, to](double done) { progress(from + (to - from) * done); };
+}
+
+// Copies the whole of `in` (from its start) into the file `outPath`, emptied first; false with the errno
+// in *systemError and which side failed in *reading.
+bool copyContents(int in, qint64 size, const QString& outPath, const BackupProgress& progress,
+                  int* systemError, bool* reading) {
+    *reading = false;
+    const int out = ::open(native(outPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        *systemError = errno;
+        return false;
+    }
+    constexpr qint64 kChunk = qint64(8) << 20;
+    QByteArray buffer;
+    bool inKernel = true;  // copy_file_range, until the system says it cannot
+    off_t inAt = 0;
+    qint64 copied = 0;
+    bool ok = true;
+    while (ok && copied < size) {
+        const size_t want = size_t(qMin(kChunk, size - copied));
+        ssize_t n = -1;
+        if (inKernel) {
+            off_t outAt = off_t(copied);
+            n = ::copy_file_range(in, &inAt, out, &outAt, want, 0);
+            if (n < 0 && copied == 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                inKernel = false;
+                continue;
+            }
+            // An error here may be either side's; the disk's words are the likelier.
+        } else {
+            buffer.resize(qsizetype(want));
+            n = ::pread(in, buffer.data(), want, off_t(copied));
+            if (n < 0) *reading = true;
+            if (n > 0) {
+                qsizetype written = 0;
+                while (written < n) {
+                    const ssize_t w = ::write(out, buffer.constData() + written, size_t(n - written));
+                    if (w < 0) {
+                        n = -1;
+                        break;
+                    }
+                    written += w;
+                }
+            }
+        }
+        if (n < 0) {
+            *systemError = errno;
+            ok = false;
+        } else if (n == 0) {
+            // The file is shorter than it was when the lock was taken: nobody may shorten it meanwhile.
+            *systemError = 0;
+            *reading = true;
+            ok = false;
+        } else {
+            copied += n;
+            if (!inKernel) inAt = off_t(copied);
+            if (progress) progress(double(copied) / double(size));
+        }
+    }
+    if (::close(out) != 0 && ok) {
+        *systemError = errno;
+        ok = false;
+    }
+    return ok;
+}
+
+// The kind of trouble SQLite's code says: in use, damaged or another.
+FailureKind sqliteKind(int code) {
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return FailureKind::Conflict;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return FailureKind::Damaged;
+        default:
+            return FailureKind::Database;
+    }
+}
+
+// Copies the database file to `copyPath` as one committed state: while the copy is made, a connection of
+// its own, keyed with the password, holds a read transaction (a SHARED lock) on the file, so no writer —
+// of this process or another — can change it; a writer waits until the copy is done. With `lockRequired`
+// false (a file known to be damaged, kept as it lies) a file that cannot be read through SQLite is copied
+// without the lock.
+Result<> copySnapshot(const QString& databasePath, const QString& password, const QString& copyPath,
+                      bool lockRequired, const BackupProgress& progress) {
+    // Opened before the lock is taken and closed only after it was let go: closing any descriptor of a file
+    // drops every POSIX lock this process holds on it, SQLite's too.
+    const int in = ::open(native(databasePath).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        const int systemError = errno;
+        return failWith(systemError == ENOENT ? FailureKind::NotFound : FailureKind::Database,
+                        systemError == ENOENT ? BackupCase::NoDatabase : BackupCase::NotWritten,
+                        systemError == ENOENT ? kNoDatabase : kCannotReadDatabase,
+                        databasePath + QStringLiteral(": ") + qt_error_string(systemError));
+    }
+    sqlite3* db = nullptr;
+    sqlite3_stmt* read = nullptr;
+    int rc = sqlite3_open_v2(native(databasePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray key = password.toUtf8();
+        rc = sqlite3_key(db, key.constData(), int(key.size()));
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_handler(db, snapshotBusy, nullptr);
+        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    }
+    // The first page read takes the SHARED lock, kept until the transaction ends.
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &read, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(read) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
+    const bool locked = rc == SQLITE_OK;
+    auto release = [&] {
+        sqlite3_finalize(read);
+        read = nullptr;
+        if (db) {
+            if (locked) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+    };
+    if (!locked && lockRequired) {
+        const QString detail =
+            databasePath + QStringLiteral(": ") +
+            (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        release();
+        ::close(in);
+        const FailureKind kind = sqliteKind(rc);
+        return failWith(kind, BackupCase::NotWritten,
+                        kind == FailureKind::Conflict ? kDatabaseInUse : kCannotReadDatabase, detail);
+    }
+    struct stat info {};
+    int systemError = 0;
+    bool reading = false;
+    bool copied = ::fstat(in, &info) == 0;
+    if (!copied)
+        systemError = errno, reading = true;
+    else
+        copied = copyContents(in, qint64(info.st_size), copyPath, progress, &systemError, &reading);
+    release();
+    ::close(in);
+    if (copied) return Done{};
+    if (reading)
+        return failWith(FailureKind::Database, BackupCase::NotWritten, kCannotReadDatabase,
+                        databasePath + QStringLiteral(": ") + qt_error_string(systemError));
+    return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                      copyPath + QStringLiteral(": ") + qt_error_string(systemError));
+}
+
+Failure writtenDamaged(const QString& archivePath, const QString& detail) {
+    return failWith(FailureKind::Damaged, BackupCase::WrittenDamaged, kWrittenDamaged,
+                    archivePath + QStringLiteral(": ") + detail);
+}
+
+// The snapshot must open with the password, hold this program's tables and pass quick_check.
+Result<> checkSnapshot(const QString& copyPath, const QString& password, const QString& archivePath) {
+    QString detail;
+    Result<> checked = Done{};
+    if (!Database::CheckDatabaseFile(copyPath, password, &detail)) {
+        checked = writtenDamaged(archivePath, QStringLiteral("the copy does not open: ") + detail);
+    } else {
+        switch (Database::CheckFileIntegrity(copyPath, password, &detail)) {
+            case FileHealth::Intact:
+                break;
+            case FileHealth::Damaged:
+                checked =
+                    writtenDamaged(archivePath, QStringLiteral("the copy fails quick_check: ") + detail);
+                break;
+            case FileHealth::Unknown:
+                checked = failWith(
+                    FailureKind::Database, BackupCase::NotWritten, kCannotWrite.said(FailureKind::Database),
+                    archivePath + QStringLiteral(": the copy could not be checked: ") + detail);
+                break;
+        }
+    }
+    for (const char* suffix : kSidecarSuffixes) QFile::remove(copyPath + QLatin1String(suffix));
+    return checked;
+}
+
+// Reads the archive's one entry back whole (libzip checks its CRC at the end) and compares it byte for
+// byte with the file it was packed from.
+Result<> checkArchive(const QString& packedPath, const QString& copyPath, const QString& archivePath,
+                      const BackupProgress& progress) {
+    zip_stat_t entry;
+    const Result<zip_t*> opened = openBackupArchive(packedPath, &entry);
+    if (!opened.ok()) return writtenDamaged(archivePath, opened.failure().reason);
+    zip_t* archive = opened.value();
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::ReadOnly)) {
+        zip_discard(archive);
+        return failWith(FailureKind::Database, BackupCase::NotWritten,
+                        kCannotWrite.said(FailureKind::Database),
+                        copyPath + QStringLiteral(": ") + copy.errorString());
+    }
+    const qint64 size = copy.size();
+    QString trouble;
+    if (!(entry.valid & ZIP_STAT_SIZE) || qint64(entry.size) != size)
+        trouble = QStringLiteral("the entry holds %1 bytes, the copy %2").arg(entry.size).arg(size);
+    zip_file_t* in = trouble.isEmpty() ? zip_fopen_index(archive, 0, 0) : nullptr;
+    if (trouble.isEmpty() && !in) trouble = zipErrorText(archive);
+    if (in) {
+        constexpr qint64 kChunk = qint64(1) << 20;
+        QByteArray packed(kChunk, Qt::Uninitialized);
+        qint64 total = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(in, packed.data(), zip_uint64_t(kChunk));
+            if (n < 0) {
+                trouble = QString::fromLocal8Bit(zip_file_strerror(in));
+                break;
+            }
+            if (n == 0) break;
+            const QByteArray original = copy.read(n);
+            if (original.size() != n || memcmp(original.constData(), packed.constData(), size_t(n)) != 0) {
+                trouble = QStringLiteral("the entry differs from the copy near byte %1").arg(total);
+                break;
+            }
+            total += n;
+            if (progress && size > 0) progress(double(total) / double(size));
+        }
+        if (zip_fclose(in) != 0 && trouble.isEmpty())
+            trouble = QStringLiteral("the entry's checksum is wrong");
+        if (trouble.isEmpty() && total != size)
+            trouble = QStringLiteral("the entry ends after %1 of %2 bytes").arg(total).arg(size);
+    }
+    zip_discard(archive);
+    if (!trouble.isEmpty())
+        return writtenDamaged(archivePath, QStringLiteral("the archive written: ") + trouble);
+    return Done{};
+}
+
+Result<> writeArchive(const QString& databasePath, const QString& archivePath, const QString& password,
+                      bool checked, const BackupProgress& progress);
+
 }  // namespace
 
-Result<> WriteBackup(const QString& databasePath, const QString& archivePath,
+void SetBackupWrittenHook(std::function<void(BackupStep step, const QString& path)> hook) {
+    g_writtenHook = std::move(hook);
+}
+
+Result<> WriteBackup(const QString& databasePath, const QString& archivePath, const QString& password,
                      const BackupProgress& progress) {
+    return writeArchive(databasePath, archivePath, password, true, progress);
+}
+
+namespace {
+
+// A backup: the snapshot under the read lock, its check (unless `checked` is false: a damaged file kept as
+// it lies), the archive packed from it and read back, then renamed into place.
+Result<> writeArchive(const QString& databasePath, const QString& archivePath, const QString& password,
+                      bool checked, const BackupProgress& progress) {
     const QFileInfo source(databasePath);
     const QFileInfo target(archivePath);
     if (!source.isFile())
@@ -291,9 +564,22 @@ Result<> WriteBackup(const QString& databasePath, const QString& archivePath,
     if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
         return failWith(FailureKind::Refused, BackupCase::TargetIsDatabase, kTargetIsDatabase, archivePath);
 
+    // The snapshot goes beside the archive: the backup folder has room for the archive, and the program
+    // folder must not get files SQLite could take for its own.
+    TemporaryPath snapshot(archivePath, QStringLiteral("copy"));
+    if (!snapshot.ok()) return snapshot.failure(BackupCase::NotWritten, kCannotWrite);
+    const Result<> copied =
+        copySnapshot(databasePath, password, snapshot.path(), checked, progressPart(progress, 0, 0.3));
+    if (!copied.ok()) return copied;
+    if (g_writtenHook) g_writtenHook(BackupStep::Copied, snapshot.path());
+    if (checked) {
+        const Result<> whole = checkSnapshot(snapshot.path(), password, archivePath);
+        if (!whole.ok()) return whole;
+    }
+    if (progress) progress(0.5);
+
     TemporaryPath temporary(archivePath, QStringLiteral("part"));
     if (!temporary.ok()) return temporary.failure(BackupCase::NotWritten, kCannotWrite);
-
     int code = ZIP_ER_OK;
     zip_t* archive = zip_open(native(temporary.path()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive) {
@@ -301,28 +587,30 @@ Result<> WriteBackup(const QString& databasePath, const QString& archivePath,
         return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
                           temporary.path() + QStringLiteral(": ") + zipErrorText(code));
     }
-    zip_source_t* file = zip_source_file(archive, native(databasePath).constData(), 0, -1);
+    zip_source_t* file = zip_source_file(archive, native(snapshot.path()).constData(), 0, -1);
     const zip_int64_t index = file ? zip_file_add(archive, kBackupEntryName, file, 0) : -1;
     if (index < 0) {
-        const QString detail = databasePath + QStringLiteral(": ") + zipErrorText(archive);
+        const QString detail = snapshot.path() + QStringLiteral(": ") + zipErrorText(archive);
         if (file) zip_source_free(file);
         zip_discard(archive);
         return failWith(FailureKind::Database, BackupCase::NotWritten,
                         kCannotWrite.said(FailureKind::Database), detail);
     }
+    // Stored as it is: encrypted pages would not compress.
     if (zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0) {
         const QString detail = zipErrorText(archive);
         zip_discard(archive);
         return failWith(FailureKind::Database, BackupCase::NotWritten,
                         kCannotWrite.said(FailureKind::Database), detail);
     }
-    if (progress)
+    const BackupProgress packing = progressPart(progress, 0.5, 0.8);
+    if (packing)
         zip_register_progress_callback_with_state(archive, 0.01, reportZipProgress, nullptr,
-                                                  const_cast<BackupProgress*>(&progress));
+                                                  const_cast<BackupProgress*>(&packing));
     if (zip_close(archive) != 0) {  // libzip writes the whole archive here
         const QString detail = archivePath + QStringLiteral(": ") + zipErrorText(archive);
-        // Only a write of the archive tells about the disk; a database file that could not be read is not
-        // the backup folder's fault.
+        // Only a write of the archive tells about the disk; a copy that could not be read is not the
+        // backup folder's fault.
         const int zipCode = zip_error_code_zip(zip_get_error(archive));
         const bool writing = zipCode == ZIP_ER_WRITE || zipCode == ZIP_ER_TMPOPEN ||
                              zipCode == ZIP_ER_RENAME || zipCode == ZIP_ER_CLOSE;
@@ -330,16 +618,12 @@ Result<> WriteBackup(const QString& databasePath, const QString& archivePath,
         zip_discard(archive);
         return notWritten(BackupCase::NotWritten, kCannotWrite, systemError, detail);
     }
+    if (g_writtenHook) g_writtenHook(BackupStep::Packed, temporary.path());
 
-    // Read back what was written before it replaces anything: one entry zsx.db of the file's size.
-    zip_stat_t entry;
-    const Result<zip_t*> written = openBackupArchive(temporary.path(), &entry);
-    const bool whole = written.ok() && entry.size == zip_uint64_t(source.size());
-    if (written.ok()) zip_discard(written.value());
-    if (!whole)
-        return failWith(FailureKind::Database, BackupCase::NotWritten,
-                        kCannotWrite.said(FailureKind::Database),
-                        archivePath + QStringLiteral(": the archive written does not read back whole"));
+    // Read back what was written before it replaces anything.
+    const Result<> readBack =
+        checkArchive(temporary.path(), snapshot.path(), archivePath, progressPart(progress, 0.8, 0.99));
+    if (!readBack.ok()) return readBack;
 
     QString detail;
     int systemError = 0;
@@ -354,6 +638,8 @@ Result<> WriteBackup(const QString& databasePath, const QString& archivePath,
     if (progress) progress(1.0);
     return Done{};
 }
+
+}  // namespace
 
 CheckedRestore::CheckedRestore(QString databasePath, QString password)
     : m_databasePath(std::move(databasePath)), m_password(std::move(password)) {}
@@ -456,12 +742,13 @@ Result<> RestoreBackup(const QString& archivePath, const QString& databasePath, 
 }
 
 Result<QString> KeepCurrentDatabase(const QString& databasePath, const QString& backupDir,
-                                    const QDateTime& now, const BackupProgress& progress) {
+                                    const QString& password, const QDateTime& now, KeptAs kept,
+                                    const BackupProgress& progress) {
     const QString stem =
         backupDir + QStringLiteral("/还原前-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString path = stem + QStringLiteral(".bf");
     for (int n = 2; QFileInfo::exists(path); ++n) path = stem + QStringLiteral("-%1.bf").arg(n);
-    const Result<> written = WriteBackup(databasePath, path, progress);
+    const Result<> written = writeArchive(databasePath, path, password, kept == KeptAs::Checked, progress);
     if (!written.ok()) return written.failure();
     return path;
 }
@@ -480,13 +767,27 @@ Result<> KeepDatedBackup(const QString& automaticBackupPath, const QDate& today,
     if (!temporary.ok()) return temporary.failure(BackupCase::NotWritten, kCannotWrite);
     // A second name for the archive just written costs nothing; every backup replaces its file by a
     // rename, so the two names never share a later change. Where links are not possible, a copy.
-    QFile::remove(temporary.path());
-    if (::link(native(automaticBackupPath).constData(), native(temporary.path()).constData()) != 0) {
-        QFile original(automaticBackupPath);
-        errno = 0;
-        if (!original.copy(temporary.path()))
-            return notWritten(BackupCase::NotWritten, kCannotWrite, original, dated, errno);
+    // A file of its own, not a second name for the same one: whatever happens to the automatic backup
+    // later (a write that fails, a disk that damages it), the day's copy stays as it was.
+    {
+        const int in = ::open(native(automaticBackupPath).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
         int systemError = 0;
+        bool reading = in < 0 || ::fstat(in, &info) != 0;
+        if (reading) systemError = errno;
+        const bool copied =
+            !reading && copyContents(in, qint64(info.st_size), temporary.path(), {}, &systemError, &reading);
+        if (in >= 0) ::close(in);
+        if (!copied && reading)
+            return failWith(FailureKind::Database, BackupCase::NotWritten, kCannotReadArchive,
+                            automaticBackupPath + QStringLiteral(": ") + qt_error_string(systemError));
+        if (!copied)
+            return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                              dated + QStringLiteral(": ") + qt_error_string(systemError));
+        if (QFileInfo(temporary.path()).size() != qint64(info.st_size))
+            return failWith(FailureKind::Database, BackupCase::NotWritten,
+                            kCannotWrite.said(FailureKind::Database),
+                            dated + QStringLiteral(": the copy is not as long as the backup"));
         if (!syncPath(temporary.path(), false, &systemError))
             return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
                               dated + QStringLiteral(": ") + qt_error_string(systemError));

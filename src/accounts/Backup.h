@@ -10,10 +10,11 @@ class QDate;
 class QDateTime;
 
 // Backups of the shop's database file: a zip archive, extension ".bf", holding the one
-// entry "zsx.db". Every call works on the closed database file; the caller closes the database
-// before and opens it again after. Files are written whole or not at all: each is built under a
-// temporary name beside its target and renamed into place only when complete, so a crash or a full
-// disk never leaves a broken backup where a good one stood, nor a broken zsx.db.
+// entry "zsx.db". The program closes its own connection before a backup or a restore and opens it again
+// after; a backup is still whole when another copy of the program has the file open and writes to it
+// meanwhile (see WriteBackup). Files are written whole or not at all: each is built under a temporary
+// name beside its target and renamed into place only when complete and checked, so a crash, a full disk
+// or a write that fails its check never leaves a broken backup where a good one stood, nor a broken zsx.db.
 //
 // Each call returns a Result. A failure's value is the reason in words a shop owner understands (the
 // window adds "数据备份失败：" or the like), its reason the technical detail for the log, its case one of
@@ -38,6 +39,7 @@ enum class BackupCase {
     NotUnpacked,        // the restored data could not be written beside the database (DiskFull, ReadOnly …)
     NotReplaced,        // the database file could not be replaced (ReadOnly, Conflict …)
     CurrentNotKept,     // before a restore, the current data could not be kept as a backup (its kind)
+    WrittenDamaged,     // the backup just written failed its check and replaced nothing (Damaged)
 };
 
 // How far a backup or a restore has come, from 0 to 1; called now and then on the caller's thread.
@@ -53,10 +55,27 @@ inline constexpr qint64 kMaxRestoredDatabaseBytes = qint64(1) << 30;
 inline constexpr int kDatedBackupDays = 7;
 
 // Packs the database file into a new archive at `archivePath`, replacing any file of that name only
-// once the new archive is complete. The archive's folder must exist (it is never created). The file is
-// stored as it is: its encrypted pages would not compress. The caller makes sure the file is intact.
-Result<> WriteBackup(const QString& databasePath, const QString& archivePath,
+// once the new archive is complete and checked. The archive's folder must exist (it is never created).
+// The caller makes sure the file is intact (IntegrityCheck).
+//
+// A backup is a snapshot: the file is copied beside the archive while a connection of its own, opened
+// with `password`, holds a read transaction on it. The journal is DELETE mode, so no other connection —
+// of this program or another — can write the file while that SHARED lock is held: the copy is one
+// committed state (a hot journal left by a crash is rolled back by the first read, before the copy). The
+// lock is held for the copy alone (a writer waits as long as copying the file takes, well within its
+// busy timeout); then the copy must open with the password, hold this program's tables and pass
+// `PRAGMA quick_check`. It is stored as it is (encrypted pages would not compress), and the archive is
+// read back whole (its CRC checked by libzip, every byte compared with the checked copy) before it is
+// renamed into place. A copy or an archive that fails its check is removed: WrittenDamaged, and the
+// backup that stood there before is untouched.
+Result<> WriteBackup(const QString& databasePath, const QString& archivePath, const QString& password,
                      const BackupProgress& progress = {});
+
+// For tests only: called with each file a backup writes, right after it was written and before it is
+// checked — the snapshot of the database (Copied) and the packed archive (Packed) — so that a test can
+// damage it and see the check refuse it. The program never sets it; an empty function removes it.
+enum class BackupStep { Copied, Packed };
+void SetBackupWrittenHook(std::function<void(BackupStep step, const QString& path)> hook);
 
 // A backup brought back in two steps, so that the caller can act between them (keep the current file
 // as a backup once it knows the chosen one is good):
@@ -93,13 +112,20 @@ Result<> RestoreBackup(const QString& archivePath, const QString& databasePath, 
 // The dated copy of the automatic backup for `day`: "自动备份-yyyyMMdd.bf" beside it.
 QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day);
 
-// After a new automatic backup was written: keeps it as the dated copy of `today` too (replacing an
-// earlier one of the same day, written under a temporary name and renamed), and only then removes the
-// dated copies beyond the newest `days` days (today's and the newest days - 1 before it). A copy dated
-// after `today` (written while the clock was wrong) is left alone and takes none of those places.
+// After a new automatic backup was written: keeps a copy of it as the dated copy of `today` too (a file of
+// its own, never a second name for the same one, so that it stays good whatever happens to the automatic
+// backup later; written under a temporary name, its size compared with the original's, and renamed, replacing
+// an earlier one of the same day), and only then removes the dated copies beyond the newest `days` days
+// (today's and the newest days - 1 before it). A copy dated after `today` (written while the clock was wrong)
+// is left alone and takes none of those places.
 Result<> KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days = kDatedBackupDays);
 
 // Before a restore replaces the database: a backup of the current file in `backupDir`, named
 // "还原前-yyyyMMdd-HHmmss.bf" after `now` (with "-2", "-3"… when that name is taken). Its path.
+// A file in use is kept as WriteBackup keeps it, checked (KeptAs::Checked); a file already known to be
+// damaged, kept for whoever may still rescue something from it, is copied as it lies (KeptAs::AsItIs: under
+// the read lock when it still opens, its pages not checked; the archive is still read back whole).
+enum class KeptAs { Checked, AsItIs };
 Result<QString> KeepCurrentDatabase(const QString& databasePath, const QString& backupDir,
-                                    const QDateTime& now, const BackupProgress& progress = {});
+                                    const QString& password, const QDateTime& now, KeptAs kept,
+                                    const BackupProgress& progress = {});

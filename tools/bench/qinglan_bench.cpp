@@ -505,7 +505,7 @@ int main(int argc, char* argv[]) {
     bench.time(
         QStringLiteral("exit backup (archive and dated copy)"),
         [&]() -> qint64 {
-            Result<> written = WriteBackup(database, archive);
+            Result<> written = WriteBackup(database, archive, password);
             if (written.ok()) written = KeepDatedBackup(archive, today, kDatedBackupDays);
             if (!written.ok())
                 err << "qinglan-bench: backup failed: " << written.failure().describe() << "\n";

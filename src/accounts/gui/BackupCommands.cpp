@@ -53,10 +53,13 @@ QVector<FailureText> RestoreTexts() {
 }
 
 // At the end of the program only the disk's trouble is said (the shop can mend it before the next
-// exit) and a damaged database; anything else goes to the log alone.
+// exit), a damaged database and a backup that failed its check; anything else goes to the log alone.
 QVector<FailureText> ExitBackupTexts() {
     return {
         FailureText::For(FailureKind::Damaged, IntegrityCheck::Case::Damaged, kDamagedNotice),
+        FailureText::For(FailureKind::Damaged, BackupCase::WrittenDamaged,
+                         QStringLiteral("退出时写出的自动备份没有通过检查，已经删除（上次的备份还在）！"),
+                         QMessageBox::Critical),
         FailureText{FailureKind::DiskFull, -1,
                     QStringLiteral("磁盘已满，退出时的自动备份没有写入（上次的备份还在）。请腾出磁盘空间！"),
                     QMessageBox::Critical},
@@ -164,8 +167,9 @@ Result<QString> checkKeepAndRestore(AppContext& ctx, const QString& archive, Pro
     if (!checked.ok()) return checked.failure();
     QString kept;
     if (current) {
-        const Result<QString> keeping = KeepCurrentDatabase(ctx.databasePath(), ctx.backupDir(),
-                                                            ctx.clock->now(), progress.report(0.5, 1));
+        const Result<QString> keeping =
+            KeepCurrentDatabase(ctx.databasePath(), ctx.backupDir(), ctx.databasePassword(), ctx.clock->now(),
+                                KeptAs::Checked, progress.report(0.5, 1));
         if (!keeping.ok()) {
             const Failure& why = keeping.failure();
             return Failure::Of(
@@ -197,7 +201,8 @@ void BackupCommands::backupFromMenu(QWidget* parent) {
             written = fitForBackup(ctx, m_check, damageSeen, progress);
             if (written.ok()) {
                 progress.setText(writingText(m_fileName));
-                written = WriteBackup(ctx.databasePath(), m_fileName, progress.report());
+                written =
+                    WriteBackup(ctx.databasePath(), m_fileName, ctx.databasePassword(), progress.report());
             }
         }
         const QString doing = QStringLiteral("数据备份到 ") + shown(m_fileName);
@@ -277,7 +282,7 @@ void AutomaticBackupAtExit(AppContext& ctx, IntegrityCheck* check, QWidget* pare
         written = fitForBackup(ctx, check ? *check : checkedNow, damageSeen, progress);
         if (written.ok()) {
             progress.setText(writingText(archive));
-            written = WriteBackup(ctx.databasePath(), archive, progress.report());
+            written = WriteBackup(ctx.databasePath(), archive, ctx.databasePassword(), progress.report());
         }
     }
     if (!written.ok()) {
@@ -320,8 +325,9 @@ bool RestoreAtStartup(AppContext& ctx, QWidget* parent, IntegrityCheck* check) {
                 // can be done.
                 if (QFileInfo::exists(ctx.databasePath())) {
                     progress.setText(QStringLiteral("正在保存损坏的数据库，请稍候……"));
-                    const Result<QString> kept = KeepCurrentDatabase(
-                        ctx.databasePath(), ctx.backupDir(), ctx.clock->now(), progress.report(0.5, 1));
+                    const Result<QString> kept =
+                        KeepCurrentDatabase(ctx.databasePath(), ctx.backupDir(), ctx.databasePassword(),
+                                            ctx.clock->now(), KeptAs::AsItIs, progress.report(0.5, 1));
                     if (kept.ok())
                         Log::Write(kRestoreTopic, QStringLiteral("损坏的数据库存为 ") + shown(kept.value()));
                     else
