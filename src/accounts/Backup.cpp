@@ -18,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <future>
 #include <system_error>
 #include <utility>
 
@@ -572,11 +573,15 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
         copySnapshot(databasePath, password, snapshot.path(), checked, progressPart(progress, 0, 0.3));
     if (!copied.ok()) return copied;
     if (g_writtenHook) g_writtenHook(BackupStep::Copied, snapshot.path());
-    if (checked) {
-        const Result<> whole = checkSnapshot(snapshot.path(), password, archivePath);
-        if (!whole.ok()) return whole;
-    }
-    if (progress) progress(0.5);
+    // The check reads every page of the copy: seconds on a large shop. It runs on a thread of its own while
+    // the archive is packed and read back here; its result is awaited before anything is put in place (and,
+    // whatever happens, before the copy goes: the future is destroyed before `snapshot`).
+    std::future<Result<>> whole;
+    if (checked)
+        whole = std::async(std::launch::async, [path = snapshot.path(), password, archivePath] {
+            return checkSnapshot(path, password, archivePath);
+        });
+    if (progress) progress(0.3);
 
     TemporaryPath temporary(archivePath, QStringLiteral("part"));
     if (!temporary.ok()) return temporary.failure(BackupCase::NotWritten, kCannotWrite);
@@ -603,7 +608,7 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
         return failWith(FailureKind::Database, BackupCase::NotWritten,
                         kCannotWrite.said(FailureKind::Database), detail);
     }
-    const BackupProgress packing = progressPart(progress, 0.5, 0.8);
+    const BackupProgress packing = progressPart(progress, 0.3, 0.6);
     if (packing)
         zip_register_progress_callback_with_state(archive, 0.01, reportZipProgress, nullptr,
                                                   const_cast<BackupProgress*>(&packing));
@@ -622,7 +627,11 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
 
     // Read back what was written before it replaces anything.
     const Result<> readBack =
-        checkArchive(temporary.path(), snapshot.path(), archivePath, progressPart(progress, 0.8, 0.99));
+        checkArchive(temporary.path(), snapshot.path(), archivePath, progressPart(progress, 0.6, 0.9));
+    if (whole.valid()) {
+        const Result<> copyChecked = whole.get();
+        if (!copyChecked.ok()) return copyChecked;
+    }
     if (!readBack.ok()) return readBack;
 
     QString detail;
