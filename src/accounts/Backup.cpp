@@ -14,11 +14,12 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
-#include <future>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -533,6 +534,34 @@ Result<> checkArchive(const QString& packedPath, const QString& copyPath, const 
     return Done{};
 }
 
+// checkSnapshot on a thread of its own, started at once; result() waits for it, and so does the end of
+// the object.
+class SnapshotCheck {
+public:
+    SnapshotCheck(QString copyPath, QString password, QString archivePath)
+        : m_thread(std::move(copyPath), std::move(password), std::move(archivePath)) {
+        m_thread.start();
+    }
+    ~SnapshotCheck() { m_thread.wait(); }
+    SnapshotCheck(const SnapshotCheck&) = delete;
+    SnapshotCheck& operator=(const SnapshotCheck&) = delete;
+
+    Result<> result() {
+        m_thread.wait();
+        return m_thread.checked;
+    }
+
+private:
+    struct Worker final : QThread {
+        Worker(QString copyPath, QString password, QString archivePath)
+            : copy(std::move(copyPath)), key(std::move(password)), archive(std::move(archivePath)) {}
+        void run() override { checked = checkSnapshot(copy, key, archive); }
+        QString copy, key, archive;
+        Result<> checked = Done{};
+    };
+    Worker m_thread;
+};
+
 Result<> writeArchive(const QString& databasePath, const QString& archivePath, const QString& password,
                       bool checked, const BackupProgress& progress);
 
@@ -575,12 +604,9 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
     if (g_writtenHook) g_writtenHook(BackupStep::Copied, snapshot.path());
     // The check reads every page of the copy: seconds on a large shop. It runs on a thread of its own while
     // the archive is packed and read back here; its result is awaited before anything is put in place (and,
-    // whatever happens, before the copy goes: the future is destroyed before `snapshot`).
-    std::future<Result<>> whole;
-    if (checked)
-        whole = std::async(std::launch::async, [path = snapshot.path(), password, archivePath] {
-            return checkSnapshot(path, password, archivePath);
-        });
+    // whatever happens, before the copy goes: `checking` waits for it and goes before `snapshot`).
+    std::optional<SnapshotCheck> checking;
+    if (checked) checking.emplace(snapshot.path(), password, archivePath);
     if (progress) progress(0.3);
 
     TemporaryPath temporary(archivePath, QStringLiteral("part"));
@@ -628,8 +654,8 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
     // Read back what was written before it replaces anything.
     const Result<> readBack =
         checkArchive(temporary.path(), snapshot.path(), archivePath, progressPart(progress, 0.6, 0.9));
-    if (whole.valid()) {
-        const Result<> copyChecked = whole.get();
+    if (checking) {
+        const Result<> copyChecked = checking->result();
         if (!copyChecked.ok()) return copyChecked;
     }
     if (!readBack.ok()) return readBack;
