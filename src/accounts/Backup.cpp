@@ -14,10 +14,12 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QThread>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -532,6 +534,34 @@ Result<> checkArchive(const QString& packedPath, const QString& copyPath, const 
     return Done{};
 }
 
+// checkSnapshot on a thread of its own, started at once; result() waits for it, and so does the end of
+// the object.
+class SnapshotCheck {
+public:
+    SnapshotCheck(QString copyPath, QString password, QString archivePath)
+        : m_thread(std::move(copyPath), std::move(password), std::move(archivePath)) {
+        m_thread.start();
+    }
+    ~SnapshotCheck() { m_thread.wait(); }
+    SnapshotCheck(const SnapshotCheck&) = delete;
+    SnapshotCheck& operator=(const SnapshotCheck&) = delete;
+
+    Result<> result() {
+        m_thread.wait();
+        return m_thread.checked;
+    }
+
+private:
+    struct Worker final : QThread {
+        Worker(QString copyPath, QString password, QString archivePath)
+            : copy(std::move(copyPath)), key(std::move(password)), archive(std::move(archivePath)) {}
+        void run() override { checked = checkSnapshot(copy, key, archive); }
+        QString copy, key, archive;
+        Result<> checked = Done{};
+    };
+    Worker m_thread;
+};
+
 Result<> writeArchive(const QString& databasePath, const QString& archivePath, const QString& password,
                       bool checked, const BackupProgress& progress);
 
@@ -572,11 +602,12 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
         copySnapshot(databasePath, password, snapshot.path(), checked, progressPart(progress, 0, 0.3));
     if (!copied.ok()) return copied;
     if (g_writtenHook) g_writtenHook(BackupStep::Copied, snapshot.path());
-    if (checked) {
-        const Result<> whole = checkSnapshot(snapshot.path(), password, archivePath);
-        if (!whole.ok()) return whole;
-    }
-    if (progress) progress(0.5);
+    // The check reads every page of the copy: seconds on a large shop. It runs on a thread of its own while
+    // the archive is packed and read back here; its result is awaited before anything is put in place (and,
+    // whatever happens, before the copy goes: `checking` waits for it and goes before `snapshot`).
+    std::optional<SnapshotCheck> checking;
+    if (checked) checking.emplace(snapshot.path(), password, archivePath);
+    if (progress) progress(0.3);
 
     TemporaryPath temporary(archivePath, QStringLiteral("part"));
     if (!temporary.ok()) return temporary.failure(BackupCase::NotWritten, kCannotWrite);
@@ -603,7 +634,7 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
         return failWith(FailureKind::Database, BackupCase::NotWritten,
                         kCannotWrite.said(FailureKind::Database), detail);
     }
-    const BackupProgress packing = progressPart(progress, 0.5, 0.8);
+    const BackupProgress packing = progressPart(progress, 0.3, 0.6);
     if (packing)
         zip_register_progress_callback_with_state(archive, 0.01, reportZipProgress, nullptr,
                                                   const_cast<BackupProgress*>(&packing));
@@ -622,7 +653,11 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
 
     // Read back what was written before it replaces anything.
     const Result<> readBack =
-        checkArchive(temporary.path(), snapshot.path(), archivePath, progressPart(progress, 0.8, 0.99));
+        checkArchive(temporary.path(), snapshot.path(), archivePath, progressPart(progress, 0.6, 0.9));
+    if (checking) {
+        const Result<> copyChecked = checking->result();
+        if (!copyChecked.ok()) return copyChecked;
+    }
     if (!readBack.ok()) return readBack;
 
     QString detail;
