@@ -21,6 +21,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/TestShop.h"
+#include "support/ZipFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,23 +37,6 @@ QByteArray readAll(const QString& path) {
 bool writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// A zip archive with exactly these entries, names stored as given.
-bool makeZip(const QString& path, const Entries& entries) {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) return false;
-    for (const auto& [name, contents] : entries) {
-        zip_source_t* source =
-            zip_source_buffer(archive, contents.constData(), zip_uint64_t(contents.size()), 0);
-        if (!source || zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_RAW) < 0) {
-            if (source) zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
 }
 
 QStringList zipEntryNames(const QString& path) {
@@ -485,23 +469,23 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
     const bool etcExisted = QFileInfo::exists(u"/etc/zsx.db"_s);
 
     if (kind == u"two entries"_s) {
-        QVERIFY(makeZip(archive, {{"zsx.db", good}, {"说明.txt", "readme"}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", good}, {"说明.txt", "readme"}}, true));
     } else if (kind == u"empty zip"_s) {
         QVERIFY(writeAll(archive, QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0')));
     } else if (kind == u"random bytes"_s) {
         QByteArray noise(64 * 1024, '\0');
         for (char& c : noise) c = char(QRandomGenerator::global()->bounded(256));
-        QVERIFY(makeZip(archive, {{"zsx.db", noise}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", noise}}, true));
     } else if (kind == u"empty entry"_s) {
-        QVERIFY(makeZip(archive, {{"zsx.db", QByteArray()}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", QByteArray()}}, true));
     } else if (kind == u"other password"_s) {
         const QByteArray other = databaseWithPassword(work.path(), u"1234"_s);
         QVERIFY(!other.isEmpty());
-        QVERIFY(makeZip(archive, {{"zsx.db", other}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", other}}, true));
     } else if (kind == u"foreign database"_s) {
-        QVERIFY(makeZip(archive, {{"zsx.db", foreignDatabase(work.path(), "7351")}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", foreignDatabase(work.path(), "7351")}}, true));
     } else if (kind == u"flipped byte"_s) {
-        QVERIFY(makeZip(archive, {{"zsx.db", good}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", good}}, true));
         QByteArray bytes = readAll(archive);
         QVERIFY(bytes.size() > 400);
         bytes[200] = char(bytes[200] ^ 0x5a);  // inside the compressed data of the entry
@@ -511,15 +495,15 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
         QVERIFY(writeAll(copy, good));
         QVERIFY(damageFile(copy, kind == u"damaged page"_s ? Damage::FlippedByte : Damage::CutEnd));
         QVERIFY(Database::CheckDatabaseFile(copy, u"7351"_s));  // it opens: only reading it whole tells
-        QVERIFY(makeZip(archive, {{"zsx.db", readAll(copy)}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", readAll(copy)}}, true));
     } else if (kind == u"claims 2 GB"_s) {
-        QVERIFY(makeZip(archive, {{"zsx.db", good}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", good}}, true));
         const QByteArray lying = withClaimedSize(readAll(archive), 0x80000000u);
         QVERIFY(!lying.isEmpty());
         QVERIFY(writeAll(archive, lying));
     } else if (kind == u"bomb"_s) {
         // 16 MB of zeros deflate to a few kilobytes; the archive says the entry is one page.
-        QVERIFY(makeZip(archive, {{"zsx.db", QByteArray(16 * 1024 * 1024, '\0')}}));
+        QVERIFY(MakeZip(archive, {{"zsx.db", QByteArray(16 * 1024 * 1024, '\0')}}, true));
         const QByteArray bomb = withClaimedSize(readAll(archive), 1024);
         QVERIFY(!bomb.isEmpty() && bomb.size() < 1024 * 1024);
         QVERIFY(writeAll(archive, bomb));
@@ -528,7 +512,7 @@ void TestBackup::refusedArchivesLeaveTheDatabaseIntact() {
     } else if (kind == u"missing"_s) {
         // nothing is written
     } else {
-        QVERIFY(makeZip(archive, {{kind.toUtf8(), good}}));
+        QVERIFY(MakeZip(archive, {{kind.toUtf8(), good}}, true));
     }
     const QStringList programFiles = filesIn(s.ctx().programDir);
     const QStringList backupFiles = filesIn(s.backupDir());
@@ -764,7 +748,7 @@ void TestBackup::backupsStoreTheFileAndReportProgress() {
 
     // A stored archive and a deflated one, as earlier versions wrote them, both come back.
     const QString deflated = s.backupDir() + u"/旧版.bf"_s;
-    QVERIFY(makeZip(deflated, {{"zsx.db", database}}));
+    QVERIFY(MakeZip(deflated, {{"zsx.db", database}}, true));
     for (const QString& from : {archive, deflated}) {
         const QString restored = s.ctx().programDir + u"/restored.db"_s;
         QList<double> read;

@@ -9,6 +9,7 @@
 
 #include "data/sheets/SheetReader.h"
 #include "data/sheets/SheetValues.h"
+#include "support/ZipFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,23 +43,6 @@ QByteArray Encoded(const QString& text, const char* encoding) {
     QStringEncoder encoder(encoding);
     const QByteArray bytes = encoder(text);
     return encoder.hasError() ? QByteArray() : bytes;
-}
-
-// A zip archive with exactly these entries.
-bool MakeZip(const QString& path, const Entries& entries) {
-    int code = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) return false;
-    for (const auto& [name, contents] : entries) {
-        zip_source_t* source =
-            zip_source_buffer(archive, contents.constData(), zip_uint64_t(contents.size()), 0);
-        if (!source || zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source) zip_source_free(source);
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
 }
 
 const QByteArray kSheetNamespaces =

@@ -74,7 +74,7 @@ void Prepare(QDateEdit* picker, const Clock& clock) {
 void Show(QDateEdit* picker, const QDate& date) {
     picker->setMinimumDate(EmptyDate());
     // The picker shows this text at its earliest day: a space, so that it looks empty (an empty text
-    // would turn the special text off).
+    // would switch the stand-in text off altogether).
     picker->setSpecialValueText(QStringLiteral(" "));
     picker->setDate(IsEmptyDate(date) ? EmptyDate() : date);
 }
