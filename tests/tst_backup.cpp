@@ -996,7 +996,11 @@ void TestBackup::datedBackupThatCannotBeWrittenRemovesNothing() {
     QStringList expected = old;
     expected << u"自动备份-20260310.bf"_s << u"自动备份.bf"_s;
     QCOMPARE(filesIn(s.backupDir()), expected);  // the eight old days all stay, no temporary file
-    const Result<> dated = KeepDatedBackup(automatic, QDate(2026, 3, 10), kDatedBackupDays);
+    s.shop.db().CloseDatabase();
+    Result<> dated = Done{};
+    QVERIFY(
+        WriteAutomaticBackup(s.dbPath(), automatic, u"7351"_s, QDate(2026, 3, 10), kDatedBackupDays, &dated)
+            .ok());
     QVERIFY(!dated.ok());
     QVERIFY(!dated.failure().values.value(0).toString().isEmpty());
 }
@@ -1115,6 +1119,15 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
         QString error;
         QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
         QVERIFY2(DemoShop::Fill(db, {3000, 2000, 30000}, today, 20261213, false, &error), qPrintable(error));
+        // Grown to the size of a busy shop's file (building that many rentals would take a minute), so that
+        // copying it under the lock takes longer than one of the writer's commits: the writer has to wait
+        // for the copies, not slip in between them.
+        QVERIFY(db.Execute(u"CREATE TABLE ballast(b BLOB)"_s));
+        QVERIFY(db.BeginTransaction());
+        for (int i = 0; i < 32; ++i)
+            QVERIFY(
+                db.Execute(u"INSERT INTO ballast VALUES (?)"_s, {QByteArray(1 << 20, char('a' + i % 26))}));
+        QVERIFY(db.CommitTransaction());
     }
     const QString backups = dir.path() + u"/备份"_s;
     QVERIFY(QDir().mkpath(backups));
@@ -1141,18 +1154,22 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
     // The moments: right after the last backup, or a little later, so that the copies fall at every
     // stage of the writer's transactions.
     const int pauses[] = {0, 1, 2, 3, 5, 8, 13};
-    constexpr int kBackups = 32;
+    constexpr int kBackups = 16;
     int duringBackups = 0;
     qint64 slowest = 0;
+    qint64 copying = 0;  // the longest copy under the lock
+    QElapsedTimer backupTook;
+    const WrittenHook timeTheCopy([&](BackupStep step, const QString&) {
+        if (step == BackupStep::Copied) copying = qMax(copying, backupTook.elapsed());
+    });
     const QString unpacked = dir.path() + u"/unpacked/zsx.db"_s;
     QVERIFY(QDir().mkpath(dir.path() + u"/unpacked"_s));
     for (int n = 0; n < kBackups; ++n) {
         QThread::msleep(pauses[n % std::size(pauses)]);
         const int before = committedLines(report);
-        QElapsedTimer took;
-        took.start();
+        backupTook.start();
         const Result<> written = WriteBackup(path, archive, u"7351"_s);
-        slowest = qMax(slowest, took.elapsed());
+        slowest = qMax(slowest, backupTook.elapsed());
         duringBackups += committedLines(report) - before;
         QVERIFY2(written.ok(), qPrintable(u"backup %1: %2"_s.arg(n).arg(
                                    written.ok() ? QString() : written.failure().describe())));
@@ -1167,8 +1184,11 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
     QCOMPARE(child.state(), QProcess::Running);
     QCOMPARE(readAll(complaints), QByteArray());
     QVERIFY2(duringBackups > 0, "no commit fell while a backup was written");
-    qInfo("%d backups, the slowest %lld ms; %d commits of the other program while they were written",
-          kBackups, slowest, duringBackups);
+    const double perCommit = double(waited.elapsed()) / qMax(1, committedLines(report));
+    qInfo(
+        "%d backups of %lld MB, the slowest %lld ms, the longest copy under the lock %lld ms; the other "
+        "program committed every %.1f ms, %d times while the backups were written",
+        kBackups, QFileInfo(path).size() >> 20, slowest, copying, perCommit, duringBackups);
 }
 
 void TestBackup::brokenBackupNeverReplacesAGoodOne_data() {

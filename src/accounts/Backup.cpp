@@ -19,6 +19,8 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <future>
+#include <latch>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -465,7 +467,7 @@ Result<> checkSnapshot(const QString& copyPath, const QString& password, const Q
     if (!Database::CheckDatabaseFile(copyPath, password, &detail)) {
         checked = writtenDamaged(archivePath, QStringLiteral("the copy does not open: ") + detail);
     } else {
-        switch (Database::CheckFileIntegrity(copyPath, password, &detail)) {
+        switch (Database::CheckPrivateCopy(copyPath, password, &detail)) {
             case FileHealth::Intact:
                 break;
             case FileHealth::Damaged:
@@ -534,36 +536,59 @@ Result<> checkArchive(const QString& packedPath, const QString& copyPath, const 
     return Done{};
 }
 
-// checkSnapshot on a thread of its own, started at once; result() waits for it, and so does the end of
-// the object.
+// checkSnapshot on a thread of its own, started at once; result() waits for its answer. The copy is the
+// check's to remove: once the check is done and the caller has let it go (letGo(), or the end of the
+// object), it goes on that thread, while the caller puts the backup in place (removing a large file takes
+// its time). The end of the object waits for both.
 class SnapshotCheck {
 public:
     SnapshotCheck(QString copyPath, QString password, QString archivePath)
-        : m_thread(std::move(copyPath), std::move(password), std::move(archivePath)) {
+        : m_thread(std::move(copyPath), std::move(password), std::move(archivePath)),
+          m_answer(m_thread.answer.get_future()) {
         m_thread.start();
     }
-    ~SnapshotCheck() { m_thread.wait(); }
+    ~SnapshotCheck() {
+        letGo();
+        m_thread.wait();
+    }
     SnapshotCheck(const SnapshotCheck&) = delete;
     SnapshotCheck& operator=(const SnapshotCheck&) = delete;
 
-    Result<> result() {
-        m_thread.wait();
-        return m_thread.checked;
+    Result<> result() { return m_answer.get(); }
+    // The caller reads the copy no more.
+    void letGo() {
+        if (m_letGo) return;
+        m_letGo = true;
+        m_thread.released.count_down();
     }
 
 private:
     struct Worker final : QThread {
         Worker(QString copyPath, QString password, QString archivePath)
             : copy(std::move(copyPath)), key(std::move(password)), archive(std::move(archivePath)) {}
-        void run() override { checked = checkSnapshot(copy, key, archive); }
+        void run() override {
+            answer.set_value(checkSnapshot(copy, key, archive));
+            released.wait();
+            QFile::remove(copy);
+        }
         QString copy, key, archive;
-        Result<> checked = Done{};
+        std::promise<Result<>> answer;
+        std::latch released{1};
     };
     Worker m_thread;
+    std::future<Result<>> m_answer;
+    bool m_letGo = false;
+};
+
+// Where a backup also puts a copy of itself (the dated copy of the automatic backup), and how that went.
+struct AlsoCopy {
+    QString path;
+    Result<> written = Done{};
 };
 
 Result<> writeArchive(const QString& databasePath, const QString& archivePath, const QString& password,
-                      bool checked, const BackupProgress& progress);
+                      bool checked, const BackupProgress& progress, AlsoCopy* also = nullptr);
+Result<> copyWhole(const QString& from, const QString& to, const QString& named);
 
 }  // namespace
 
@@ -581,7 +606,7 @@ namespace {
 // A backup: the snapshot under the read lock, its check (unless `checked` is false: a damaged file kept as
 // it lies), the archive packed from it and read back, then renamed into place.
 Result<> writeArchive(const QString& databasePath, const QString& archivePath, const QString& password,
-                      bool checked, const BackupProgress& progress) {
+                      bool checked, const BackupProgress& progress, AlsoCopy* also) {
     const QFileInfo source(databasePath);
     const QFileInfo target(archivePath);
     if (!source.isFile())
@@ -598,15 +623,19 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
     // folder must not get files SQLite could take for its own.
     TemporaryPath snapshot(archivePath, QStringLiteral("copy"));
     if (!snapshot.ok()) return snapshot.failure(BackupCase::NotWritten, kCannotWrite);
+    const QString copyPath = snapshot.path();
     const Result<> copied =
-        copySnapshot(databasePath, password, snapshot.path(), checked, progressPart(progress, 0, 0.3));
+        copySnapshot(databasePath, password, copyPath, checked, progressPart(progress, 0, 0.3));
     if (!copied.ok()) return copied;
-    if (g_writtenHook) g_writtenHook(BackupStep::Copied, snapshot.path());
+    if (g_writtenHook) g_writtenHook(BackupStep::Copied, copyPath);
     // The check reads every page of the copy: seconds on a large shop. It runs on a thread of its own while
-    // the archive is packed and read back here; its result is awaited before anything is put in place (and,
-    // whatever happens, before the copy goes: `checking` waits for it and goes before `snapshot`).
+    // the archive is packed and read back here; its result is awaited before anything is put in place. From
+    // then on the copy is the check's to remove (see SnapshotCheck).
     std::optional<SnapshotCheck> checking;
-    if (checked) checking.emplace(snapshot.path(), password, archivePath);
+    if (checked) {
+        checking.emplace(copyPath, password, archivePath);
+        snapshot.release();
+    }
     if (progress) progress(0.3);
 
     TemporaryPath temporary(archivePath, QStringLiteral("part"));
@@ -618,10 +647,10 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
         return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
                           temporary.path() + QStringLiteral(": ") + zipErrorText(code));
     }
-    zip_source_t* file = zip_source_file(archive, native(snapshot.path()).constData(), 0, -1);
+    zip_source_t* file = zip_source_file(archive, native(copyPath).constData(), 0, -1);
     const zip_int64_t index = file ? zip_file_add(archive, kBackupEntryName, file, 0) : -1;
     if (index < 0) {
-        const QString detail = snapshot.path() + QStringLiteral(": ") + zipErrorText(archive);
+        const QString detail = copyPath + QStringLiteral(": ") + zipErrorText(archive);
         if (file) zip_source_free(file);
         zip_discard(archive);
         return failWith(FailureKind::Database, BackupCase::NotWritten,
@@ -651,30 +680,106 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
     }
     if (g_writtenHook) g_writtenHook(BackupStep::Packed, temporary.path());
 
-    // Read back what was written before it replaces anything.
+    // Read back what was written before it replaces anything; meanwhile the check of the copy goes on, and
+    // so does everything that needs no answer from it: the archive reaches the disk, the second copy is made.
     const Result<> readBack =
-        checkArchive(temporary.path(), snapshot.path(), archivePath, progressPart(progress, 0.6, 0.9));
-    if (checking) {
-        const Result<> copyChecked = checking->result();
-        if (!copyChecked.ok()) return copyChecked;
-    }
+        checkArchive(temporary.path(), copyPath, archivePath, progressPart(progress, 0.6, 0.8));
+    if (checking) checking->letGo();
     if (!readBack.ok()) return readBack;
-
-    QString detail;
     int systemError = 0;
     if (!syncPath(temporary.path(), false, &systemError))
         return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
                           temporary.path() + QStringLiteral(": ") + qt_error_string(systemError));
+    std::optional<TemporaryPath> second;
+    if (also) {
+        second.emplace(also->path, QStringLiteral("part"));
+        also->written = second->ok() ? copyWhole(temporary.path(), second->path(), also->path)
+                                     : Result<>(second->failure(BackupCase::NotWritten, kCannotWrite));
+    }
+    if (progress) progress(0.9);
+    if (checking) {
+        const Result<> copyChecked = checking->result();
+        if (!copyChecked.ok()) return copyChecked;
+    }
+
+    QString detail;
     if (!renameOver(temporary.path(), archivePath, &detail, &systemError))
         return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
                           archivePath + QStringLiteral(": ") + detail);
     temporary.release();
+    if (also && also->written.ok()) {
+        // Only after the archive it copies is in place, so that it is never the newer of the two.
+        if (renameOver(second->path(), also->path, &detail, &systemError))
+            second->release();
+        else
+            also->written = notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                                       also->path + QStringLiteral(": ") + detail);
+    }
     syncPath(target.absolutePath(), true);
     if (progress) progress(1.0);
     return Done{};
 }
 
+// Copies the file `from` whole into `to` (an empty temporary file) and makes it reach the disk; `named` is
+// the name the copy is for, in what a failure says.
+Result<> copyWhole(const QString& from, const QString& to, const QString& named) {
+    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    int systemError = 0;
+    bool reading = in < 0 || ::fstat(in, &info) != 0;
+    if (reading) systemError = errno;
+    const bool copied = !reading && copyContents(in, qint64(info.st_size), to, {}, &systemError, &reading);
+    if (in >= 0) ::close(in);
+    if (!copied && reading)
+        return failWith(FailureKind::Database, BackupCase::NotWritten, kCannotReadArchive,
+                        from + QStringLiteral(": ") + qt_error_string(systemError));
+    if (!copied)
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                          named + QStringLiteral(": ") + qt_error_string(systemError));
+    if (QFileInfo(to).size() != qint64(info.st_size))
+        return failWith(FailureKind::Database, BackupCase::NotWritten,
+                        kCannotWrite.said(FailureKind::Database),
+                        named + QStringLiteral(": the copy is not as long as the backup"));
+    if (!syncPath(to, false, &systemError))
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                          named + QStringLiteral(": ") + qt_error_string(systemError));
+    return Done{};
+}
+
+// Removes the dated copies beyond the newest `days` days before `today` (today's and the newest days - 1
+// before it); a copy dated after `today` (written while the clock was wrong) is left alone and takes none of
+// those places.
+void removeOldDatedBackups(const QString& automaticBackupPath, const QDate& today, int days) {
+    const QFileInfo automatic(automaticBackupPath);
+    const QString prefix = automatic.completeBaseName() + QLatin1Char('-');
+    const QString suffix = QLatin1Char('.') + automatic.suffix();
+    QList<QDate> found;
+    const QStringList names =
+        QDir(automatic.absolutePath()).entryList({prefix + QStringLiteral("????????") + suffix}, QDir::Files);
+    for (const QString& name : names) {
+        const QDate day = QDate::fromString(name.mid(prefix.size(), 8), QStringLiteral("yyyyMMdd"));
+        if (day.isValid() && day < today) found << day;
+    }
+    std::sort(found.begin(), found.end(), std::greater<>());
+    for (qsizetype i = qMax(0, days - 1); i < found.size(); ++i) {
+        const QString old = DatedBackupPath(automaticBackupPath, found[i]);
+        if (!QFile::remove(old))
+            qWarning().noquote() << "backup: an old dated backup was not removed:" << old;
+    }
+}
+
 }  // namespace
+
+Result<> WriteAutomaticBackup(const QString& databasePath, const QString& automaticBackupPath,
+                              const QString& password, const QDate& today, int days, Result<>* dated,
+                              const BackupProgress& progress) {
+    AlsoCopy copy{DatedBackupPath(automaticBackupPath, today)};
+    const Result<> written = writeArchive(databasePath, automaticBackupPath, password, true, progress, &copy);
+    if (dated) *dated = written.ok() ? copy.written : written;
+    // The new copy is in place: now the days beyond the newest ones go.
+    if (written.ok() && copy.written.ok()) removeOldDatedBackups(automaticBackupPath, today, days);
+    return written;
+}
 
 CheckedRestore::CheckedRestore(QString databasePath, QString password)
     : m_databasePath(std::move(databasePath)), m_password(std::move(password)) {}
@@ -707,7 +812,7 @@ Result<> CheckedRestore::check(const QString& archivePath, const BackupProgress&
     if (!Database::CheckDatabaseFile(unpacked.path(), m_password, &detail))
         return failWith(FailureKind::Damaged, BackupCase::DatabaseUnusable, kDatabaseUnusable,
                         archivePath + QStringLiteral(": ") + detail);
-    switch (Database::CheckFileIntegrity(unpacked.path(), m_password, &detail)) {
+    switch (Database::CheckPrivateCopy(unpacked.path(), m_password, &detail)) {
         case FileHealth::Intact:
             break;
         case FileHealth::Damaged:
@@ -792,66 +897,4 @@ QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day) {
     const QFileInfo info(automaticBackupPath);
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') +
            day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('.') + info.suffix();
-}
-
-Result<> KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days) {
-    const QString dated = DatedBackupPath(automaticBackupPath, today);
-    if (!QFileInfo(automaticBackupPath).isFile())
-        return failWith(FailureKind::NotFound, BackupCase::NoArchive, kNoArchive, automaticBackupPath);
-    TemporaryPath temporary(dated, QStringLiteral("part"));
-    if (!temporary.ok()) return temporary.failure(BackupCase::NotWritten, kCannotWrite);
-    // A second name for the archive just written costs nothing; every backup replaces its file by a
-    // rename, so the two names never share a later change. Where links are not possible, a copy.
-    // A file of its own, not a second name for the same one: whatever happens to the automatic backup
-    // later (a write that fails, a disk that damages it), the day's copy stays as it was.
-    {
-        const int in = ::open(native(automaticBackupPath).constData(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        int systemError = 0;
-        bool reading = in < 0 || ::fstat(in, &info) != 0;
-        if (reading) systemError = errno;
-        const bool copied =
-            !reading && copyContents(in, qint64(info.st_size), temporary.path(), {}, &systemError, &reading);
-        if (in >= 0) ::close(in);
-        if (!copied && reading)
-            return failWith(FailureKind::Database, BackupCase::NotWritten, kCannotReadArchive,
-                            automaticBackupPath + QStringLiteral(": ") + qt_error_string(systemError));
-        if (!copied)
-            return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
-                              dated + QStringLiteral(": ") + qt_error_string(systemError));
-        if (QFileInfo(temporary.path()).size() != qint64(info.st_size))
-            return failWith(FailureKind::Database, BackupCase::NotWritten,
-                            kCannotWrite.said(FailureKind::Database),
-                            dated + QStringLiteral(": the copy is not as long as the backup"));
-        if (!syncPath(temporary.path(), false, &systemError))
-            return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
-                              dated + QStringLiteral(": ") + qt_error_string(systemError));
-    }
-    QString detail;
-    int systemError = 0;
-    if (!renameOver(temporary.path(), dated, &detail, &systemError))
-        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
-                          dated + QStringLiteral(": ") + detail);
-    temporary.release();
-    syncPath(QFileInfo(dated).absolutePath(), true);
-
-    // The new copy is in place: now the days beyond the newest ones go.
-    const QFileInfo automatic(automaticBackupPath);
-    const QString prefix = automatic.completeBaseName() + QLatin1Char('-');
-    const QString suffix = QLatin1Char('.') + automatic.suffix();
-    QList<QDate> found;
-    const QStringList names =
-        QDir(automatic.absolutePath()).entryList({prefix + QStringLiteral("????????") + suffix}, QDir::Files);
-    for (const QString& name : names) {
-        const QDate day = QDate::fromString(name.mid(prefix.size(), 8), QStringLiteral("yyyyMMdd"));
-        // A day after today is not older than anything: a wrong clock wrote it, and it stays.
-        if (day.isValid() && day < today) found << day;
-    }
-    std::sort(found.begin(), found.end(), std::greater<>());
-    for (qsizetype i = qMax(0, days - 1); i < found.size(); ++i) {
-        const QString old = DatedBackupPath(automaticBackupPath, found[i]);
-        if (!QFile::remove(old))
-            qWarning().noquote() << "backup: an old dated backup was not removed:" << old;
-    }
-    return Done{};
 }

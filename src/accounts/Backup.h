@@ -112,13 +112,18 @@ Result<> RestoreBackup(const QString& archivePath, const QString& databasePath, 
 // The dated copy of the automatic backup for `day`: "自动备份-yyyyMMdd.bf" beside it.
 QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day);
 
-// After a new automatic backup was written: keeps a copy of it as the dated copy of `today` too (a file of
-// its own, never a second name for the same one, so that it stays good whatever happens to the automatic
-// backup later; written under a temporary name, its size compared with the original's, and renamed, replacing
-// an earlier one of the same day), and only then removes the dated copies beyond the newest `days` days
-// (today's and the newest days - 1 before it). A copy dated after `today` (written while the clock was wrong)
-// is left alone and takes none of those places.
-Result<> KeepDatedBackup(const QString& automaticBackupPath, const QDate& today, int days = kDatedBackupDays);
+// The automatic backup at the end of a session: WriteBackup into `automaticBackupPath` and, from the same
+// archive, the dated copy of `today` beside it (DatedBackupPath) — a file of its own, never a second name for
+// the same one, so that it stays good whatever happens to the automatic backup later. It is written while
+// the snapshot is still being checked and put in place (replacing an earlier one of the same day) right after
+// the automatic backup, only when that was checked and put in place. Only then are the dated copies beyond
+// the newest `days` days removed (today's and the newest days - 1 before it); a copy dated after `today`
+// (written while the clock was wrong) is left alone and takes none of those places.
+// The result is the automatic backup's; a dated copy that could not be written takes nothing back and
+// removes no older one: its own result in *dated (the automatic backup's failure when that failed).
+Result<> WriteAutomaticBackup(const QString& databasePath, const QString& automaticBackupPath,
+                              const QString& password, const QDate& today, int days, Result<>* dated,
+                              const BackupProgress& progress = {});
 
 // Before a restore replaces the database: a backup of the current file in `backupDir`, named
 // "还原前-yyyyMMdd-HHmmss.bf" after `now` (with "-2", "-3"… when that name is taken). Its path.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include "data/Dates.h"
+#include "data/MappedReads.h"
 #include "data/Numbers.h"
 #include "data/Schema.h"
 
@@ -93,12 +94,13 @@ std::atomic<quint64> g_connections{0};
 enum class OpenMode { Existing, Create, ReadOnly };
 
 // Opens a file (never creating it unless asked) and applies the key. The caller closes it.
-sqlite3* openKeyed(const QString& path, const QString& password, OpenMode mode, QString* error) {
+sqlite3* openKeyed(const QString& path, const QString& password, OpenMode mode, QString* error,
+                   const char* vfs = nullptr) {
     sqlite3* db = nullptr;
     const int flags = mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY
                       : mode == OpenMode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                  : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, vfs) != SQLITE_OK) {
         if (error) *error = sqliteMessage(db);
         sqlite3_close_v2(db);
         return nullptr;
@@ -244,6 +246,15 @@ int Database::onBusy(void* self, int count) {
 
 FileHealth Database::CheckFileIntegrity(const QString& path, const QString& password, QString* detail,
                                         const std::atomic<bool>* stop) {
+    return checkIntegrity(path, password, detail, stop, nullptr);
+}
+
+FileHealth Database::CheckPrivateCopy(const QString& path, const QString& password, QString* detail) {
+    return checkIntegrity(path, password, detail, nullptr, MappedReadsVfs());
+}
+
+FileHealth Database::checkIntegrity(const QString& path, const QString& password, QString* detail,
+                                    const std::atomic<bool>* stop, const char* vfs) {
     auto unknown = [&](const QString& why) {
         if (detail) *detail = why;
         qWarning().noquote() << "database" << path << "could not be checked:" << why;
@@ -251,7 +262,7 @@ FileHealth Database::CheckFileIntegrity(const QString& path, const QString& pass
     };
     if (!QFileInfo(path).isFile()) return unknown(QStringLiteral("no such file"));
     QString reason;
-    sqlite3* db = openKeyed(path, password, OpenMode::ReadOnly, &reason);
+    sqlite3* db = openKeyed(path, password, OpenMode::ReadOnly, &reason, vfs);
     if (!db) return unknown(reason);
     if (stop) {
         // Asked every hundred steps of the reading: "should I stop?"

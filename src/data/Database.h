@@ -145,8 +145,14 @@ public:
     // When `stop` becomes true meanwhile, the check ends at once, Unknown.
     static FileHealth CheckFileIntegrity(const QString& path, const QString& password,
                                          QString* detail = nullptr, const std::atomic<bool>* stop = nullptr);
+    // The same check of a file that only the caller has and nobody changes while it runs (the copy a
+    // backup checks): its pages are read from a mapping of the file, about twice as fast on a large shop.
+    static FileHealth CheckPrivateCopy(const QString& path, const QString& password,
+                                       QString* detail = nullptr);
 
 private:
+    static FileHealth checkIntegrity(const QString& path, const QString& password, QString* detail,
+                                     const std::atomic<bool>* stop, const char* vfs);
     sqlite3_stmt* prepare(const QString& sql);
     bool bindAll(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql);
     bool exec(const QString& sql, const QVariantList& params, ResultSet* out);

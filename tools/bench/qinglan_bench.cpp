@@ -505,8 +505,10 @@ int main(int argc, char* argv[]) {
     bench.time(
         QStringLiteral("exit backup (archive and dated copy)"),
         [&]() -> qint64 {
-            Result<> written = WriteBackup(database, archive, password);
-            if (written.ok()) written = KeepDatedBackup(archive, today, kDatedBackupDays);
+            Result<> dated = Done{};
+            Result<> written =
+                WriteAutomaticBackup(database, archive, password, today, kDatedBackupDays, &dated);
+            if (written.ok()) written = dated;
             if (!written.ok())
                 err << "qinglan-bench: backup failed: " << written.failure().describe() << "\n";
             return written.ok() ? QFileInfo(archive).size() / (1024 * 1024) : -1;

@@ -277,12 +277,14 @@ void AutomaticBackupAtExit(AppContext& ctx, IntegrityCheck* check, QWidget* pare
     }
     IntegrityCheck checkedNow;
     Result<> written = Done{};
+    Result<> dated = Done{};
     {
         ProgressWindow progress(parent, QStringLiteral("自动备份"), writingText(archive));
         written = fitForBackup(ctx, check ? *check : checkedNow, damageSeen, progress);
         if (written.ok()) {
             progress.setText(writingText(archive));
-            written = WriteBackup(ctx.databasePath(), archive, ctx.databasePassword(), progress.report());
+            written = WriteAutomaticBackup(ctx.databasePath(), archive, ctx.databasePassword(),
+                                           ctx.clock->today(), kDatedBackupDays, &dated, progress.report());
         }
     }
     if (!written.ok()) {
@@ -297,7 +299,6 @@ void AutomaticBackupAtExit(AppContext& ctx, IntegrityCheck* check, QWidget* pare
         return;
     }
     Log::Write(kBackupTopic, QStringLiteral("退出时已自动备份到 ") + shown(archive));
-    const Result<> dated = KeepDatedBackup(archive, ctx.clock->today(), kDatedBackupDays);
     if (!dated.ok())
         Log::Write(kBackupTopic,
                    QStringLiteral("按日期保存的自动备份没有写入 — ") + dated.failure().describe());
