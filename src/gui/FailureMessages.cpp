@@ -1,5 +1,7 @@
 #include "gui/FailureMessages.h"
 
+#include <QRegularExpression>
+
 #include "data/Log.h"
 #include "gui/AppContext.h"
 #include "gui/BoxFormats.h"
@@ -61,7 +63,12 @@ FailureText ChooseFailureText(const Failure& failure, const QVector<FailureText>
     FailureText result =
         chosen ? *chosen
                : FailureText{failure.kind, -1, FailureKindText(failure.kind), FailureKindIcon(failure.kind)};
-    for (const QVariant& value : failure.values) result.text = result.text.arg(value.toString());
+    // A text takes as many of the failure's values as it has places for (a kind's own words have none).
+    static const QRegularExpression place(QStringLiteral("%[1-9]"));
+    for (const QVariant& value : failure.values) {
+        if (!result.text.contains(place)) break;
+        result.text = result.text.arg(value.toString());
+    }
     return result;
 }
 
