@@ -134,12 +134,15 @@ enum class RowRefusal {
 
 // One data row of the sheet as the plan reads it.
 struct PlannedRow {
+    ImportKind kind = ImportKind::Books;
     int row = 0;     // its index in SheetTable::rows: the spreadsheet's row row + 1
     QString number;  // the book number (without the copy number) or the member number, as stored
     RowRefusal refusal = RowRefusal::None;
-    QString detail;        // what the refusal is about: the text that is no number or date, the level
-                           // word, the number of the earlier row (counted as the spreadsheet does)
+    QString detail;        // what the refusal is about: the text that is no number, date or count, the level
+                           // word, the number also in the earlier row
+    int earlierRow = -1;   // NumberTwice: the earlier row's index in SheetTable::rows
     bool taken = false;    // the number (of a book: at least one of its copies) is in the database
+    QString takenNumber;   // taken: the number in the database (of a book: its first copy there)
     bool newType = false;  // the book's type is not in 图书类型
     // Books: the copies the row stands for, `firstCopy` to `lastCopy` (CopyNumber), and their fields,
     // with the pinyin initials of the title and the numbers' texts as the sheet gives them (without ¥ or 元).
