@@ -147,7 +147,7 @@ void TestImportWindow::gbkBooksFromTheMenuMakeCopiesAndShowInTheList() {
         ImportDriver form(dialog, shop);
         form.driver().showActive();
         form.open(path);
-        QCOMPARE(form.text(u"识别标签"_s), u"识别为：GB18030（GBK），逗号分隔"_s);
+        QCOMPARE(form.text(u"识别标签"_s), u"识别为：GB18030 / GBK，逗号分隔"_s);
         QCOMPARE(form.text(u"书名来源"_s), u"书名"_s);
         QCOMPARE(form.text(u"册数来源"_s), u"册数"_s);
         QVERIFY(!form.usable(u"导入按钮"_s));

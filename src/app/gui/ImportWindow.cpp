@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -165,15 +166,24 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent)
     m_ui->操作员标签->setText(u"操作员："_s + m_context.currentOperator);
     m_ui->横幅标签->setText(u"青岚阁租书管理系统 · 导入图书或会员"_s);
 
-    m_ui->编码框->addItem(u"GB18030（GBK）"_s, u"GB18030"_s);
+    m_ui->编码框->addItem(u"GB18030 / GBK"_s, u"GB18030"_s);
     for (const QString& name : {u"UTF-8"_s, u"UTF-16LE"_s, u"UTF-16BE"_s, u"Big5"_s})
         m_ui->编码框->addItem(name, name);
     m_ui->分隔符框->addItem(u"逗号 ,"_s, QString(u','));
     m_ui->分隔符框->addItem(u"制表符 Tab"_s, QString(u'\t'));
     m_ui->分隔符框->addItem(u"分号 ;"_s, QString(u';'));
     m_ui->预览表->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Rows as high as their boxes (the mapping's) or their text (the preview's), not higher.
+    const int boxHeight = QComboBox().sizeHint().height() + 2;
+    m_ui->对应表->verticalHeader()->setDefaultSectionSize(boxHeight);
+    m_ui->等级对应表->verticalHeader()->setDefaultSectionSize(boxHeight);
+    m_ui->预览表->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_ui->分割条1->setSizes({360, width() - 360});
+    m_ui->分割条1->setStretchFactor(1, 1);
+    m_ui->分割条2->setSizes({250, 300});
     m_ui->对应表->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_ui->对应表->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_ui->对应表->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_ui->等级对应表->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_ui->不导入列表->setColumnWidth(0, 50);
     m_ui->不导入列表->setColumnWidth(1, 110);
@@ -407,7 +417,6 @@ void ImportWindow::fillMappingTable() {
         });
     }
     retitleColumns();
-    grid->resizeColumnsToContents();
 }
 
 void ImportWindow::retitleColumns() {
