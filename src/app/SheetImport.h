@@ -112,7 +112,7 @@ ImportMapping GuessMapping(ImportKind kind, const SheetTable& table, const Setti
 
 // Stores the mapping in the settings file, in the section 导入图书 or 导入会员, one key per field
 // (FieldTitle): a column by its header's name (by its position when there is no header row), a fixed value,
-// or not imported; and whether there is a header row and the level words.
+// or not imported; and for members the level words.
 void RememberMapping(Settings& settings, const ImportMapping& mapping, const SheetTable& table);
 
 // Why a row cannot be imported, whatever the operator chooses. A number in the database and a book type
