@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStringEncoder>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -120,10 +121,12 @@ class TestImportWindow : public QObject {
 private Q_SLOTS:
     void gbkBooksFromTheMenuMakeCopiesAndShowInTheList();
     void membersFromAWorkbookWithLevelWordsAndOpeningAmounts();
+    void encodingAndSeparatorChosenReadTheFileAgain();
     void dryRunListsRefusedRowsAndSavesThem();
     void cancelWhileWritingLeavesNothing();
     void writeFailureSaysWhatHappened_data();
     void writeFailureSaysWhatHappened();
+    void numberTakenSinceTheCheckAsksForANewOne();
     void unreadableFileIsRefused_data();
     void unreadableFileIsRefused();
 };
@@ -250,6 +253,30 @@ void TestImportWindow::membersFromAWorkbookWithLevelWordsAndOpeningAmounts() {
     again->open(path);
     again->choose(u"工作表框"_s, u"会员"_s);
     QCOMPARE(again->text(u"等级：铁杆书友"_s), u"VIP会员"_s);
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// "小说" in GBK is also valid UTF-8, so the file is read as UTF-8 at first: choosing GBK reads it again
+// right, and so does choosing another separator.
+void TestImportWindow::encodingAndSeparatorChosenReadTheFileAgain() {
+    TestShop shop;
+    const QString path = WriteFile(shop, u"types.txt"_s, Gbk(u"小说;小说\r\n小说;小说\r\n"_s));
+    ImportForm form(shop);
+    form->open(path);
+    auto* preview = form->find<QTableWidget>(u"预览表"_s);
+    QCOMPARE(form->text(u"识别标签"_s), u"识别为：UTF-8，分号分隔"_s);
+    QVERIFY(preview->item(0, 0)->text() != u"小说"_s);
+
+    form->choose(u"编码框"_s, u"GB18030 / GBK"_s);
+    QCOMPARE(form->text(u"识别标签"_s), u"按所选读入：GB18030 / GBK，分号分隔"_s);
+    QCOMPARE(preview->columnCount(), 2);
+    QCOMPARE(preview->item(1, 1)->text(), u"小说"_s);
+
+    form->choose(u"分隔符框"_s, u"逗号 ,"_s);
+    QCOMPARE(form->text(u"编码框"_s), u"GB18030 / GBK"_s);  // the encoding chosen stays
+    QCOMPARE(preview->columnCount(), 1);
+    QCOMPARE(preview->item(0, 0)->text(), u"小说;小说"_s);
+    QVERIFY(!form->usable(u"工作表框"_s));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
@@ -386,6 +413,30 @@ void TestImportWindow::writeFailureSaysWhatHappened() {
     StorageFaults::Inject(shop.db(), Fault::None);
     QCOMPARE(shop.db().Query(u"SELECT COUNT(*) FROM hyk"_s).Number(), 0.0);
     QVERIFY(form->usable(u"导入按钮"_s));  // the check still holds: the operator can try again
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// A member registered at the counter between the check and the import: nothing is written, and the import
+// waits for a new check.
+void TestImportWindow::numberTakenSinceTheCheckAsksForANewOne() {
+    TestShop shop;
+    const QString path = WriteFile(shop, u"m.csv"_s, u"会员编号,姓名\nM1,甲\nM2,乙\n"_s.toUtf8());
+    ImportForm form(shop);
+    form->driver().tick(u"会员选项"_s);
+    form->open(path);
+    form->driver().press(u"检查"_s);
+    QVERIFY(shop.addMember(u"M2"_s, u"柜台登记的"_s) > 0);
+    form->driver().expectMessage(
+        QMessageBox::Warning,
+        u"检查以后，编号［M2］被别的窗口或别的电脑改动了，这次什么也没有导入。请再点“检查”！"_s,
+        QMessageBox::Ok, u"出错信息："_s);
+    form->driver().press(u"导入按钮"_s);
+    QCOMPARE(Column(shop.db(), u"SELECT hyid, hyxm FROM hyk"_s), QStringList{u"M2|柜台登记的"_s});
+    QVERIFY(!form->usable(u"导入按钮"_s));
+    QCOMPARE(form->find(u"导入按钮"_s)->toolTip(), u"先点“检查”，看过结果再导入"_s);
+    form->driver().press(u"检查"_s);
+    QCOMPARE(form->refused().size(), 1);
+    QVERIFY(form->usable(u"更新选项"_s));
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 

@@ -579,9 +579,6 @@ void ImportWindow::check() {
     // The mapping the operator checked is the one offered for the next file of this kind.
     RememberMapping(*m_context.settings, mapping, *m_table);
     m_plan = plan.value();
-    const QScopedValueRollback filling(m_filling, true);
-    m_ui->跳过选项->setChecked(true);
-    m_ui->新类型选择框->setChecked(false);
     showPlan();
 }
 
