@@ -51,7 +51,9 @@ tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' >"$work/depends"
 has_dependency() { grep -qxF "$1" "$work/depends"; }
 for program in qinglan qinglan-demo-shop; do
   while read -r soname; do
-    path=$(ldd "$build/bin/$program" | awk -v so="$soname" '$1 == so { print $3 }')
+    # "libzip.so.4 => /usr/lib/…/libzip.so.4 (0x…)"; the dynamic loader itself is listed by its path alone.
+    path=$(ldd "$build/bin/$program" |
+      awk -v so="$soname" '$1 == so { print $3 } $1 ~ ("/" so "$") { print $1 }' | head -n 1)
     [ -n "$path" ] || { fail "$program: $soname not found"; continue; }
     owner=$(dpkg -S "$(readlink -f "$path")" 2>/dev/null || dpkg -S "$path" 2>/dev/null || true)
     owner=${owner%%:*}

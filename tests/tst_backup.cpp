@@ -1124,7 +1124,7 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
         // for the copies, not slip in between them.
         QVERIFY(db.Execute(u"CREATE TABLE ballast(b BLOB)"_s));
         QVERIFY(db.BeginTransaction());
-        for (int i = 0; i < 32; ++i)
+        for (int i = 0; i < 24; ++i)
             QVERIFY(
                 db.Execute(u"INSERT INTO ballast VALUES (?)"_s, {QByteArray(1 << 20, char('a' + i % 26))}));
         QVERIFY(db.CommitTransaction());
@@ -1154,7 +1154,7 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
     // The moments: right after the last backup, or a little later, so that the copies fall at every
     // stage of the writer's transactions.
     const int pauses[] = {0, 1, 2, 3, 5, 8, 13};
-    constexpr int kBackups = 16;
+    constexpr int kBackups = 32;
     int duringBackups = 0;
     qint64 slowest = 0;
     qint64 copying = 0;  // the longest copy under the lock
