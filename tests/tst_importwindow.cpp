@@ -219,6 +219,9 @@ void TestImportWindow::membersFromAWorkbookWithLevelWordsAndOpeningAmounts() {
     {
         ImportForm form(shop);
         form->driver().tick(u"会员选项"_s);
+        // Before a file: the member's fields, each saying why it cannot be chosen yet.
+        QVERIFY(!form->usable(u"会员编号来源"_s));
+        QCOMPARE(form->find(u"会员编号来源"_s)->toolTip(), u"先选择要导入的文件"_s);
         form->open(path);
         QCOMPARE(form->text(u"工作表框"_s), u"说明"_s);
         QVERIFY(!form->usable(u"编码框"_s));

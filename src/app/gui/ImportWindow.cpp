@@ -19,10 +19,10 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
+#include "app/gui/ImportMappingTables.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Log.h"
-#include "data/Words.h"
 #include "gui/AppContext.h"
 #include "gui/FailureMessages.h"
 #include "gui/FileDialogs.h"
@@ -40,12 +40,6 @@ const QString kCheckFirst = u"先点“检查”，看过结果再导入"_s;
 const QString kChooseFileFirst = u"先选择要导入的文件"_s;
 // The rows of the file the preview shows.
 constexpr int kPreviewRows = 20;
-// The level words the level table lists at most; the others keep the meaning guessed for them.
-constexpr int kMostLevelWords = 50;
-// The source box's first two entries; a column is its number from 0.
-constexpr int kNotImported = -1;
-constexpr int kFixedValue = -2;
-constexpr int kUnknownLevel = 0;  // the level box's first entry: the word means none of the four levels
 
 // What the operator reads when the file cannot be read: the case's own words, and for every kind words
 // about the file (never the database's words for a damaged or read-only database file).
@@ -116,6 +110,13 @@ QVector<FailureText> SaveTexts() {
     return texts;
 }
 
+// Every field of the kind not imported: what the boxes show before a file is read.
+ImportMapping NoMapping(ImportKind kind) {
+    ImportMapping mapping;
+    mapping.kind = kind;
+    return mapping;
+}
+
 QString KindWord(ImportKind kind) {
     return kind == ImportKind::Books ? u"图书"_s : u"会员"_s;
 }
@@ -124,25 +125,6 @@ QString SeparatorWord(QChar separator) {
     if (separator == u'\t') return u"制表符分隔"_s;
     if (separator == u';') return u"分号分隔"_s;
     return u"逗号分隔"_s;
-}
-
-bool SameWord(const QString& a, const QString& b) {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
-bool IsLevelName(const QString& word) {
-    for (QStringView level : Words::MemberLevels) {
-        if (SameWord(word, level.toString())) return true;
-    }
-    return false;
-}
-
-// The level a word stands for in these level words, or empty.
-QString LevelOf(const QMap<QString, QString>& words, const QString& word) {
-    for (auto it = words.cbegin(); it != words.cend(); ++it) {
-        if (SameWord(it.key(), word)) return it.value();
-    }
-    return {};
 }
 
 // Enables a control, or disables it with the reason in its tooltip; enabled, it shows its own tooltip.
@@ -160,6 +142,7 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent)
     // The form holds the controls, their captions and the layout. Here: the read-as choices, the mapping's
     // boxes made for the kind and the sheet, what can be pressed when, and the wiring.
     m_ui->setupUi(this);
+    m_mapping = new ImportMappingTables(m_ui->对应表, m_ui->等级对应表, m_ui->等级标题, this);
     m_ui->状态条1->addWidget(m_ui->操作员标签);
     m_ui->状态条1->addWidget(m_ui->横幅标签, 1);
     m_ui->操作员标签->setMinimumWidth(130);
@@ -200,16 +183,19 @@ ImportWindow::ImportWindow(AppContext& context, QWidget* parent)
     connect(m_ui->工作表框, &QComboBox::activated, this, &ImportWindow::sheetChosen);
     connect(m_ui->图书选项, &QRadioButton::toggled, this, [this] {
         if (m_filling) return;
-        if (m_table) guessMapping();
+        if (m_table)
+            guessMapping();
+        else
+            m_mapping->show(NoMapping(kind()), m_table);
         forgetPlan({});
     });
-    connect(m_ui->标题行选择框, &QCheckBox::toggled, this, [this] {
+    connect(m_ui->标题行选择框, &QCheckBox::toggled, this, [this](bool headerRow) {
         if (m_filling || !m_table) return;
-        retitleColumns();
+        m_mapping->setHeaderRow(headerRow);
         showPreview();
-        fillLevelWords();
         forgetPlan(u"第一行的用法改了，请再点“检查”。"_s);
     });
+    connect(m_mapping, &ImportMappingTables::changed, this, &ImportWindow::forgetPlan);
     // The operator's choices for the checked rows change what is refused, not the check.
     for (QAbstractButton* choice :
          {static_cast<QAbstractButton*>(m_ui->跳过选项), static_cast<QAbstractButton*>(m_ui->更新选项),
@@ -284,8 +270,7 @@ void ImportWindow::clearFile() {
     m_ui->预览标签->clear();
     for (QWidget* box : {m_ui->工作表框, m_ui->编码框, m_ui->分隔符框})
         SetUsable(box, false, kChooseFileFirst);
-    fillMappingTable();
-    fillLevelWords();
+    m_mapping->show(NoMapping(kind()), m_table);
     forgetPlan({});
 }
 
@@ -346,173 +331,13 @@ void ImportWindow::showPreview() {
 }
 
 void ImportWindow::guessMapping() {
-    m_guessed = GuessMapping(kind(), *m_table, m_context.settings);
+    const ImportMapping guessed = GuessMapping(kind(), *m_table, m_context.settings);
     {
         const QScopedValueRollback filling(m_filling, true);
-        m_ui->标题行选择框->setChecked(m_guessed.headerRow);
+        m_ui->标题行选择框->setChecked(guessed.headerRow);
     }
     showPreview();
-    fillMappingTable();
-    fillLevelWords();
-}
-
-void ImportWindow::fillMappingTable() {
-    const QScopedValueRollback filling(m_filling, true);
-    QTableWidget* grid = m_ui->对应表;
-    // The boxes of the last kind or sheet go with their rows; nameless, they are no longer found by name.
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        for (int c = 1; c < grid->columnCount(); ++c) {
-            if (QWidget* box = grid->cellWidget(r, c)) box->setObjectName(QString());
-        }
-    }
-    grid->setRowCount(0);
-    const QList<ImportField> fields = FieldsOf(kind());
-    grid->setRowCount(int(fields.size()));
-    const int columns = m_table ? int(m_table->columnCount()) : 0;
-    for (int r = 0; r < fields.size(); ++r) {
-        const ImportField field = fields[r];
-        const QString title = FieldTitle(field);
-        auto* name = new QTableWidgetItem(title);
-        if (IsRequiredField(field)) {
-            QFont bold = name->font();
-            bold.setBold(true);
-            name->setFont(bold);
-            name->setToolTip(u"必须有：每一行都要有“%1”"_s.arg(title));
-        }
-        grid->setItem(r, 0, name);
-
-        auto* source = new QComboBox(grid);
-        source->setObjectName(title + u"来源"_s);
-        source->addItem(u"不导入"_s, kNotImported);
-        source->addItem(u"固定值"_s, kFixedValue);
-        for (int c = 0; c < columns; ++c) source->addItem(QString(), c);
-        auto* fixed = new QLineEdit(grid);
-        fixed->setObjectName(title + u"固定值"_s);
-        grid->setCellWidget(r, 1, source);
-        grid->setCellWidget(r, 2, fixed);
-
-        const FieldSource guessed = m_table ? m_guessed.source(field) : FieldSource::None();
-        if (guessed.kind == FieldSource::Fixed) {
-            source->setCurrentIndex(1);
-            fixed->setText(guessed.fixed);
-        } else if (guessed.kind == FieldSource::Column && guessed.column >= 0 && guessed.column < columns) {
-            source->setCurrentIndex(source->findData(guessed.column));
-        }
-        SetUsable(fixed, guessed.kind == FieldSource::Fixed,
-                  u"在“取自”里选“固定值”，才能填每一行都一样的值"_s);
-        SetUsable(source, m_table.has_value(), kChooseFileFirst);
-
-        connect(source, &QComboBox::currentIndexChanged, this, [this, field, source, fixed] {
-            const bool isFixed = source->currentData().toInt() == kFixedValue;
-            SetUsable(fixed, isFixed, u"在“取自”里选“固定值”，才能填每一行都一样的值"_s);
-            if (m_filling) return;
-            if (isFixed) fixed->setFocus();
-            if (field == ImportField::Level) fillLevelWords();
-            forgetPlan(u"各项取自哪一列改了，请再点“检查”。"_s);
-        });
-        connect(fixed, &QLineEdit::textChanged, this, [this, field] {
-            if (m_filling) return;
-            if (field == ImportField::Level) fillLevelWords();
-            forgetPlan(u"固定值改了，请再点“检查”。"_s);
-        });
-    }
-    retitleColumns();
-}
-
-void ImportWindow::retitleColumns() {
-    if (!m_table) return;
-    const bool headerRow = m_ui->标题行选择框->isChecked();
-    for (ImportField field : FieldsOf(kind())) {
-        QComboBox* box = sourceBox(field);
-        if (!box) continue;
-        for (int i = 2; i < box->count(); ++i)
-            box->setItemText(i, ColumnTitle(*m_table, headerRow, box->itemData(i).toInt()));
-    }
-    m_ui->对应表->resizeColumnToContents(1);
-}
-
-QStringList ImportWindow::levelWordsInSheet() const {
-    QStringList words;
-    if (!m_table || kind() != ImportKind::Members) return words;
-    auto take = [&words](const QString& text) {
-        const QString word = text.trimmed();
-        if (word.isEmpty() || IsLevelName(word) || words.size() >= kMostLevelWords) return;
-        for (const QString& known : words) {
-            if (SameWord(known, word)) return;
-        }
-        words << word;
-    };
-    const QComboBox* source = sourceBox(ImportField::Level);
-    const int column = source ? source->currentData().toInt() : kNotImported;
-    if (column == kFixedValue) {
-        take(fixedBox(ImportField::Level)->text());
-    } else if (column >= 0) {
-        for (qsizetype r = m_ui->标题行选择框->isChecked() ? 1 : 0; r < m_table->rows.size(); ++r)
-            take(m_table->cell(r, column).text);
-    }
-    return words;
-}
-
-void ImportWindow::fillLevelWords() {
-    const QScopedValueRollback filling(m_filling, true);
-    const bool members = kind() == ImportKind::Members;
-    m_ui->等级标题->setVisible(members);
-    m_ui->等级对应表->setVisible(members);
-    QTableWidget* grid = m_ui->等级对应表;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        if (QWidget* box = grid->cellWidget(r, 1)) box->setObjectName(QString());
-    }
-    grid->setRowCount(0);
-    const QStringList words = levelWordsInSheet();
-    m_ui->等级标题->setText(words.isEmpty() ? u"表格里的会员类型：没有要对应的说法（空的算初级会员）。"_s
-                                            : u"表格里的会员类型对应为（空的算初级会员）："_s);
-    grid->setRowCount(int(words.size()));
-    for (int r = 0; r < words.size(); ++r) {
-        grid->setItem(r, 0, new QTableWidgetItem(words[r]));
-        auto* level = new QComboBox(grid);
-        level->setObjectName(u"等级："_s + words[r]);
-        level->addItem(u"不认识（这些行不导入）"_s);
-        for (QStringView name : Words::MemberLevels) level->addItem(name.toString());
-        const int known = level->findText(LevelOf(m_guessed.levelWords, words[r]));
-        level->setCurrentIndex(known > 0 ? known : kUnknownLevel);
-        grid->setCellWidget(r, 1, level);
-        connect(level, &QComboBox::currentIndexChanged, this,
-                [this] { forgetPlan(u"会员类型的对应改了，请再点“检查”。"_s); });
-    }
-}
-
-QComboBox* ImportWindow::sourceBox(ImportField field) const {
-    return m_ui->对应表->findChild<QComboBox*>(FieldTitle(field) + u"来源"_s);
-}
-
-QLineEdit* ImportWindow::fixedBox(ImportField field) const {
-    return m_ui->对应表->findChild<QLineEdit*>(FieldTitle(field) + u"固定值"_s);
-}
-
-ImportMapping ImportWindow::formMapping() const {
-    ImportMapping mapping;
-    mapping.kind = kind();
-    mapping.headerRow = m_ui->标题行选择框->isChecked();
-    mapping.levelWords = m_guessed.levelWords;
-    for (ImportField field : FieldsOf(mapping.kind)) {
-        const QComboBox* source = sourceBox(field);
-        const int chosen = source ? source->currentData().toInt() : kNotImported;
-        if (chosen == kFixedValue)
-            mapping.fields.insert(field, FieldSource::Value(fixedBox(field)->text()));
-        else if (chosen >= 0)
-            mapping.fields.insert(field, FieldSource::FromColumn(chosen));
-    }
-    const QTableWidget* grid = m_ui->等级对应表;
-    for (int r = 0; r < grid->rowCount(); ++r) {
-        const QString word = grid->item(r, 0)->text();
-        for (const QString& key : mapping.levelWords.keys()) {
-            if (SameWord(key, word)) mapping.levelWords.remove(key);
-        }
-        const auto* level = qobject_cast<const QComboBox*>(grid->cellWidget(r, 1));
-        if (level && level->currentIndex() != kUnknownLevel)
-            mapping.levelWords.insert(word, level->currentText());
-    }
-    return mapping;
+    m_mapping->show(guessed, m_table);
 }
 
 ImportChoices ImportWindow::formChoices() const {
@@ -567,7 +392,7 @@ void ImportWindow::forgetPlan(const QString& why) {
 
 void ImportWindow::check() {
     if (!m_table) return;
-    const ImportMapping mapping = formMapping();
+    const ImportMapping mapping = m_mapping->mapping();
     const Result<ImportPlan> plan = PlanImport(*m_context.db, *m_table, mapping, m_context.clock->today());
     if (!plan) {
         forgetPlan({});

@@ -9,8 +9,7 @@
 #include "data/sheets/SheetReader.h"
 
 struct AppContext;
-class QComboBox;
-class QLineEdit;
+class ImportMappingTables;
 class QProgressDialog;
 
 namespace Ui {
@@ -68,15 +67,7 @@ private:
     void showReading();
     void showPreview();
     void guessMapping();
-    void fillMappingTable();
-    void retitleColumns();
-    void fillLevelWords();
-    // The words of the level column (or its fixed value) that are none of the four levels, each once.
-    QStringList levelWordsInSheet() const;
-    ImportMapping formMapping() const;
     ImportChoices formChoices() const;
-    QComboBox* sourceBox(ImportField field) const;
-    QLineEdit* fixedBox(ImportField field) const;
     // The mapping or the kind changed: the last check no longer holds.
     void forgetPlan(const QString& why);
     void showPlan();
@@ -90,9 +81,8 @@ private:
     const std::unique_ptr<Ui::ImportWindow> m_ui;
     QString m_path;
     std::optional<SheetTable> m_table;
-    SheetOptions m_options;  // what was forced at the last reading
-    // The mapping as last guessed: the level words the table does not show are kept from it.
-    ImportMapping m_guessed;
+    SheetOptions m_options;                    // what was forced at the last reading
+    ImportMappingTables* m_mapping = nullptr;  // the boxes of 对应表 and 等级对应表
     std::optional<ImportPlan> m_plan;
     QProgressDialog* m_progress = nullptr;
     bool m_filling = false;  // the boxes are being filled by the window, not changed by the operator
