@@ -500,18 +500,19 @@ void ImportTest::updateMembersOfDemoShop() {
 void ImportTest::newTypes() {
     TestShop shop(kToday);
     QVERIFY(shop.db().Execute(u"INSERT INTO tslx (bh, mc) VALUES ('7', '小说'), ('x', '杂志')"_s));
-    const SheetTable table = Sheet(
-        {u"编号,书名,分类"_s, u"1,甲,武侠"_s, u"2,乙,小说"_s, u"3,丙,科幻"_s, u"4,丁,武侠"_s, u"5,戊,"_s});
+    const SheetTable table =
+        Sheet({u"编号,书名,分类"_s, u"1,甲,武侠"_s, u"2,乙,小说"_s, u"3,丙,科幻"_s, u"4,丁,武侠"_s,
+               u"5,戊,"_s, u"6,,言情"_s});  // refused for its title: 言情 is not offered
     const Result<ImportPlan> plan =
         PlanImport(shop.db(), table, GuessMapping(ImportKind::Books, table), kToday);
     QVERIFY(plan.ok());
     QCOMPARE(plan->newTypes, (QStringList{u"武侠"_s, u"科幻"_s}));
-    QCOMPARE(plan->preview({}), (ImportSummary{2, 0, 3, 2}));
+    QCOMPARE(plan->preview({}), (ImportSummary{2, 0, 4, 2}));
 
     const QString before = Everything(shop.db());
     const Result<ImportSummary> without = WriteImport(shop.db(), plan.value(), {}, kOperator, kNow);
     QVERIFY(without.ok());
-    QCOMPARE(without.value(), (ImportSummary{2, 0, 3, 2}));
+    QCOMPARE(without.value(), (ImportSummary{2, 0, 4, 2}));
     QCOMPARE(Rows(shop.db(), u"SELECT bh, mc FROM tslx ORDER BY id"_s), u"7|小说\nx|杂志"_s);
     QVERIFY(shop.db().Execute(u"DELETE FROM tsk"_s));
     QCOMPARE(Everything(shop.db()), before);
@@ -519,7 +520,7 @@ void ImportTest::newTypes() {
     const ImportChoices adding{TakenNumbers::Skip, true};
     const Result<ImportSummary> with = WriteImport(shop.db(), plan.value(), adding, kOperator, kNow);
     QVERIFY(with.ok());
-    QCOMPARE(with.value(), (ImportSummary{5, 0, 0, 5}));
+    QCOMPARE(with.value(), (ImportSummary{5, 0, 1, 5}));
     QCOMPARE(Rows(shop.db(), u"SELECT bh, mc FROM tslx ORDER BY id"_s), u"7|小说\nx|杂志\n8|武侠\n9|科幻"_s);
     QCOMPARE(Rows(shop.db(), u"SELECT group_concat(lx, ',') FROM (SELECT lx FROM tsk ORDER BY tsid)"_s),
              u"武侠,小说,科幻,武侠,"_s);

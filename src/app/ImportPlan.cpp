@@ -369,7 +369,8 @@ Result<ImportPlan> PlanImport(Database& db, const SheetTable& table, const Impor
                 continue;
             }
             row.newType = true;
-            if (!listed.contains(key)) {
+            // Listed for the rows it decides: a row refused anyway adds no type.
+            if (row.refusal == RowRefusal::None && !listed.contains(key)) {
                 listed.insert(key);
                 plan.newTypes << row.book.type;
             }

@@ -193,7 +193,9 @@ struct ImportPlan {
     ImportKind kind = ImportKind::Books;
     bool headerRow = true;
     QVector<PlannedRow> rows;  // every data row that holds a value, in the sheet's order
-    QStringList newTypes;  // the book types of rows not yet in 图书类型, each once, in order of first use
+    // The book types not yet in 图书类型, each once, in order of first use, of the rows not refused otherwise
+    // (a row refused anyway offers no type).
+    QStringList newTypes;
 
     // The counts WriteImport will report under these choices.
     ImportSummary preview(const ImportChoices& choices) const;
