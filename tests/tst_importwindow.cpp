@@ -319,6 +319,12 @@ void TestImportWindow::dryRunListsRefusedRowsAndSavesThem() {
     QCOMPARE(form->text(u"结果标签"_s),
              u"检查完毕：新增 2 行，更新 1 行，不导入 3 行（共写入图书 4 册）。"_s);
 
+    // They are written as CSV, never under a workbook's name.
+    shop.fileDialogs().expectExport(shop.dir() + u"/未导入.xlsx"_s);
+    form->driver().expectMessage(QMessageBox::Information,
+                                 u"未导入的行只能存成 CSV 文件，请在保存对话框里选“CSV 文件”再存一次！"_s);
+    form->driver().press(u"保存未导入"_s);
+    QVERIFY(!QFile::exists(shop.dir() + u"/未导入.xlsx"_s));
     const QString saved = shop.dir() + u"/未导入.csv"_s;
     shop.fileDialogs().expectExport(saved);
     form->driver().expectMessage(

@@ -94,11 +94,7 @@ Result<qint64> CsvWriter::Write(const QString& path, const QStringList& header, 
     for (;;) {
         chunk.clear();
         const Result<> read = next(chunk);
-        if (!read.ok()) {
-            const Failure& why = read.failure();
-            return Failure::Of(why.kind, Case::RowsNotRead, why.reason,
-                               why.values.isEmpty() ? QVariantList{why.reason} : why.values);
-        }
+        if (!read.ok()) return TableWriter::RowsNotRead(read.failure());
         if (chunk.isEmpty()) break;
         bytes.clear();
         for (const Row& row : chunk) bytes += Line(row).toUtf8();

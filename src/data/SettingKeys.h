@@ -29,6 +29,8 @@ inline constexpr SettingKey DatabasePassword{u"系统", u"数据库口令", u"73
 inline constexpr SettingKey ShopName{u"系统", u"店名", u"青岚阁书店"};
 inline constexpr SettingKey PrintSlips{u"系统", u"打印小票", u"0"};
 inline constexpr SettingKey SlipWidth{u"系统", u"小票纸宽", u"58"};
+// The kind of file the export's save dialog proposes: the one last chosen, "csv" or "xlsx".
+inline constexpr SettingKey ExportFormat{u"系统", u"导出格式", u"csv"};
 
 // 编号: the numbers to propose when the book and member windows next add a record (no fallback).
 inline constexpr SettingKey NextBookNumber{u"编号", u"图书编号", u""};

@@ -28,7 +28,14 @@ QVector<TextCharacter> TextCharacters(QStringView text) {
 
 int DisplayColumns(QStringView text) {
     int columns = 0;
-    for (const TextCharacter& c : TextCharacters(text)) columns += c.columns;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t code = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        columns += IsWide(code) ? 2 : 1;
+    }
     return columns;
 }
 

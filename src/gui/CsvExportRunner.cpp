@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "data/Clock.h"
+#include "data/Settings.h"
 #include "gui/AppContext.h"
 #include "gui/FailureMessages.h"
 #include "gui/FileDialogs.h"
@@ -20,7 +21,7 @@ namespace {
 const QString kTitle = u"提示信息："_s;
 
 Failure Cancelled(const QString& why) {
-    return Failure::Of(FailureKind::Refused, CsvWriter::Case::Cancelled, why);
+    return Failure::Of(FailureKind::Refused, TableWriter::Case::Cancelled, why);
 }
 
 }  // namespace
@@ -44,17 +45,26 @@ QVector<FailureText> CsvExportRunner::FailureTexts() {
 CsvExportRunner::CsvExportRunner(AppContext& context, QWidget* parent)
     : QObject(parent), m_context(context), m_parent(parent) {}
 
-QString CsvExportRunner::ProposedName(const QString& listName, const QDate& today) {
-    return listName + u'-' + today.toString(Qt::ISODate) + u".csv"_s;
+QString CsvExportRunner::ProposedName(const QString& listName, const QDate& today,
+                                      TableWriter::Format format) {
+    return listName + u'-' + today.toString(Qt::ISODate) + u'.' + TableWriter::Suffix(format);
 }
 
 Result<qint64> CsvExportRunner::run(const QString& listName, const QString& what, const Writer& write) {
     QString startDir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (startDir.isEmpty()) startDir = QDir::homePath();
     const QDate today = m_context.clock ? m_context.clock->today() : QDate::currentDate();
+    const QString lastFormat =
+        m_context.settings ? m_context.settings->ReadSetting(SettingKeys::ExportFormat) : QString();
+    const TableWriter::Format proposed = lastFormat.compare(u"xlsx"_s, Qt::CaseInsensitive) == 0
+                                             ? TableWriter::Format::Xlsx
+                                             : TableWriter::Format::Csv;
     const QString path =
-        m_context.fileDialogs->exportFileName(m_parent, startDir, ProposedName(listName, today));
+        m_context.fileDialogs->exportFileName(m_parent, startDir, ProposedName(listName, today, proposed));
     if (path.isEmpty()) return Cancelled(u"no file was chosen"_s);
+    const TableWriter::Format chosen = TableWriter::FormatOf(path);
+    if (chosen != proposed && m_context.settings)
+        m_context.settings->WriteSetting(SettingKeys::ExportFormat, TableWriter::Suffix(chosen));
 
     QProgressDialog progress(u"正在导出%1……"_s.arg(what), u"取消"_s, 0, 0, m_parent);
     progress.setObjectName(u"导出进度"_s);
@@ -80,7 +90,7 @@ Result<qint64> CsvExportRunner::run(const QString& listName, const QString& what
         m_context.messages->information(
             m_parent, kTitle,
             u"已导出 %1 行到 %2。"_s.arg(written.value()).arg(QDir::toNativeSeparators(path)));
-    } else if (!written.failedWith(CsvWriter::Case::Cancelled)) {
+    } else if (!written.failedWith(TableWriter::Case::Cancelled)) {
         SayFailure(m_context, m_parent, kTitle, u"导出%1到 %2"_s.arg(what, path), written.failure(),
                    FailureTexts());
     }
@@ -88,18 +98,18 @@ Result<qint64> CsvExportRunner::run(const QString& listName, const QString& what
 }
 
 Result<qint64> CsvExportRunner::runRows(const QString& listName, const QString& what,
-                                        const QStringList& header, const QVector<CsvWriter::Row>& rows) {
+                                        const QStringList& header, const QVector<TableWriter::Row>& rows) {
     if (rows.isEmpty()) {
         m_context.messages->information(m_parent, kTitle, u"没有可导出的%1。"_s.arg(what));
         return Cancelled(u"no rows to export"_s);
     }
-    return run(listName, what, [&](const QString& path, const CsvWriter::Progress& progress) {
+    return run(listName, what, [&](const QString& path, const TableWriter::Progress& progress) {
         qsizetype next = 0;
-        auto chunks = [&](QVector<CsvWriter::Row>& chunk) -> Result<> {
+        auto chunks = [&](QVector<TableWriter::Row>& chunk) -> Result<> {
             const qsizetype end = qMin<qsizetype>(next + kRowsPerChunk, rows.size());
             for (; next < end; ++next) chunk << rows.at(next);
             return Done{};
         };
-        return CsvWriter::Write(path, header, chunks, rows.size(), progress);
+        return TableWriter::Write(path, header, chunks, rows.size(), progress);
     });
 }

@@ -17,8 +17,8 @@ QString CompleteBackupFileName(const QString& name) {
     return CompleteFileName(name, QString::fromUtf16(kBackupFileSuffix));
 }
 
-QString CompleteExportFileName(const QString& name) {
-    return CompleteFileName(name, QString::fromUtf16(kExportFileSuffix));
+QString CompleteExportFileName(const QString& name, const QString& suffix) {
+    return CompleteFileName(name, suffix);
 }
 
 QString CompletePdfFileName(const QString& name) {
@@ -76,8 +76,37 @@ QString runSaveDialog(QWidget* parent, const QString& title, const QString& star
 
 QString WidgetFileDialogs::exportFileName(QWidget* parent, const QString& startDir,
                                           const QString& proposedName) {
-    return runSaveDialog(parent, QStringLiteral("导出"), startDir, proposedName,
-                         QString::fromUtf16(kExportFileFilter), QString::fromUtf16(kExportFileSuffix));
+    const QString csvFilter = QString::fromUtf16(kExportFileFilter);
+    const QString csv = QString::fromUtf16(kExportFileSuffix);
+    const QString workbookFilter = QString::fromUtf16(kWorkbookFileFilter);
+    const QString workbook = QString::fromUtf16(kWorkbookFileSuffix);
+    auto suffixOf = [&](const QString& filter) { return filter == workbookFilter ? workbook : csv; };
+
+    QFileDialog dialog(parent, QStringLiteral("导出"), startDir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({csvFilter, workbookFilter});
+    const bool proposesWorkbook =
+        QFileInfo(proposedName).suffix().compare(workbook, Qt::CaseInsensitive) == 0;
+    dialog.selectNameFilter(proposesWorkbook ? workbookFilter : csvFilter);
+    dialog.setDefaultSuffix(proposesWorkbook ? workbook : csv);
+    if (!proposedName.isEmpty()) dialog.selectFile(proposedName);
+    // Choosing the other kind changes the suffix of the name in the box, when it has the other kind's.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        const QString suffix = suffixOf(filter);
+        const QString other = suffix == csv ? workbook : csv;
+        dialog.setDefaultSuffix(suffix);
+        const QStringList typed = dialog.selectedFiles();
+        if (typed.isEmpty()) return;
+        const QFileInfo name(typed.first());
+        if (name.suffix().compare(other, Qt::CaseInsensitive) == 0)
+            dialog.selectFile(name.completeBaseName() + QLatin1Char('.') + suffix);
+    });
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString()
+                            : CompleteFileName(chosen.first(), suffixOf(dialog.selectedNameFilter()));
 }
 
 QString WidgetFileDialogs::pdfFileName(QWidget* parent, const QString& startDir,

@@ -14,7 +14,9 @@ public:
     virtual QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
     // The path under which a backup is to be saved, with ".bf" added to a name typed without one.
     virtual QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
-    // The path under which a list is to be exported, with ".csv" added to a name typed without one.
+    // The path under which a list is to be exported: a CSV file or an Excel workbook, as the operator
+    // chooses (the dialog starts with the kind of the proposed name). A name typed without an extension
+    // gets the chosen kind's (".csv" or ".xlsx").
     virtual QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
     // The path under which a slip is to be saved as PDF, with ".pdf" added to a name typed without one.
     virtual QString pdfFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
@@ -30,11 +32,14 @@ inline constexpr char16_t kBackupFileSuffix[] = u"bf";
 // ("周一" → "周一.bf", "周一." → "周一.bf"); a name with one, and the empty answer, stay as they are.
 QString CompleteBackupFileName(const QString& name);
 
-// The filter and default suffix of the export's save dialog, and its name completion ("列表" →
-// "列表.csv").
+// The filters and suffixes of the export's save dialog, CSV first, and its name completion with the
+// chosen kind's suffix ("列表" → "列表.csv", or "列表.xlsx" when the workbook is chosen).
 inline constexpr char16_t kExportFileFilter[] = u"CSV 文件 (*.csv)";
 inline constexpr char16_t kExportFileSuffix[] = u"csv";
-QString CompleteExportFileName(const QString& name);
+inline constexpr char16_t kWorkbookFileFilter[] = u"Excel 工作簿 (*.xlsx)";
+inline constexpr char16_t kWorkbookFileSuffix[] = u"xlsx";
+QString CompleteExportFileName(const QString& name,
+                               const QString& suffix = QString::fromUtf16(kExportFileSuffix));
 
 // The same for the slip's PDF file ("小票" → "小票.pdf").
 inline constexpr char16_t kPdfFileFilter[] = u"PDF 文件 (*.pdf)";

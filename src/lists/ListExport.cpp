@@ -14,13 +14,13 @@ QVariant ExportValue(const QVariant& value) {
     return value;
 }
 
-// Reads the rows of a list chunk by chunk, as CsvWriter asks for them.
+// Reads the rows of a list chunk by chunk, as the writer asks for them.
 class RowStream {
 public:
     RowStream(Database& db, const ListSource& source, const QVector<ListColumn>& columns, int rowsPerRead)
         : m_db(db), m_source(source), m_columns(columns), m_rowsPerRead(qMax(1, rowsPerRead)) {}
 
-    Result<> next(QVector<CsvWriter::Row>& chunk) {
+    Result<> next(QVector<TableWriter::Row>& chunk) {
         if (m_done) return Done{};
         ResultSet records;
         if (!m_source.keys.isEmpty() && !m_source.order.isEmpty()) {
@@ -36,7 +36,7 @@ public:
             if (records.rowCount() < m_rowsPerRead) m_done = true;
         }
         for (records.MoveFirst(); !records.AtEnd(); records.MoveNext()) {
-            CsvWriter::Row row;
+            TableWriter::Row row;
             row.reserve(m_columns.size());
             if (m_columns.isEmpty()) {
                 for (int field = 1; field <= records.fieldCount(); ++field)
@@ -86,7 +86,7 @@ private:
     // The failure of the statement that just failed; the export's message says the list was not read.
     Failure failed() const {
         Failure failure =
-            m_db.failure(CsvWriter::Case::RowsNotRead, u"reading the list from row %1"_s.arg(m_read + 1));
+            m_db.failure(TableWriter::Case::RowsNotRead, u"reading the list from row %1"_s.arg(m_read + 1));
         failure.values = {u"读取列表失败"_s};
         return failure;
     }
@@ -119,12 +119,13 @@ QVector<ListColumn> ListExport::ShownColumns(const QVector<ListColumn>& columns)
 }
 
 Result<qint64> ListExport::Write(Database& db, const ListSource& source, const QVector<ListColumn>& columns,
-                                 const QString& path, const CsvWriter::Progress& progress, int rowsPerRead) {
+                                 const QString& path, const TableWriter::Progress& progress,
+                                 int rowsPerRead) {
     const QVector<ListColumn> shown = ShownColumns(columns);
     QStringList header;
     for (const ListColumn& column : shown) header << column.title;
     RowStream stream(db, source, shown, rowsPerRead);
-    return CsvWriter::Write(
-        path, header, [&stream](QVector<CsvWriter::Row>& chunk) { return stream.next(chunk); },
+    return TableWriter::Write(
+        path, header, [&stream](QVector<TableWriter::Row>& chunk) { return stream.next(chunk); },
         Count(db, source), progress);
 }

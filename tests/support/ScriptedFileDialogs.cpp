@@ -1,5 +1,7 @@
 #include "support/ScriptedFileDialogs.h"
 
+#include <QFileInfo>
+
 namespace {
 
 QString kindName(ScriptedFileDialogs::Kind kind) {
@@ -29,7 +31,10 @@ QString ScriptedFileDialogs::saveFileName(QWidget*, const QString& startDir, con
 }
 
 QString ScriptedFileDialogs::exportFileName(QWidget*, const QString& startDir, const QString& proposedName) {
-    return CompleteExportFileName(answer(Kind::Export, startDir, proposedName));
+    // The dialog starts with the kind of the proposed name, whose suffix a name typed without one gets.
+    const QString proposed = QFileInfo(proposedName).suffix();
+    return CompleteExportFileName(answer(Kind::Export, startDir, proposedName),
+                                  proposed.isEmpty() ? QString::fromUtf16(kExportFileSuffix) : proposed);
 }
 
 QString ScriptedFileDialogs::pdfFileName(QWidget*, const QString& startDir, const QString& proposedName) {

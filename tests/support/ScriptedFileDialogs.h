@@ -23,7 +23,8 @@ public:
     // has no extension.
     void expectOpen(const QString& answer) { m_queue.append({Kind::Open, answer}); }
     void expectSave(const QString& answer) { m_queue.append({Kind::Save, answer}); }
-    // The next dialog must be the export's save dialog; its answer gets ".csv" when it has no extension.
+    // The next dialog must be the export's save dialog; its answer gets the proposed name's extension
+    // (".csv" unless the workbook was proposed) when it has none.
     void expectExport(const QString& answer) { m_queue.append({Kind::Export, answer}); }
     // The next dialog must be the slip's PDF save dialog; its answer gets ".pdf" when it has no extension.
     void expectPdf(const QString& answer) { m_queue.append({Kind::Pdf, answer}); }

@@ -36,10 +36,10 @@ Result<qint64> ListExporter::run(ListKind kind, const ListSource& source) {
     if (kind == ListKind::None || source.isEmpty()) {
         m_context.messages->information(m_parent, u"提示信息："_s,
                                         u"请先打开图书、会员或租借列表，再导出。"_s);
-        return Failure::Of(FailureKind::Refused, CsvWriter::Case::Cancelled, u"no list is open"_s);
+        return Failure::Of(FailureKind::Refused, TableWriter::Case::Cancelled, u"no list is open"_s);
     }
     return m_runner->run(ListName(kind), ListName(kind),
-                         [&](const QString& path, const CsvWriter::Progress& progress) {
+                         [&](const QString& path, const TableWriter::Progress& progress) {
                              return ListExport::Write(*m_context.db, source,
                                                       ListColumns::Read(*m_context.db, kind), path, progress);
                          });

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "data/CsvWriter.h"
+#include "data/TableWriter.h"
 #include "lists/ListKind.h"
 #include "lists/ListSource.h"
 
@@ -13,8 +13,8 @@ class QProgressDialog;
 class QWidget;
 
 // The export of the main list ("导出…"): every row of the list as it stands (its mode, filter or
-// search) written with ListExport through a CsvExportRunner, which asks for the file, shows the
-// progress dialog that can cancel and says the outcome.
+// search) written with ListExport through a CsvExportRunner, which asks for the file (a CSV file or an
+// Excel workbook), shows the progress dialog that can cancel and says the outcome.
 class ListExporter : public QObject {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ public:
 
     // Exports the list of `kind` read from `source`; says what became of it in a message, except when
     // the operator cancelled (the file dialog or the progress dialog). The rows written; with no list
-    // open, CsvWriter::Case::Cancelled after saying so.
+    // open, TableWriter::Case::Cancelled after saying so.
     Result<qint64> run(ListKind kind, const ListSource& source);
 
     // The progress dialog of the running export (null before and after).
