@@ -13,6 +13,7 @@
 #include "accounts/gui/ProfitWindow.h"
 #include "accounts/gui/SettingsWindow.h"
 #include "app/gui/AboutWindow.h"
+#include "app/gui/ImportWindow.h"
 #include "app/gui/LoginWindow.h"
 #include "app/gui/MainWindow.h"
 #include "catalogue/gui/BookTypeWindow.h"
@@ -60,6 +61,7 @@ std::unique_ptr<QWidget> MakeWindow(TestShop& shop, const QString& kind, QWidget
         return std::make_unique<ReminderWindow>(
             ctx, Rentals::OverdueCutoff(*ctx.settings, ctx.clock->today()), parent);
     if (kind == u"DayTakingsWindow"_s) return std::make_unique<DayTakingsWindow>(ctx, parent);
+    if (kind == u"ImportWindow"_s) return std::make_unique<ImportWindow>(ctx, parent);
     if (kind == u"MainWindow"_s) {
         // Showing the rentals, with the side panel's search beside them.
         auto window = std::make_unique<MainWindow>(ctx);
@@ -168,6 +170,7 @@ void TestEscape::closesItsWindowOnly_data() {
     QTest::newRow("提醒器：选了一行")
         << u"ReminderWindow"_s << QStringList{u"超级列表框1"_s} << After::Closed;
     QTest::newRow("当日结算") << u"DayTakingsWindow"_s << QStringList() << After::Closed;
+    QTest::newRow("导入：未选文件") << u"ImportWindow"_s << QStringList() << After::Closed;
 
     // The counter holds no typed record: a member looked up and books ticked are stored or shown again
     // with the next look-up, so Escape closes it without a question.

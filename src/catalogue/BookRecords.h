@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
 
 #include "data/Failure.h"
 
@@ -44,6 +47,7 @@ enum class BookCase {
     Owed,               // Conflict (delete): a rental of the book is not settled ("未清"), whose debt would
                         // vanish with it
     Statement,          // a statement failed; its kind from the database (full disk, read-only file …)
+    NoTransaction,      // Refused: a statement of many books runs only inside its caller's transaction
 };
 
 // Stores copies `first` to `last` of `bookNumber` (as stored: spaces already taken out), each with the
@@ -59,5 +63,29 @@ Result<> SaveBook(Database& db, const QString& number, const BookFields& fields,
 // Deletes the book `number` unless it is out or a rental of it still owes rent. A lost book can go; a
 // book that is not there (any more) is deleted as well.
 Result<> DeleteBook(Database& db, const QString& number);
+
+// The statements of the calls above for an operation that holds the transaction itself and writes many
+// books at once (an import of a shop's sheet): each runs inside the caller's transaction (refused outside
+// one, as NoTransaction) and prepares its statement once for all its books. `next` puts the number and the
+// fields of the next book into its arguments and returns false after the last one. A price or a rent that
+// is no number refuses (BadNumbers) and stops; the caller's transaction then writes nothing.
+using NextBook = std::function<bool(QString& number, BookFields& fields)>;
+
+// Stores each book as AddCopies stores a copy: in stock, never lent. The numbers must be free (the caller
+// checks them: a number in use fails the statement). The books stored.
+Result<int> InsertBooks(Database& db, const NextBook& next);
+
+// Writes the fields into each book as SaveBook does, never its state or loan count. The books found and
+// written (a number with no book changes nothing).
+Result<int> UpdateBooks(Database& db, const NextBook& next);
+
+// The books with these numbers, each as stored: its number and its fields (price and rent as plain number
+// texts). Letter case is ignored, as the table's key does; a number without a book is left out. Read in
+// parts of a few hundred numbers; a failed read is a failure (Statement), never "no such books".
+struct StoredBook {
+    QString number;
+    BookFields fields;
+};
+Result<QVector<StoredBook>> StoredBooks(Database& db, const QStringList& numbers);
 
 }  // namespace BookRecords

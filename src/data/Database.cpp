@@ -392,6 +392,7 @@ bool Database::ExecuteBatch(const QString& sql, const std::function<bool(QVarian
     if (!stmt) return false;
     QVariantList values;
     bool ok = true;
+    int changed = 0;
     while (ok) {
         values.clear();
         if (!nextRow(values)) break;
@@ -401,11 +402,15 @@ bool Database::ExecuteBatch(const QString& sql, const std::function<bool(QVarian
             noteFailure(sqlite3_errcode(m_db));
             ok = false;
         }
+        if (ok) changed += sqlite3_changes(m_db);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
     }
     sqlite3_finalize(stmt);
-    if (ok) m_lastInsertId = sqlite3_last_insert_rowid(m_db);
+    if (ok) {
+        m_changes = changed;
+        m_lastInsertId = sqlite3_last_insert_rowid(m_db);
+    }
     return ok;
 }
 

@@ -117,7 +117,8 @@ public:
                       const std::function<bool(const QVariant& value)>& each);
     // The connection's state now, to tell whether the database may have changed since an earlier one.
     DatabaseStamp stamp();
-    // Rows changed by the last successful Execute, and the id it inserted.
+    // Rows changed by the last successful Execute (or ExecuteBatch, all its rows together), and the id it
+    // inserted.
     int changes() const { return m_changes; }
     qint64 lastInsertId() const { return m_lastInsertId; }
     QString lastError() const { return m_lastError; }

@@ -114,3 +114,14 @@ QString WidgetFileDialogs::pdfFileName(QWidget* parent, const QString& startDir,
     return runSaveDialog(parent, QStringLiteral("存为 PDF 文件"), startDir, proposedName,
                          QString::fromUtf16(kPdfFileFilter), QString::fromUtf16(kPdfFileSuffix));
 }
+
+QString WidgetFileDialogs::sheetFileName(QWidget* parent, const QString& startDir) {
+    QFileDialog dialog(parent, QStringLiteral("导入"), startDir);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QString::fromUtf16(kSheetFileFilter));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}

@@ -5,8 +5,8 @@
 class QWidget;
 
 // Every file dialog of the program (the backup file's open and save dialogs, the export's and the
-// slip's save dialogs) goes through here, so
-// that a test can answer it without a dialog ever blocking. An empty answer means "cancelled".
+// slip's save dialogs, the import's open dialog) goes through here, so that a test can answer it without
+// a dialog ever blocking. An empty answer means "cancelled".
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -20,6 +20,8 @@ public:
     virtual QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
     // The path under which a slip is to be saved as PDF, with ".pdf" added to a name typed without one.
     virtual QString pdfFileName(QWidget* parent, const QString& startDir, const QString& proposedName) = 0;
+    // The path of an existing spreadsheet (CSV/TXT, .xlsx, .xls) chosen to be imported.
+    virtual QString sheetFileName(QWidget* parent, const QString& startDir) = 0;
 };
 
 // The filter and default suffix of every backup file dialog.
@@ -44,6 +46,10 @@ inline constexpr char16_t kPdfFileFilter[] = u"PDF 文件 (*.pdf)";
 inline constexpr char16_t kPdfFileSuffix[] = u"pdf";
 QString CompletePdfFileName(const QString& name);
 
+// The filter of the import's open dialog: the sheets first, every file as well (a sheet saved under
+// another name is read by what it holds).
+inline constexpr char16_t kSheetFileFilter[] = u"表格文件 (*.csv *.txt *.xlsx *.xls);;所有文件 (*)";
+
 // The real dialogs: Qt's own (not the platform's native) QFileDialog, modal over `parent`.
 class WidgetFileDialogs final : public FileDialogs {
 public:
@@ -51,4 +57,5 @@ public:
     QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString pdfFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+    QString sheetFileName(QWidget* parent, const QString& startDir) override;
 };

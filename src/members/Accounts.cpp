@@ -1,6 +1,7 @@
 #include "members/Accounts.h"
 
 #include <cmath>
+#include <utility>
 
 #include "data/Database.h"
 #include "data/Numbers.h"
@@ -29,6 +30,11 @@ Result<StoredAccount> ReadAccount(Database& db, const QString& memberNumber) {
     if (!row.ok()) return db.failure(AccountCase::Statement, QStringLiteral("the account could not be read"));
     if (row.AtEnd()) return NoSuchMember(memberNumber);
     return StoredAccount{row.ReadField(1).toString(), row.Number(2)};
+}
+
+Failure NoTime() {
+    return Failure::Of(FailureKind::Refused, AccountCase::NoTime,
+                       QStringLiteral("an account change needs the time it was made"));
 }
 
 std::optional<Failure> RequireTransaction(Database& db) {
@@ -89,15 +95,47 @@ std::optional<double> MoneyFromText(const QString& text) {
 
 Result<> RecordAccountChange(Database& db, const QString& memberNumber, QStringView kind, double amount,
                              double balanceAfter, const QString& operatorName, const QDateTime& when) {
+    // Checked before the statement is prepared, so that a refusal is told as one whatever the disk does.
     if (std::optional<Failure> outside = RequireTransaction(db)) return *outside;
-    if (!when.isValid())
-        return Failure::Of(FailureKind::Refused, AccountCase::NoTime,
-                           QStringLiteral("an account change needs the time it was made"));
-    if (!db.Execute(
-            QStringLiteral("INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) VALUES (?, ?, ?, ?, ?, ?)"),
-            {when.toString(kTimeFormat), memberNumber, operatorName, kind.toString(), amount, balanceAfter}))
-        return db.failure(AccountCase::Statement, QStringLiteral("the trail row could not be written"));
+    if (!when.isValid()) return NoTime();
+    bool given = false;
+    const Result<int> written = RecordAccountChanges(db, [&](AccountChange& change) {
+        if (std::exchange(given, true)) return false;
+        change.memberNumber = memberNumber;
+        change.kind = kind.toString();
+        change.amount = amount;
+        change.balanceAfter = balanceAfter;
+        change.operatorName = operatorName;
+        change.when = when;
+        return true;
+    });
+    if (!written) return written.failure();
     return Done{};
+}
+
+Result<int> RecordAccountChanges(Database& db, const std::function<bool(AccountChange& change)>& next) {
+    if (std::optional<Failure> outside = RequireTransaction(db)) return *outside;
+    bool timeless = false;
+    int written = 0;
+    AccountChange change;
+    const bool ran = db.ExecuteBatch(
+        QStringLiteral("INSERT INTO zhmx (sj, hyid, czy, lb, je, ye) VALUES (?, ?, ?, ?, ?, ?)"),
+        [&](QVariantList& row) {
+            change = AccountChange{};
+            if (!next(change)) return false;
+            if ((timeless = !change.when.isValid())) return false;
+            row = {change.when.toString(kTimeFormat),
+                   change.memberNumber,
+                   change.operatorName,
+                   change.kind,
+                   change.amount,
+                   change.balanceAfter};
+            ++written;
+            return true;
+        });
+    if (!ran) return db.failure(AccountCase::Statement, QStringLiteral("the trail row could not be written"));
+    if (timeless) return NoTime();
+    return written;
 }
 
 Result<AccountBooking> TopUp(Database& db, const QString& memberNumber, const QString& amountText,

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 #include "data/Failure.h"
@@ -56,6 +57,11 @@ struct AccountChange {
 // outside one, or without a valid time). The time is kept to the second.
 Result<> RecordAccountChange(Database& db, const QString& memberNumber, QStringView kind, double amount,
                              double balanceAfter, const QString& operatorName, const QDateTime& when);
+
+// The trail rows of many changes the caller has just made (an import's opening amounts), inside its
+// transaction, through one prepared statement: `next` fills in the next change (its id is not used) and
+// returns false after the last. Refused as RecordAccountChange refuses; the rows written.
+Result<int> RecordAccountChanges(Database& db, const std::function<bool(AccountChange& change)>& next);
 
 // Adds the amount to the member's stored balance (TopUp) or takes it from it (Refund, which may leave the
 // balance below zero), with its trail row, in a transaction of its own. The amount is a positive sum of

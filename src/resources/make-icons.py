@@ -650,6 +650,17 @@ def g_day_takings(c):
         c.fill(Ellipse(x, 12.5, 1.15), GOLD)
 
 
+def g_import(c):
+    """A sheet of rows and columns with an arrow coming into it: a shop's spreadsheet read into the program."""
+    c.fill(Rect(4.6, 1.2, 15.2, 14.8, 0.8), GREY_DARK)
+    c.fill(Rect(5.4, 2.0, 14.4, 14.0, 0.4), PAPER)
+    c.fill(Rect(5.4, 2.0, 14.4, 4.4), TEAL_LIGHT)
+    for y in (6.6, 9.0, 11.4):
+        c.fill(Rect(5.4, y, 14.4, y + 0.6), GREY_LIGHT)
+    c.fill(Rect(10.6, 2.0, 11.2, 14.0), GREY_LIGHT)
+    outlined(c, arrow_right(0.4, 10.2, 9.4, 2.0, 3.0, 3.2), BLUE, BLUE_DARK, 0.7)
+
+
 # rows of the lists
 def r_book_new(c):
     book(c, 1, 2, 10, 13, GREEN, GREEN_DARK)
@@ -716,6 +727,7 @@ TOOLBAR = {  # index in the tool bar's icon list -> glyph
 MENU_ONLY = {
     "relogin": g_relogin, "settings": g_settings, "backup": g_backup, "restore": g_restore,
     "help": g_help, "about": g_about, "show": g_show, "day-takings": g_day_takings, "export": g_export,
+    "import": g_import,
 }
 
 ROLLUP = {  # (group, item) -> glyph, in the order of the roll-up menu

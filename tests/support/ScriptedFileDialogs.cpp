@@ -14,6 +14,8 @@ QString kindName(ScriptedFileDialogs::Kind kind) {
             return QStringLiteral("export");
         case ScriptedFileDialogs::Kind::Pdf:
             return QStringLiteral("pdf");
+        case ScriptedFileDialogs::Kind::Sheet:
+            return QStringLiteral("sheet");
     }
     return {};
 }
@@ -37,6 +39,10 @@ QString ScriptedFileDialogs::exportFileName(QWidget*, const QString& startDir, c
 
 QString ScriptedFileDialogs::pdfFileName(QWidget*, const QString& startDir, const QString& proposedName) {
     return CompletePdfFileName(answer(Kind::Pdf, startDir, proposedName));
+}
+
+QString ScriptedFileDialogs::sheetFileName(QWidget*, const QString& startDir) {
+    return answer(Kind::Sheet, startDir, QString());
 }
 
 QString ScriptedFileDialogs::answer(Kind kind, const QString& startDir, const QString& proposedName) {

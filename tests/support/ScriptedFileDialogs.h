@@ -11,7 +11,7 @@
 // any answer left unused. An empty answer is the operator cancelling.
 class ScriptedFileDialogs final : public FileDialogs {
 public:
-    enum class Kind { Open, Save, Export, Pdf };
+    enum class Kind { Open, Save, Export, Pdf, Sheet };
     struct Call {
         Kind kind;
         QString startDir;
@@ -28,11 +28,14 @@ public:
     void expectExport(const QString& answer) { m_queue.append({Kind::Export, answer}); }
     // The next dialog must be the slip's PDF save dialog; its answer gets ".pdf" when it has no extension.
     void expectPdf(const QString& answer) { m_queue.append({Kind::Pdf, answer}); }
+    // The next dialog must be the import's open dialog.
+    void expectSheet(const QString& answer) { m_queue.append({Kind::Sheet, answer}); }
 
     QString openFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString saveFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString exportFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
     QString pdfFileName(QWidget* parent, const QString& startDir, const QString& proposedName) override;
+    QString sheetFileName(QWidget* parent, const QString& startDir) override;
 
     const QList<Call>& calls() const { return m_calls; }
     // True when every expected dialog came, in order, and nothing else did; `problems()` says what not.

@@ -11,6 +11,7 @@ enum class Command {
     MemberList,
     RentalList,
     Export,
+    Import,
     Reminder,
     Profit,
     DayTakings,

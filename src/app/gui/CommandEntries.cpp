@@ -67,6 +67,7 @@ QIcon menuIcon(Command command) {
         {Command::Backup, QStringLiteral("backup")},
         {Command::Restore, QStringLiteral("restore")},
         {Command::Export, QStringLiteral("export")},
+        {Command::Import, QStringLiteral("import")},
         {Command::Help, QStringLiteral("help")},
         {Command::About, QStringLiteral("about")},
     };
@@ -91,6 +92,7 @@ CommandEntries::CommandEntries(QMenuBar* menuBar, QToolBar* toolBar, RollUpMenu*
              {QStringLiteral("会员管理(&R)"), entry(Command::MemberList)},
              {QStringLiteral("租借列表(&Z)"), entry(Command::RentalList)},
              {QStringLiteral("导出…(&D)"), entry(Command::Export)},
+             {QStringLiteral("导入…(&I)"), entry(Command::Import)},
              {QString(), kSeparator},
              {QStringLiteral("提  醒  器(&S)"), entry(Command::Reminder)},
              {QStringLiteral("利润统计(&A)"), entry(Command::Profit)},

@@ -31,6 +31,7 @@
 #include "accounts/gui/SettlementCommand.h"
 #include "app/gui/AboutWindow.h"
 #include "app/gui/CommandEntries.h"
+#include "app/gui/ImportWindow.h"
 #include "app/gui/LoginWindow.h"
 #include "app/gui/VisualStyle.h"
 #include "catalogue/gui/BookWindow.h"
@@ -297,6 +298,9 @@ void MainWindow::runCommand(Command command) {
             (void)exporter.run(m_lists->kind(), m_lists->CurrentListQuery());  // it says what became of it
             break;
         }
+        case Command::Import:
+            openImport();
+            break;
         case Command::Reminder:
             openReminder();
             break;
@@ -441,6 +445,16 @@ void MainWindow::openMemberRecord(const QString& memberNumber) {
             connect(window, &MemberWindow::memberListChanged, m_lists, &ListModes::ShowCurrentPage);
             return window;
         });
+}
+
+void MainWindow::openImport() {
+    ImportWindow window(m_context, this);
+    // The list of what was imported shows the new records at once.
+    connect(&window, &ImportWindow::recordsImported, this, [this](ImportKind kind) {
+        const ListKind shown = kind == ImportKind::Books ? ListKind::Books : ListKind::Members;
+        if (m_lists->kind() == shown) m_lists->ShowCurrentPage();
+    });
+    m_context.modals->run(&window);
 }
 
 void MainWindow::openLogin(LoginMode mode) {

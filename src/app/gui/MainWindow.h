@@ -66,6 +66,9 @@ public:
     void openMemberRegistration();
     void openTopUp();
     void openMemberRecord(const QString& memberNumber);
+    // The import window, modal: books or members from the shop's spreadsheet (导入…). The book or member
+    // list, when it is shown, reads its page again after rows were written.
+    void openImport();
     void GoAway();
     void ShowFromTray();
     void ConfirmExit();
