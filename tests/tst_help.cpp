@@ -116,7 +116,7 @@ void TestHelp::eachWindowKindOpensItsPage() {
         {"top-up", [&] { return new TopUpWindow(ctx, u"M1"_s, false); }, u"04-members.md"_s},
         {"account trail", [&] { return new AccountTrailWindow(ctx, u"M1"_s); }, u"04-members.md"_s},
         {"search", [&] { return new SearchWindow(ctx, SearchWindow::Mode::TopUpMember); }, u"06-lists.md"_s},
-        {"import", [&] { return new ImportWindow(ctx); }, u"06-lists.md"_s},
+        {"import", [&] { return new ImportWindow(ctx); }, u"12-import.md"_s},
         {"reminder", [&] { return new ReminderWindow(ctx, QDate(2026, 3, 1)); }, u"07-overdue.md"_s},
         {"profit", [&] { return new ProfitWindow(ctx); }, u"08-profit.md"_s},
         {"day's takings", [&] { return new DayTakingsWindow(ctx); }, u"08-profit.md"_s},

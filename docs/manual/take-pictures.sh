@@ -50,6 +50,11 @@ sleep 1
 mkdir -p "$work/demo/备份" "$work/empty/备份"
 for dir in demo empty; do cp "$build/bin/qinglan" "$build/bin/1.jpg" "$work/$dir/"; done
 "$build/bin/qinglan-demo-shop" --size small "$work/demo" >/dev/null
+# A shop's old book list, as Excel in a Chinese Windows saves CSV (GBK), with one row the check refuses.
+printf '%s\r\n' "书号,书名,分类,作者,定价,日租金,册数" "8001,天龙八部,武侠,金庸,25.50,0.5,3" \
+  "8002,围城,小说,钱钟书,18.00,0.3,2" "8003,平凡的世界,小说,路遥,39.80,0.5,2" \
+  "8004,三体,科幻,刘慈欣,23.00,两毛,1" "8005,活着,小说,余华,20.00,0.3,1" |
+  iconv -f UTF-8 -t GBK >"$work/demo/books.csv"
 
 # await TEXT: waits (up to 20 s) until the active window's title holds TEXT, then a moment more for
 # the window to be drawn.
@@ -131,5 +136,7 @@ shot settle demo window alt+e l
 shot daytakings demo window alt+f j await:租借 type:HY00001 Return type:TS000002 Return F5 F7 F6 Return \
   Escape await:青岚阁租书管理系统 alt+e j await:当日结算
 shot settings demo window alt+x x
+shot import demo window alt+e i await:导入图书或会员 alt+o "type:$work/run/books.csv" Return \
+  await:导入图书或会员 alt+c
 shot empty empty screen
 du -ch "$out"/* | tail -1

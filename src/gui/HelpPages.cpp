@@ -76,7 +76,7 @@ QString PageForKind(const QString& kind) {
         {QStringLiteral("AccountTrailWindow"), QStringLiteral("04-members.md")},
         {QStringLiteral("RentalWindow"), QStringLiteral("05-rentals.md")},
         {QStringLiteral("SearchWindow"), QStringLiteral("06-lists.md")},
-        {QStringLiteral("ImportWindow"), QStringLiteral("06-lists.md")},
+        {QStringLiteral("ImportWindow"), QStringLiteral("12-import.md")},
         {QStringLiteral("ReminderWindow"), QStringLiteral("07-overdue.md")},
         {QStringLiteral("ProfitWindow"), QStringLiteral("08-profit.md")},
         {QStringLiteral("DayTakingsWindow"), QStringLiteral("08-profit.md")},
