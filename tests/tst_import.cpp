@@ -10,6 +10,9 @@
 #include "data/sheets/SheetReader.h"
 #include "data/sheets/TextSheet.h"
 #include "demo-shop/DemoShop.h"
+#include "lists/ListColumns.h"
+#include "lists/ListExport.h"
+#include "lists/ListStatements.h"
 #include "members/Accounts.h"
 #include "support/StorageFaults.h"
 #include "support/TestShop.h"
@@ -136,8 +139,12 @@ private Q_SLOTS:
     void failingStatementLeavesNothing_data();
     void failingStatementLeavesNothing();
     void changedSincePlan();
+    void refusedRowsFile_data();
     void refusedRowsFile();
     void mappingRemembered();
+    void exportedListsComeBack_data();
+    void exportedListsComeBack();
+    void hundredThousandBooks();
 };
 
 // ---- Files through the readers into the database ----
@@ -576,18 +583,22 @@ void ImportTest::failingStatementLeavesNothing_data() {
     QTest::addColumn<QString>("failing");  // the statement that fails, by its beginning
     QTest::addColumn<int>("code");         // SQLite's code for it
     QTest::addColumn<FailureKind>("failureKind");
+    QTest::addColumn<QString>("reason");  // what the log is told: the record the failed statement was for
 
     // Members: their records are written, then their opening amounts' trail rows fail.
-    QTest::newRow("trail rows: disk full")
-        << ImportKind::Members << u"INSERT INTO zhmx"_s << 13 << FailureKind::DiskFull;
-    QTest::newRow("trail rows: read-only")
-        << ImportKind::Members << u"INSERT INTO zhmx"_s << 8 << FailureKind::ReadOnly;
-    QTest::newRow("updates: busy") << ImportKind::Members << u"UPDATE hyk"_s << 5 << FailureKind::Conflict;
+    QTest::newRow("trail rows: disk full") << ImportKind::Members << u"INSERT INTO zhmx"_s << 13
+                                           << FailureKind::DiskFull << u"trail row of member A2 "_s;
+    QTest::newRow("trail rows: read-only") << ImportKind::Members << u"INSERT INTO zhmx"_s << 8
+                                           << FailureKind::ReadOnly << u"trail row of member A2 "_s;
+    QTest::newRow("new members: disk full") << ImportKind::Members << u"INSERT INTO hyk"_s << 13
+                                            << FailureKind::DiskFull << u"member A2 could not be stored"_s;
+    QTest::newRow("updates: busy") << ImportKind::Members << u"UPDATE hyk"_s << 5 << FailureKind::Conflict
+                                   << u"member A1 could not be saved"_s;
     // Books: the new type is added, then the copies fail.
-    QTest::newRow("copies: disk full")
-        << ImportKind::Books << u"INSERT INTO tsk"_s << 13 << FailureKind::DiskFull;
-    QTest::newRow("updated copies: error")
-        << ImportKind::Books << u"UPDATE tsk"_s << 1 << FailureKind::Database;
+    QTest::newRow("copies: disk full") << ImportKind::Books << u"INSERT INTO tsk"_s << 13
+                                       << FailureKind::DiskFull << u"copy 0002-1 could not be stored"_s;
+    QTest::newRow("updated copies: error") << ImportKind::Books << u"UPDATE tsk"_s << 1
+                                           << FailureKind::Database << u"book 0001-1 could not be saved"_s;
 }
 
 void ImportTest::failingStatementLeavesNothing() {
@@ -595,6 +606,7 @@ void ImportTest::failingStatementLeavesNothing() {
     QFETCH(QString, failing);
     QFETCH(int, code);
     QFETCH(FailureKind, failureKind);
+    QFETCH(QString, reason);
 
     TestShop shop(kToday);
     QVERIFY(shop.addBook(u"0001-1"_s, u"在架"_s) > 0);
@@ -615,7 +627,10 @@ void ImportTest::failingStatementLeavesNothing() {
     shop.db().setStatementGate({});
     QVERIFY(written.failedWith(ImportCase::Statement));
     QCOMPARE(written.kind(), failureKind);
-    QVERIFY2(run.size() >= 2, qPrintable(run.join(u", ")));  // something was written before the failure
+    QVERIFY2(written.failure().reason.contains(reason), Why(written));
+    // The new members fail before anything else of theirs is written.
+    if (failing != u"INSERT INTO hyk")
+        QVERIFY2(run.size() >= 2, qPrintable(run.join(u", ")));  // something was written before the failure
     QCOMPARE(Everything(shop.db()), before);
 
     // The storage faults of every write: the import fails with their kind and writes nothing.
@@ -655,7 +670,24 @@ void ImportTest::changedSincePlan() {
 
 // ---- The refused rows' file ----
 
+void ImportTest::refusedRowsFile_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("formulaRow");  // the row whose note would be a formula, as read back
+    QTest::addColumn<QString>("negativeRow");
+
+    // A CSV file marks a text that a spreadsheet would take for a formula, and writes a negative number
+    // as a number; a workbook keeps every cell as the text it was.
+    QTest::newRow("CSV") << u"拒绝.csv"_s << u"A3|坏金额|五元|'=1+2|帐户金额不是金额：五元"_s
+                         << u"A4||-3||姓名是空的"_s;
+    QTest::newRow("workbook") << u"拒绝.xlsx"_s << u"A3|坏金额|五元|=1+2|帐户金额不是金额：五元"_s
+                              << u"A4||-3||姓名是空的"_s;
+}
+
 void ImportTest::refusedRowsFile() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, formulaRow);
+    QFETCH(QString, negativeRow);
+
     TestShop shop(kToday);
     QVERIFY(shop.addMember(u"A1"_s, u"老会员"_s) > 0);
     const SheetTable table = Sheet({
@@ -669,20 +701,21 @@ void ImportTest::refusedRowsFile() {
         PlanImport(shop.db(), table, GuessMapping(ImportKind::Members, table), kToday);
     QVERIFY(plan.ok());
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"拒绝.csv"_s);
+    const QString path = dir.filePath(fileName);
     const Result<int> saved = SaveRefusedRows(table, plan.value(), {}, path);
     QVERIFY2(saved.ok(), Why(saved));
     QCOMPARE(saved.value(), 3);
 
     const Result<SheetTable> back = ReadSheet(path);
-    QVERIFY(back.ok());
+    QVERIFY2(back.ok(), Why(back));
+    QCOMPARE(back->format, fileName.endsWith(u".xlsx") ? SheetFormat::Xlsx : SheetFormat::Csv);
     QStringList lines;
     for (qsizetype r = 0; r < back->rows.size(); ++r) lines << back->rowTexts(r, 5).join(u'|');
     QCOMPARE(lines, (QStringList{
                         u"会员编号|姓名|余额|备注|拒绝原因"_s,
                         u"A1|在库里|5||编号A1已在数据库中"_s,
-                        u"A3|坏金额|五元|'=1+2|帐户金额不是金额：五元"_s,
-                        u"A4||-3||姓名是空的"_s,
+                        formulaRow,
+                        negativeRow,
                     }));
     // Corrected and imported again: the reason column is no field of the program.
     const ImportMapping again = GuessMapping(ImportKind::Members, back.value());
@@ -692,7 +725,7 @@ void ImportTest::refusedRowsFile() {
     // Under Update, the row in the database is no longer refused; a folder that is not there is told.
     const Result<int> updating = SaveRefusedRows(table, plan.value(), {TakenNumbers::Update, false}, path);
     QCOMPARE(updating.value(), 2);
-    const Result<int> nowhere = SaveRefusedRows(table, plan.value(), {}, dir.filePath(u"无/拒绝.csv"_s));
+    const Result<int> nowhere = SaveRefusedRows(table, plan.value(), {}, dir.filePath(u"无/"_s + fileName));
     QVERIFY(nowhere.failedWith(ImportCase::NotSaved));
 }
 
@@ -756,4 +789,127 @@ void ImportTest::mappingRemembered() {
 }
 
 QTEST_GUILESS_MAIN(ImportTest)
+// ---- Whole files ----
+
+void ImportTest::exportedListsComeBack_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<ImportKind>("kind");
+
+    for (const QString& suffix : {u"xlsx"_s, u"csv"_s}) {
+        QTest::addRow("books, .%s", qPrintable(suffix)) << u"图书列表."_s + suffix << ImportKind::Books;
+        QTest::addRow("members, .%s", qPrintable(suffix)) << u"会员列表."_s + suffix << ImportKind::Members;
+    }
+}
+
+// A shop's book or member list exported as the 导出 menu does, then read, mapped by its headers alone and
+// imported into a new, empty shop: every field the import fills comes back as it was.
+void ImportTest::exportedListsComeBack() {
+    QFETCH(QString, fileName);
+    QFETCH(ImportKind, kind);
+
+    TestShop first(kToday);
+    QString error;
+    QVERIFY2(DemoShop::Fill(first.db(), DemoShopSize{400, 300, 2000}, kToday, 11, false, &error),
+             qPrintable(error));
+    // Numbers and texts a spreadsheet would take for something else if it were let to.
+    QVERIFY(first.addBook(u"00123-2"_s, u"红楼梦（上）"_s, 0.5, QDate(2026, 2, 28)) > 0);
+    QVERIFY(first.db().Execute(u"UPDATE tsk SET bz = ?, wz = ?, bb = ?, dj = ? WHERE tsid = '00123-2'"_s,
+                               {u"=1+2, \"引号\"\n第二行"_s, u"A-03"_s, u"2001"_s, 12.34}));
+    QVERIFY(first.addMember(u"00077"_s, u"欧阳小明"_s, u"高级会员"_s, 88.8) > 0);
+    QVERIFY(first.db().Execute(u"UPDATE hyk SET lxhm = ?, yxzj = ?, lxdz = ? WHERE hyid = '00077'"_s,
+                               {u"02788886666"_s, u"-110101195001011234"_s, u"武汉市, 东湖路 1 号"_s}));
+
+    const ListKind listKind = kind == ImportKind::Books ? ListKind::Books : ListKind::Members;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    const Result<qint64> exported = ListExport::Write(first.db(), ListStatements::ModeSource(listKind),
+                                                      ListColumns::Read(first.db(), listKind), path, {});
+    QVERIFY2(exported.ok(), Why(exported));
+
+    const Result<SheetTable> table = ReadSheet(path);
+    QVERIFY2(table.ok(), Why(table));
+    const ImportMapping mapping = GuessMapping(kind, table.value());
+    for (ImportField field : FieldsOf(kind)) {
+        if (field != ImportField::Copies)
+            QVERIFY2(mapping.source(field).kind == FieldSource::Column, qPrintable(FieldTitle(field)));
+    }
+    TestShop second(kToday);
+    const Result<ImportPlan> plan = PlanImport(second.db(), table.value(), mapping, kToday);
+    QVERIFY2(plan.ok(), Why(plan));
+    const ImportChoices choices{TakenNumbers::Skip, true};
+    for (const PlannedRow& row : plan->rows)
+        QVERIFY2(OutcomeOf(row, choices) == RowOutcome::Import,
+                 qPrintable(u"row %1: %2"_s.arg(row.row).arg(RefusalText(row, choices))));
+    const Result<ImportSummary> written = WriteImport(second.db(), plan.value(), choices, kOperator, kNow);
+    QVERIFY2(written.ok(), Why(written));
+    QCOMPARE(written->imported, int(exported.value()));
+
+    // A number without a copy number comes in as copy 1 of that number: the demo shop's TS000001 as
+    // TS000001-1.
+    const QString books =
+        u"SELECT CASE WHEN tsid LIKE '%-%' THEN tsid ELSE tsid || '-1' END AS n, sm, smpy, lx, zz, dj, zj, "
+        "rkrq, wz, bb, bz FROM tsk ORDER BY n"_s;
+    const QString members =
+        u"SELECT hyid, hyxm, hyxb, lxhm, yxzj, lxdz, hylx, zfje, djrq FROM hyk ORDER BY hyid"_s;
+    const QString sql = kind == ImportKind::Books ? books : members;
+    const QString before = Rows(first.db(), sql);
+    QVERIFY(before.count(u'\n') >= 300);
+    QCOMPARE(Rows(second.db(), sql), before);
+    if (kind == ImportKind::Members) {
+        // Each balance comes in as the member's opening amount.
+        QCOMPARE(Rows(second.db(), u"SELECT hyid, je, ye FROM zhmx WHERE lb = '开户' ORDER BY hyid"_s),
+                 Rows(first.db(), u"SELECT hyid, zfje, zfje FROM hyk ORDER BY hyid"_s));
+    }
+}
+
+// A large shop's book list: every row planned and written, none lost or changed on the way.
+void ImportTest::hundredThousandBooks() {
+    constexpr int kRows = 100000;
+    QByteArray csv = "图书编号,书名,类型,作者,单价,租金,入库日期,书架位置\r\n";
+    csv.reserve(kRows * 64);
+    for (int i = 0; i < kRows; ++i) {
+        csv += u"%1-1,第%2本书,小说,作者%3,%4.50,0.%5,2025-%6-%7,架%8\r\n"_s.arg(i, 6, 10, QLatin1Char('0'))
+                   .arg(i)
+                   .arg(i % 97)
+                   .arg(10 + i % 50)
+                   .arg(1 + i % 9)
+                   .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                   .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                   .arg(i % 40)
+                   .toUtf8();
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"十万本.csv"_s);
+    QVERIFY(WriteFile(path, csv));
+
+    TestShop shop(kToday);
+    QVERIFY(shop.db().Execute(u"INSERT INTO tslx (bh, mc) VALUES ('1', '小说')"_s));
+    const Result<SheetTable> table = ReadSheet(path);
+    QVERIFY2(table.ok(), Why(table));
+    QCOMPARE(table->rows.size(), kRows + 1);
+    const Result<ImportPlan> plan =
+        PlanImport(shop.db(), table.value(), GuessMapping(ImportKind::Books, table.value()), kToday);
+    QVERIFY2(plan.ok(), Why(plan));
+    QCOMPARE(plan->preview({}), (ImportSummary{kRows, 0, 0, kRows}));
+    int lastDone = -1;
+    const Result<ImportSummary> written =
+        WriteImport(shop.db(), plan.value(), {}, kOperator, kNow, [&](int done, int total) {
+            lastDone = done;
+            return total == kRows;
+        });
+    QVERIFY2(written.ok(), Why(written));
+    QCOMPARE(written.value(), (ImportSummary{kRows, 0, 0, kRows}));
+    QCOMPARE(lastDone, kRows);
+
+    QCOMPARE(Rows(shop.db(), u"SELECT COUNT(*), COUNT(DISTINCT tsid), SUM(bjcs) FROM tsk"_s),
+             u"100000|100000|0"_s);
+    const QString spots = Rows(shop.db(),
+                               u"SELECT tsid, sm, lx, zz, dj, zj, rkrq, wz, cjh FROM tsk "
+                               "WHERE tsid IN ('000000-1', '054321-1', '099999-1') ORDER BY tsid"_s);
+    QCOMPARE(spots,
+             u"000000-1|第0本书|小说|作者0|10.5|0.1|2025年1月1日|架0|在库\n"
+             "054321-1|第54321本书|小说|作者1|31.5|0.7|2025年10月2日|架1|在库\n"
+             "099999-1|第99999本书|小说|作者89|59.5|0.1|2025年4月12日|架39|在库"_s);
+}
+
 #include "tst_import.moc"

@@ -319,13 +319,8 @@ void TestImportWindow::dryRunListsRefusedRowsAndSavesThem() {
     QCOMPARE(form->text(u"结果标签"_s),
              u"检查完毕：新增 2 行，更新 1 行，不导入 3 行（共写入图书 4 册）。"_s);
 
-    // They are written as CSV, never under a workbook's name.
-    shop.fileDialogs().expectExport(shop.dir() + u"/未导入.xlsx"_s);
-    form->driver().expectMessage(QMessageBox::Information,
-                                 u"未导入的行只能存成 CSV 文件，请在保存对话框里选“CSV 文件”再存一次！"_s);
-    form->driver().press(u"保存未导入"_s);
-    QVERIFY(!QFile::exists(shop.dir() + u"/未导入.xlsx"_s));
-    const QString saved = shop.dir() + u"/未导入.csv"_s;
+    // They are written in the kind the export's dialog gives: here a workbook.
+    const QString saved = shop.dir() + u"/未导入.xlsx"_s;
     shop.fileDialogs().expectExport(saved);
     form->driver().expectMessage(
         QMessageBox::Information,
@@ -334,6 +329,7 @@ void TestImportWindow::dryRunListsRefusedRowsAndSavesThem() {
     QCOMPARE(shop.fileDialogs().calls().last().proposedName, u"未导入的图书-2026-03-10.csv"_s);
     const Result<SheetTable> back = ReadSheet(saved);
     QVERIFY2(back.ok(), qPrintable(back.ok() ? QString() : back.failure().describe()));
+    QCOMPARE(back->format, SheetFormat::Xlsx);
     QCOMPARE(back->rows.size(), 4);
     QCOMPARE(back->rowTexts(0).first(4), (QStringList{u"图书编号"_s, u"书名"_s, u"租金"_s, u"册数"_s}));
     for (int r = 1; r <= 3; ++r) {

@@ -109,6 +109,17 @@ bool RowHoldsValue(const SheetRow& row) {
     return false;
 }
 
+// A CSV cell without the apostrophe that CSV files written by this program (CsvWriter) and many
+// spreadsheets put before a text a spreadsheet would take for a formula ("'=1+2", "'-3 号"): the text
+// as it was stored.
+QString WithoutFormulaGuard(const QString& text) {
+    if (text.size() < 2 || text.front() != u'\'') return text;
+    const QChar next = text.at(1);
+    if (next == u'=' || next == u'+' || next == u'-' || next == u'@' || next == u'\t' || next == u'\r')
+        return text.mid(1);
+    return text;
+}
+
 // The values of one row as the mapping takes them.
 class RowReader {
 public:
@@ -119,9 +130,11 @@ public:
     QString text(ImportField field) const {
         const FieldSource source = m_mapping.source(field);
         QString value;
-        if (source.kind == FieldSource::Column)
-            value = m_table.cell(m_row, source.column).text.trimmed();
-        else if (source.kind == FieldSource::Fixed)
+        if (source.kind == FieldSource::Column) {
+            value = m_table.cell(m_row, source.column).text;
+            if (m_table.format == SheetFormat::Csv) value = WithoutFormulaGuard(value);
+            value = value.trimmed();
+        } else if (source.kind == FieldSource::Fixed)
             value = source.fixed.trimmed();
         return value.isNull() ? u""_s : value;
     }

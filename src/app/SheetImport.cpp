@@ -7,9 +7,9 @@
 
 #include "app/ImportRows.h"
 #include "catalogue/BookTypes.h"
-#include "data/CsvWriter.h"
 #include "data/Database.h"
 #include "data/Numbers.h"
+#include "data/TableWriter.h"
 
 // Writing an import's plan in one transaction, and the file of its refused rows.
 
@@ -266,11 +266,13 @@ Result<ImportSummary> WriteMembers(Database& db, const QVector<const PlannedRow*
     return summary;
 }
 
-// A cell as the refused rows' file gets it: a negative number stays a number (the file would mark a text
-// starting with "-" as text), anything else its text.
-QVariant RefusedCell(const SheetCell& cell) {
+// A cell as the refused rows' file gets it: its text, as the sheet had it. In a CSV file a negative
+// number stays a number (the file would mark a text starting with "-" as text); a workbook keeps every
+// cell as text, so that "0012" or "-5" come back as they were.
+QVariant RefusedCell(const SheetCell& cell, TableWriter::Format format) {
     const QString text = cell.text;
-    if ((text.startsWith(u'-') || text.startsWith(u'+')) && IsValidNumberText(text))
+    if (format == TableWriter::Format::Csv && (text.startsWith(u'-') || text.startsWith(u'+')) &&
+        IsValidNumberText(text))
         return NumberFromText(text);
     return text;
 }
@@ -325,21 +327,22 @@ Result<int> SaveRefusedRows(const SheetTable& table, const ImportPlan& plan, con
     for (const PlannedRow& row : plan.rows) {
         if (OutcomeOf(row, choices) == RowOutcome::Refuse) refused << &row;
     }
+    const TableWriter::Format format = TableWriter::FormatOf(path);
     bool sent = false;
     const Result<qint64> written =
-        CsvWriter::Write(path, header,
-                         [&](QVector<CsvWriter::Row>& chunk) -> Result<> {
-                             if (std::exchange(sent, true)) return Done{};
-                             for (const PlannedRow* row : std::as_const(refused)) {
-                                 CsvWriter::Row cells;
-                                 for (int column = 0; column < width; ++column)
-                                     cells << RefusedCell(table.cell(row->row, column));
-                                 cells << RefusalText(*row, choices);
-                                 chunk << cells;
-                             }
-                             return Done{};
-                         },
-                         refused.size(), {});
+        TableWriter::Write(path, header,
+                           [&](QVector<TableWriter::Row>& chunk) -> Result<> {
+                               if (std::exchange(sent, true)) return Done{};
+                               for (const PlannedRow* row : std::as_const(refused)) {
+                                   TableWriter::Row cells;
+                                   for (int column = 0; column < width; ++column)
+                                       cells << RefusedCell(table.cell(row->row, column), format);
+                                   cells << RefusalText(*row, choices);
+                                   chunk << cells;
+                               }
+                               return Done{};
+                           },
+                           refused.size(), {});
     if (!written)
         return Failure::Of(written.kind(), ImportCase::NotSaved,
                            QStringLiteral("the refused rows could not be saved: ") + written.failure().reason,

@@ -25,7 +25,7 @@ class Settings;
 //      written. The plan lists the rows that will be imported and the rows refused with their reasons.
 //   3. WriteImport: writes the plan in one transaction, all rows or none, as the operator chose for the
 //      numbers already in the database and for the new book types. SaveRefusedRows writes the refused rows
-//      to a CSV file with their reasons, to be corrected and imported again.
+//      to a CSV file or a workbook with their reasons, to be corrected and imported again.
 // None of these shows anything: each reports, and the window speaks.
 
 enum class ImportKind { Books, Members };
@@ -208,12 +208,14 @@ enum class ImportCase {
     Changed,    // Stale (write): since the plan, a number it found free was taken or one it found taken
                 // was removed (another window or program); values: that number
     Statement,  // a statement failed; its kind from the database (full disk, read-only file …)
-    NotSaved,   // the refused rows' file could not be written; kind and values from CsvWriter
+    NotSaved,   // the refused rows' file could not be written; kind and values from TableWriter
 };
 
-// The dry run: reads and checks every row that holds a value (the header row aside), writes nothing. Empty
-// dates become `today`; an empty price, rent or amount 0 (an empty rent 1.00, as the book window starts);
-// an empty level 初级会员; the copies of a book number without one 1 to the count (1 when empty).
+// The dry run: reads and checks every row that holds a value (the header row aside), writes nothing. A CSV
+// cell loses the apostrophe put before a text that looks like a formula ("'=1+2", "'-12"), as this
+// program's CSV files write it. Empty dates become `today`; an empty price, rent or amount 0 (an empty
+// rent 1.00, as the book window starts); an empty level 初级会员; the copies of a book number without one 1
+// to the count (1 when empty).
 Result<ImportPlan> PlanImport(Database& db, const SheetTable& table, const ImportMapping& mapping,
                               const QDate& today);
 
@@ -227,8 +229,8 @@ Result<ImportSummary> WriteImport(Database& db, const ImportPlan& plan, const Im
                                   const QString& operatorName, const QDateTime& when,
                                   const ImportProgress& progress = {});
 
-// Writes the rows refused under these choices to a CSV file (CsvWriter): the header row when there is one,
-// then each refused row's cells as the sheet had them, with a last column 拒绝原因 (RefusalText). The rows
-// written.
+// Writes the rows refused under these choices to `path` in the format of its name (TableWriter: .xlsx a
+// workbook, else a CSV file): the header row when there is one, then each refused row's cells as the sheet
+// had them, with a last column 拒绝原因 (RefusalText). The rows written.
 Result<int> SaveRefusedRows(const SheetTable& table, const ImportPlan& plan, const ImportChoices& choices,
                             const QString& path);

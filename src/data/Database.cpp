@@ -388,14 +388,25 @@ bool Database::exec(const QString& sql, const QVariantList& params, ResultSet* o
 }
 
 bool Database::ExecuteBatch(const QString& sql, const std::function<bool(QVariantList& values)>& nextRow) {
+    // The first row is asked for before the statement is prepared: a statement that cannot be prepared
+    // then fails with the row it was to write in the caller's hands (for its reason), and no rows at all
+    // prepare nothing.
+    QVariantList values;
+    if (!nextRow(values)) {
+        m_lastError.clear();
+        m_lastCode = 0;
+        m_changes = 0;
+        return true;
+    }
     sqlite3_stmt* stmt = prepare(sql);
     if (!stmt) return false;
-    QVariantList values;
     bool ok = true;
     int changed = 0;
-    while (ok) {
-        values.clear();
-        if (!nextRow(values)) break;
+    for (bool first = true; ok; first = false) {
+        if (!first) {
+            values.clear();
+            if (!nextRow(values)) break;
+        }
         ok = bindAll(stmt, values, sql);
         if (ok && sqlite3_step(stmt) != SQLITE_DONE) {
             fail(sqliteMessage(m_db) + QStringLiteral(" in: ") + sql, sqlite3_extended_errcode(m_db));

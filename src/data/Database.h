@@ -109,7 +109,8 @@ public:
     bool Execute(const QString& sql, const QVariantList& params = {});
     // Runs one INSERT or UPDATE for many rows, prepared once: `nextRow` puts the values of the next row
     // into its (emptied) list and returns false when there are no rows left. Stops, false, at the first
-    // row that fails. Meant for large fills inside one transaction.
+    // row that fails; the statement is prepared after the first row is given, so a failure always comes
+    // with a row in hand. Meant for large fills inside one transaction.
     bool ExecuteBatch(const QString& sql, const std::function<bool(QVariantList& values)>& nextRow);
     // Calls `each` with field 1 of every row, as ReadField reads it, as the statement steps, without
     // keeping the rows; stops early when it returns false. False when the statement fails.

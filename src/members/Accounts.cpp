@@ -133,7 +133,10 @@ Result<int> RecordAccountChanges(Database& db, const std::function<bool(AccountC
             ++written;
             return true;
         });
-    if (!ran) return db.failure(AccountCase::Statement, QStringLiteral("the trail row could not be written"));
+    if (!ran)
+        return db.failure(
+            AccountCase::Statement,
+            QStringLiteral("the trail row of member %1 could not be written").arg(change.memberNumber));
     if (timeless) return NoTime();
     return written;
 }

@@ -23,7 +23,6 @@
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Log.h"
-#include "data/TableWriter.h"
 #include "gui/AppContext.h"
 #include "gui/FailureMessages.h"
 #include "gui/FileDialogs.h"
@@ -469,13 +468,8 @@ void ImportWindow::saveRefusedRows() {
         u"未导入的%1-%2.csv"_s.arg(KindWord(m_plan->kind), m_context.clock->today().toString(Qt::ISODate));
     const QString path =
         m_context.fileDialogs->exportFileName(this, QFileInfo(m_path).absolutePath(), proposed);
+    // The export's dialog: a CSV file or a workbook, as the operator chooses.
     if (path.isEmpty()) return;
-    // The export's dialog offers workbooks too; the refused rows are written as CSV only.
-    if (TableWriter::FormatOf(path) != TableWriter::Format::Csv) {
-        m_context.messages->information(
-            this, kPromptTitle, u"未导入的行只能存成 CSV 文件，请在保存对话框里选“CSV 文件”再存一次！"_s);
-        return;
-    }
     const Result<int> saved = SaveRefusedRows(*m_table, *m_plan, choices, path);
     if (!saved) {
         SayFailure(m_context, this, kPromptTitle, u"保存未导入的行到 "_s + QDir::toNativeSeparators(path),
