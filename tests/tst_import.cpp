@@ -612,7 +612,7 @@ void ImportTest::failingStatementLeavesNothing() {
     QVERIFY(shop.addBook(u"0001-1"_s, u"在架"_s) > 0);
     QVERIFY(shop.addMember(u"A1"_s, u"老会员"_s, u"初级会员"_s, 10) > 0);
     const SheetTable table = kind == ImportKind::Books
-                                 ? Sheet({u"编号,书名,类型"_s, u"0001,改名,武侠"_s, u"0002,新书,武侠"_s})
+                                 ? Sheet({u"编号,书名,类型"_s, u"0001-1,改名,武侠"_s, u"0002-1,新书,武侠"_s})
                                  : Sheet({u"编号,姓名,余额"_s, u"A1,改名,1"_s, u"A2,新人,20"_s});
     const Result<ImportPlan> plan = PlanImport(shop.db(), table, GuessMapping(kind, table), kToday);
     QVERIFY(plan.ok());
@@ -844,11 +844,8 @@ void ImportTest::exportedListsComeBack() {
     QVERIFY2(written.ok(), Why(written));
     QCOMPARE(written->imported, int(exported.value()));
 
-    // A number without a copy number comes in as copy 1 of that number: the demo shop's TS000001 as
-    // TS000001-1.
-    const QString books =
-        u"SELECT CASE WHEN tsid LIKE '%-%' THEN tsid ELSE tsid || '-1' END AS n, sm, smpy, lx, zz, dj, zj, "
-        "rkrq, wz, bb, bz FROM tsk ORDER BY n"_s;
+    // Every number as it was, the demo shop's TS000001 (no copy number) too.
+    const QString books = u"SELECT tsid, sm, smpy, lx, zz, dj, zj, rkrq, wz, bb, bz FROM tsk ORDER BY tsid"_s;
     const QString members =
         u"SELECT hyid, hyxm, hyxb, lxhm, yxzj, lxdz, hylx, zfje, djrq FROM hyk ORDER BY hyid"_s;
     const QString sql = kind == ImportKind::Books ? books : members;

@@ -16,6 +16,7 @@
 #include "app/gui/MainWindow.h"
 #include "catalogue/BookTypes.h"
 #include "data/sheets/SheetReader.h"
+#include "demo-shop/DemoShop.h"
 #include "gui/FailureMessages.h"
 #include "lists/gui/ListModes.h"
 #include "lists/gui/MainList.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void numberTakenSinceTheCheckAsksForANewOne();
     void unreadableFileIsRefused_data();
     void unreadableFileIsRefused();
+    void demoShopsExportedBooksComeInWhole();
 };
 
 // A shop's book list in GBK, as Excel in a Chinese Windows saves CSV: read as GB18030, each number with a
@@ -471,6 +473,53 @@ void TestImportWindow::unreadableFileIsRefused() {
     QVERIFY(!form->usable(u"检查"_s));
     QCOMPARE(form->find(u"检查"_s)->toolTip(), u"先选择要导入的文件"_s);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+}
+
+// A shop moving to a new computer without its database: the book list of a shop with 3,000 books, exported
+// from the main window as CSV, imported through the windows into a new shop gives the same books, each
+// copy with its own number, in stock.
+void TestImportWindow::demoShopsExportedBooksComeInWhole() {
+    TestShop old;
+    QString error;
+    QVERIFY2(
+        DemoShop::Fill(old.db(), DemoShopSize{3000, 40, 200}, old.clock().today(), 20261213, false, &error),
+        qPrintable(error));
+    const QString fields =
+        u"SELECT tsid, sm, smpy, lx, zz, dj, zj, rkrq, wz, bb, bz FROM tsk ORDER BY tsid"_s;
+    const QStringList books = Column(old.db(), fields);
+    QCOMPARE(books.size(), 3000);
+    const QString path = old.dir() + u"/图书列表.csv"_s;
+    {
+        MainWindow main(old.context());
+        main.show();
+        main.commands()->menuEntry(u"图书管理(&T)"_s)->trigger();
+        old.fileDialogs().expectExport(path);
+        old.messages().expect(QMessageBox::Information, u"已导出 3000 行到 %1。"_s.arg(path));
+        main.commands()->menuEntry(u"导出…(&D)"_s)->trigger();
+        QVERIFY2(old.seamsSatisfied(), qPrintable(old.problems()));
+    }
+
+    TestShop shop;
+    MainWindow main(shop.context());
+    main.show();
+    shop.modals().expect([&](QDialog* dialog) {
+        ImportDriver form(dialog, shop);
+        form.driver().showActive();
+        form.open(path);
+        form.driver().press(u"检查"_s);
+        // The new shop has none of the old one's types yet.
+        if (form.find(u"新类型选择框"_s)->isEnabled()) form.driver().tick(u"新类型选择框"_s);
+        QCOMPARE(form.refused(), QList<QStringList>());
+        form.driver().expectMessage(
+            QMessageBox::Information,
+            u"导入完成！新增 3000 行，更新 0 行，跳过 0 行（共写入图书 3000 册）。"_s);
+        form.driver().press(u"导入按钮"_s);
+        dialog->reject();
+    });
+    main.commands()->menuEntry(u"导入…(&I)"_s)->trigger();
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(Column(shop.db(), fields), books);
+    QCOMPARE(Column(shop.db(), u"SELECT DISTINCT cjh, bjcs FROM tsk"_s), QStringList{u"在库|0"_s});
 }
 
 QTEST_MAIN(TestImportWindow)

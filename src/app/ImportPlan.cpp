@@ -127,6 +127,8 @@ public:
         : m_table(table), m_mapping(mapping), m_row(row) {}
 
     // Never a null text: an empty field is stored as the empty text the windows store, not as NULL.
+    // Whether the mapping gives the field any source (a column or a fixed value).
+    bool given(ImportField field) const { return m_mapping.source(field).kind != FieldSource::NotImported; }
     QString text(ImportField field) const {
         const FieldSource source = m_mapping.source(field);
         QString value;
@@ -165,6 +167,11 @@ void ReadBookRow(PlannedRow& planned, const RowReader& reader, const QDate& toda
         if (!copiesText.isEmpty() && copies != std::pair{1LL, 1LL} &&
             copies != std::pair{split->second, split->second})
             Refuse(planned, RowRefusal::BadCopies, copiesText);
+    } else if (!reader.given(ImportField::Copies)) {
+        // No count of copies anywhere: the number is the copy's own, as a list this program exported has
+        // it, or as the labels on the shop's books carry it (TS000001); it is stored as it stands.
+        planned.number = typed;
+        planned.asTyped = true;
     } else {
         planned.number = typed;
         if (!copiesText.isEmpty()) {

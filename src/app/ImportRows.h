@@ -21,6 +21,7 @@ inline QString KeyOf(const QString& number) {
 
 // The copy numbers a book row stands for.
 inline QStringList CopyNumbersOf(const PlannedRow& row) {
+    if (row.asTyped) return {row.number};
     QStringList numbers;
     for (long long copy = row.firstCopy; copy <= row.lastCopy; ++copy)
         numbers << BookRecords::CopyNumber(row.number, copy);

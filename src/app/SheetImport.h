@@ -148,6 +148,9 @@ struct PlannedRow {
     // with the pinyin initials of the title and the numbers' texts as the sheet gives them (without ¥ or 元).
     long long firstCopy = 1;
     long long lastCopy = 1;
+    // Books: the number is one copy stored as it stands, without a copy number added: a number without one
+    // when the mapping gives no 册数 (a list exported by this program, or labels the books already carry).
+    bool asTyped = false;
     BookRecords::BookFields book;
     // Members: the fields with the level as one of the four and the amount as a number text.
     Members::MemberFields member;
