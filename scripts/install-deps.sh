@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev
   qt6-qpa-plugins
   libsqlcipher-dev libicu-dev libzip-dev libsodium-dev libpulse-dev
-  libfreexl-dev libxlsxwriter-dev
+  libfreexl-dev libxlsxwriter-dev libzint-dev zbar-tools
   fonts-wqy-microhei xdg-utils qt6-translations-l10n
   clang-format poppler-utils
   desktop-file-utils appstream dpkg-dev file
