@@ -96,10 +96,11 @@ void TestResources::pictureHasItsSize_data() {
     for (int i = 0; i <= 12; ++i)
         QTest::addRow("工具条 %d", i) << u":/toolbar/%1.png"_s.arg(i, 2, 10, QChar(u'0')) << QSize(16, 16);
     const QStringList menus = {
-        u"new-book"_s,    u"new-member"_s,  u"password"_s, u"rental"_s,      u"top-up"_s,  u"book-list"_s,
-        u"member-list"_s, u"rental-list"_s, u"profit"_s,   u"reminder"_s,    u"settle"_s,  u"away"_s,
-        u"exit"_s,        u"relogin"_s,     u"settings"_s, u"backup"_s,      u"restore"_s, u"help"_s,
-        u"about"_s,       u"show"_s,        u"export"_s,   u"day-takings"_s, u"import"_s};
+        u"new-book"_s,  u"new-member"_s,  u"password"_s,    u"rental"_s,  u"top-up"_s,
+        u"book-list"_s, u"member-list"_s, u"rental-list"_s, u"profit"_s,  u"reminder"_s,
+        u"settle"_s,    u"away"_s,        u"exit"_s,        u"relogin"_s, u"settings"_s,
+        u"backup"_s,    u"restore"_s,     u"help"_s,        u"about"_s,   u"show"_s,
+        u"export"_s,    u"day-takings"_s, u"import"_s,      u"labels"_s,  u"cards"_s};
     for (const QString& name : menus)
         QTest::addRow("菜单 %s", qPrintable(name)) << u":/menu/%1.png"_s.arg(name) << QSize(16, 16);
     for (int item = 0; item < 4; ++item)

@@ -7,6 +7,7 @@
 class Clock;
 class Database;
 class FileDialogs;
+class LabelPrinter;
 class MessageBoxes;
 class ModalRunner;
 class Settings;
@@ -28,8 +29,9 @@ struct AppContext {
     WindowOpener* windows = nullptr;  // the windows that stay open beside the others
     SystemTimeSetter* timeSetter = nullptr;
     SoundPlayer* sounds = nullptr;
-    SlipPrinter* slips = nullptr;  // the counter's receipt slips
-    QString currentOperator;       // "书店老板" or "书店员工" after a successful login
+    SlipPrinter* slips = nullptr;    // the counter's receipt slips
+    LabelPrinter* labels = nullptr;  // the books' barcode labels and the members' cards
+    QString currentOperator;         // "书店老板" or "书店员工" after a successful login
 
     QString databasePath() const { return ShopFiles::DatabasePath(programDir); }
     QString settingsPath() const { return ShopFiles::SettingsPath(programDir); }

@@ -661,6 +661,33 @@ def g_import(c):
     outlined(c, arrow_right(0.4, 10.2, 9.4, 2.0, 3.0, 3.2), BLUE, BLUE_DARK, 0.7)
 
 
+def g_labels(c):
+    """A sticky label with barcode bars and a line of digits below them: the books' barcode labels."""
+    c.fill(Rect(0.8, 2.8, 15.2, 13.2, 1.4), GREY_DARK)
+    c.fill(Rect(1.6, 3.6, 14.4, 12.4, 0.9), PAPER)
+    c.fill(Ellipse(3.4, 5.4, 0.8), GREY_LIGHT)  # the hole the label is hung by
+    x = 3.2
+    for w in (0.6, 0.4, 1.0, 0.4, 0.6, 1.0, 0.4, 0.6, 0.4, 1.0, 0.6, 0.4):
+        c.fill(Rect(x, 5.0 if x > 4.4 else 6.6, x + w, 10.0), INK)
+        x += w + 0.45
+    c.fill(Rect(3.2, 10.8, 12.8, 11.6), GREY)
+
+
+def g_cards(c):
+    """A member's card: a person on the left, lines of text and a barcode strip on the right."""
+    c.fill(Rect(0.4, 2.6, 15.6, 13.4, 1.4), BLUE_DARK)
+    c.fill(Rect(1.2, 3.4, 14.8, 12.6, 0.9), BLUE_LIGHT)
+    c.fill(Rect(1.2, 3.4, 14.8, 5.2), BLUE)
+    c.fill(Rect(2.4, 6.2, 6.8, 11.6, 0.5), WHITE)
+    person(c, 4.6, 5.8, BLUE_LIGHT, BLUE_DARK, 0.42)
+    c.fill(Rect(8.0, 6.6, 13.6, 7.4), BLUE_DARK)
+    c.fill(Rect(8.0, 8.4, 12.4, 9.0), BLUE_DARK, 0.7)
+    x = 8.0
+    for w in (0.4, 0.7, 0.4, 0.4, 0.8, 0.4, 0.6):
+        c.fill(Rect(x, 10.0, x + w, 11.8), INK)
+        x += w + 0.35
+
+
 # rows of the lists
 def r_book_new(c):
     book(c, 1, 2, 10, 13, GREEN, GREEN_DARK)
@@ -727,7 +754,7 @@ TOOLBAR = {  # index in the tool bar's icon list -> glyph
 MENU_ONLY = {
     "relogin": g_relogin, "settings": g_settings, "backup": g_backup, "restore": g_restore,
     "help": g_help, "about": g_about, "show": g_show, "day-takings": g_day_takings, "export": g_export,
-    "import": g_import,
+    "import": g_import, "labels": g_labels, "cards": g_cards,
 }
 
 ROLLUP = {  # (group, item) -> glyph, in the order of the roll-up menu

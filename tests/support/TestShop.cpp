@@ -7,7 +7,8 @@
 TestShop::TestShop(const QDate& today)
     : m_settings(m_dir.path() + QStringLiteral("/配置.ini")),
       m_clock(QDateTime(today, QTime(10, 0))),
-      m_slips(m_dir.path() + QStringLiteral("/小票")) {
+      m_slips(m_dir.path() + QStringLiteral("/小票")),
+      m_labels(m_dir.path() + QStringLiteral("/标签")) {
     QDir(m_dir.path()).mkdir(QStringLiteral("备份"));
     m_context.programDir = m_dir.path();
     m_context.db = &m_db;
@@ -20,6 +21,7 @@ TestShop::TestShop(const QDate& today)
     m_context.timeSetter = &m_timeSetter;
     m_context.sounds = &m_sounds;
     m_context.slips = &m_slips;
+    m_context.labels = &m_labels;
     QString error;
     if (!m_db.OpenDatabase(m_context.databasePath(), QStringLiteral("7351"), &error))
         qFatal("test shop database: %s", qPrintable(error));

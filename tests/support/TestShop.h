@@ -10,6 +10,7 @@
 #include "gui/AppContext.h"
 #include "support/RecordingSoundPlayer.h"
 #include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedLabelPrinter.h"
 #include "support/ScriptedMessageBoxes.h"
 #include "support/ScriptedModalRunner.h"
 #include "support/ScriptedSlipPrinter.h"
@@ -32,6 +33,7 @@ public:
     FakeTimeSetter& timeSetter() { return m_timeSetter; }
     RecordingSoundPlayer& sounds() { return m_sounds; }
     ScriptedSlipPrinter& slips() { return m_slips; }
+    ScriptedLabelPrinter& labels() { return m_labels; }
     // True when every scripted message, dialog and modal window was used as expected; `problems()` says why
     // not.
     bool seamsSatisfied() const;
@@ -59,6 +61,7 @@ private:
     ScriptedWindowOpener m_windows;  // before the database goes, the windows still open go
     FakeTimeSetter m_timeSetter;
     RecordingSoundPlayer m_sounds;
-    ScriptedSlipPrinter m_slips;  // writes its PDF files into the folder 小票 of the program directory
+    ScriptedSlipPrinter m_slips;    // writes its PDF files into the folder 小票 of the program directory
+    ScriptedLabelPrinter m_labels;  // and these into the folder 标签
     AppContext m_context;
 };

@@ -12,6 +12,8 @@ enum class Command {
     RentalList,
     Export,
     Import,
+    PrintLabels,
+    PrintCards,
     Reminder,
     Profit,
     DayTakings,

@@ -68,6 +68,8 @@ QIcon menuIcon(Command command) {
         {Command::Restore, QStringLiteral("restore")},
         {Command::Export, QStringLiteral("export")},
         {Command::Import, QStringLiteral("import")},
+        {Command::PrintLabels, QStringLiteral("labels")},
+        {Command::PrintCards, QStringLiteral("cards")},
         {Command::Help, QStringLiteral("help")},
         {Command::About, QStringLiteral("about")},
     };
@@ -93,6 +95,8 @@ CommandEntries::CommandEntries(QMenuBar* menuBar, QToolBar* toolBar, RollUpMenu*
              {QStringLiteral("租借列表(&Z)"), entry(Command::RentalList)},
              {QStringLiteral("导出…(&D)"), entry(Command::Export)},
              {QStringLiteral("导入…(&I)"), entry(Command::Import)},
+             {QStringLiteral("打印标签…(&B)"), entry(Command::PrintLabels)},
+             {QStringLiteral("打印会员卡…(&K)"), entry(Command::PrintCards)},
              {QString(), kSeparator},
              {QStringLiteral("提  醒  器(&S)"), entry(Command::Reminder)},
              {QStringLiteral("利润统计(&A)"), entry(Command::Profit)},

@@ -43,6 +43,7 @@
 #include "gui/FailureMessages.h"
 #include "gui/HelpDesk.h"
 #include "gui/HelpPages.h"
+#include "gui/LabelWindow.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RollUpMenu.h"
@@ -301,6 +302,12 @@ void MainWindow::runCommand(Command command) {
         case Command::Import:
             openImport();
             break;
+        case Command::PrintLabels:
+            openLabels(LabelUse::Books);
+            break;
+        case Command::PrintCards:
+            openLabels(LabelUse::Cards);
+            break;
         case Command::Reminder:
             openReminder();
             break;
@@ -454,6 +461,20 @@ void MainWindow::openImport() {
         const ListKind shown = kind == ImportKind::Books ? ListKind::Books : ListKind::Members;
         if (m_lists->kind() == shown) m_lists->ShowCurrentPage();
     });
+    m_context.modals->run(&window);
+}
+
+void MainWindow::openLabels(LabelUse use) {
+    // The rows selected in the list of what is printed come listed, in the list's order.
+    const ListKind listed = use == LabelUse::Books ? ListKind::Books : ListKind::Members;
+    QStringList numbers;
+    if (m_lists->kind() == listed) {
+        for (int row = 0; row < m_list->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem* item = m_list->topLevelItem(row);
+            if (item->isSelected() && !MainList::rowKey(item).isEmpty()) numbers << MainList::rowKey(item);
+        }
+    }
+    LabelWindow window(m_context, use, numbers, this);
     m_context.modals->run(&window);
 }
 

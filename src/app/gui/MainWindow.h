@@ -6,6 +6,7 @@
 
 #include "app/gui/Command.h"
 #include "app/gui/LoginWindow.h"
+#include "data/labels/LabelLayouts.h"
 #include "gui/AppContext.h"
 
 class BackupCommands;
@@ -69,6 +70,9 @@ public:
     // The import window, modal: books or members from the shop's spreadsheet (导入…). The book or member
     // list, when it is shown, reads its page again after rows were written.
     void openImport();
+    // The label window, modal: barcode labels of books (打印标签…) or members' cards (打印会员卡…), with the
+    // rows selected in the book or member list listed, when that list is shown.
+    void openLabels(LabelUse use);
     void GoAway();
     void ShowFromTray();
     void ConfirmExit();

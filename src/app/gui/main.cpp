@@ -21,6 +21,7 @@
 #include "data/SoundPlayer.h"
 #include "gui/AppContext.h"
 #include "gui/FileDialogs.h"
+#include "gui/LabelPrinter.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/SlipPrinter.h"
@@ -80,6 +81,7 @@ int main(int argc, char* argv[]) {
     TimedatectlTimeSetter timeSetter;
     PulseSoundPlayer sounds;
     SystemSlipPrinter slips(messages, fileDialogs, programDir);
+    SystemLabelPrinter labels(messages, fileDialogs, modals, programDir);
 
     // One program per program directory: a second start brings the running one forward and ends.
     SingleInstance instance(programDir);
@@ -113,6 +115,7 @@ int main(int argc, char* argv[]) {
     ctx.timeSetter = &timeSetter;
     ctx.sounds = &sounds;
     ctx.slips = &slips;
+    ctx.labels = &labels;
 
     ApplyVisualStyle(app, int(settings.ReadWholeSetting(SettingKeys::Style)));
 

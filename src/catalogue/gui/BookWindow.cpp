@@ -28,6 +28,7 @@
 #include "gui/BoxFormats.h"
 #include "gui/DatePickers.h"
 #include "gui/FailureMessages.h"
+#include "gui/LabelWindow.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RecordPanels.h"
@@ -108,6 +109,7 @@ BookWindow::BookWindow(AppContext& context, Mode mode, const QString& bookNumber
     m_ui->横幅标签->setText(QStringLiteral("青岚阁租书管理系统 · 图书登记"));
     m_ui->添加->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
     m_ui->删除->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
+    m_ui->打印标签按钮->setShortcut(QKeySequence(QStringLiteral("Alt+B")));
 
     connect(m_ui->书名框, &QLineEdit::textChanged, this,
             [this](const QString& title) { m_ui->书名拼音框->setText(PinyinInitials(title)); });
@@ -118,6 +120,7 @@ BookWindow::BookWindow(AppContext& context, Mode mode, const QString& bookNumber
     m_lastCopyBox->installEventFilter(this);
     connect(m_ui->添加, &QPushButton::clicked, this, &BookWindow::addOrSave);
     connect(m_ui->删除, &QPushButton::clicked, this, &BookWindow::deleteBook);
+    connect(m_ui->打印标签按钮, &QPushButton::clicked, this, &BookWindow::printLabels);
     connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_typesButton, &QPushButton::clicked, this, &BookWindow::openBookTypes);
 
@@ -158,6 +161,7 @@ void BookWindow::setUpModifyMode(const QString& bookNumber) {
     FillBookTypeCombo();
     m_hasBook = loadBook(bookNumber);
     m_ui->书名框->setFocus();
+    m_ui->打印标签按钮->hide();
     m_ui->清除->setText(QStringLiteral("丢失"));
     m_ui->清除->setToolTip(QStringLiteral("修改时把此书记为丢失"));
 }
@@ -338,6 +342,10 @@ void BookWindow::addCopies() {
         if (range) m_lastCopyBox->setFocus();
         return;
     }
+    // The labels of the run just stored can be printed now.
+    m_lastRun.clear();
+    for (long long copy = first; copy <= last; ++copy) m_lastRun << BookRecords::CopyNumber(bookNumber, copy);
+    m_ui->打印标签按钮->setEnabled(true);
     m_context.messages->information(this, kPromptTitle, QStringLiteral("图书添加成功！恭喜！恭喜！"));
     m_ui->图书编号框->setText(NextProposedNumber(bookNumber));
     if (m_ui->清除->isChecked()) {
@@ -352,6 +360,12 @@ void BookWindow::addCopies() {
     QLineEdit* next = m_ui->图书编号框->text().isEmpty() ? m_ui->图书编号框 : m_ui->书名框;
     next->setFocus(Qt::OtherFocusReason);
     next->selectAll();
+}
+
+void BookWindow::printLabels() {
+    if (m_mode != Mode::Add || m_lastRun.isEmpty()) return;
+    LabelWindow labels(m_context, LabelUse::Books, m_lastRun, this);
+    m_context.modals->run(&labels);
 }
 
 void BookWindow::saveChanges() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 struct AppContext;
@@ -43,6 +44,11 @@ public:
     void addOrSave();
     // `删除` (modify mode).
     void deleteBook();
+    // `打印标签` (add mode, once a run of copies is stored): the label window with the copies of the last
+    // run listed.
+    void printLabels();
+    // The copy numbers of the last run stored (add mode), in order.
+    const QStringList& lastRun() const { return m_lastRun; }
 
     void done(int result) override;
 
@@ -90,4 +96,5 @@ private:
     QString m_pinyinBefore;
     // formState() when the window opened or last stored a book.
     QString m_savedState;
+    QStringList m_lastRun;
 };

@@ -33,7 +33,9 @@ MainList::MainList(QWidget* parent) : QTreeWidget(parent) {
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setAlternatingRowColors(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Ctrl and Shift select several rows, whose labels or cards are printed together; a double-click still
+    // opens the one row under it.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setIconSize(QSize(16, 16));

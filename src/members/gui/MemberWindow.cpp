@@ -5,6 +5,7 @@
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "gui/BoxFormats.h"
 #include "gui/DatePickers.h"
 #include "gui/FailureMessages.h"
+#include "gui/LabelWindow.h"
 #include "gui/MessageBoxes.h"
 #include "gui/ModalRunner.h"
 #include "gui/RecordPanels.h"
@@ -87,6 +89,8 @@ MemberWindow::MemberWindow(AppContext& context, Mode mode, const QString& member
     m_ui->充值->hide();
     m_ui->退钱->hide();
     m_ui->帐户明细->hide();
+    if (m_mode != Mode::Add) m_ui->打印会员卡按钮->hide();
+    m_ui->打印会员卡按钮->setShortcut(QKeySequence(QStringLiteral("Alt+K")));
     switch (m_mode) {
         case Mode::Add:
             // A new member starts as the lowest level, registered today.
@@ -119,6 +123,7 @@ MemberWindow::MemberWindow(AppContext& context, Mode mode, const QString& member
     connect(m_ui->退钱, &QPushButton::clicked, this, &MemberWindow::deleteOrRefund);
     connect(m_ui->充值, &QPushButton::clicked, this, [this] { openTopUp(false); });
     connect(m_ui->帐户明细, &QPushButton::clicked, this, &MemberWindow::showTrail);
+    connect(m_ui->打印会员卡按钮, &QPushButton::clicked, this, &MemberWindow::printCards);
     connect(m_ui->退出, &QPushButton::clicked, this, &QDialog::close);
 
     resize(std::max(width(), minimumSizeHint().width()), kClientHeight);
@@ -271,6 +276,12 @@ void MemberWindow::addMember() {
                     FailureText{FailureKind::Database, -1, failed, QMessageBox::Critical}});
         return;
     }
+    // The new member's card is to print, with those of the members added before it whose cards have not
+    // been printed from here yet.
+    if (m_cardsPrinted) m_cardMembers.clear();
+    m_cardsPrinted = false;
+    m_cardMembers << fields.number;
+    m_ui->打印会员卡按钮->setEnabled(true);
     m_context.messages->information(this, kPromptTitle, QStringLiteral("会员添加成功"));
     const QString proposed = NextProposedNumber(fields.number);
     m_ui->会员编号框->setText(proposed);
@@ -386,4 +397,12 @@ void MemberWindow::showTrail() {
     }
     AccountTrailWindow trail(m_context, member, this);
     m_context.modals->run(&trail);
+}
+
+void MemberWindow::printCards() {
+    if (m_mode != Mode::Add || m_cardMembers.isEmpty()) return;
+    LabelWindow cards(m_context, LabelUse::Cards, m_cardMembers, this);
+    m_context.modals->run(&cards);
+    // Once printed, the next member added starts a new set; until then the same cards can be printed again.
+    if (cards.hasPrinted()) m_cardsPrinted = true;
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "members/MemberRecords.h"
@@ -39,6 +40,11 @@ public:
     void LookUpMember();
     // The note on what the chosen level means.
     void ShowMemberLevelNote();
+    // `打印会员卡` (add mode, once a member is added): the card window with the members added here since
+    // the last cards printed from it, in the order they were added; after a print, the members printed
+    // until the next one is added.
+    void printCards();
+    const QStringList& cardMembers() const { return m_cardMembers; }
 
     // Closing: in add mode the proposed number is kept for the next time; in the counter's top-up mode
     // the counter is asked to look its member up again.
@@ -82,4 +88,6 @@ private:
     bool m_lookingUp = false;
     // formState() when the window opened or last stored a member.
     QString m_savedState;
+    QStringList m_cardMembers;    // whose cards 打印会员卡 lists
+    bool m_cardsPrinted = false;  // m_cardMembers' cards were printed
 };
