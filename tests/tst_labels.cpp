@@ -564,7 +564,15 @@ void TestLabels::memberCardsOfARange() {
     QCOMPARE(cards->at(1).title, u"李四"_s);
     QCOMPARE(cards->at(1).detail, u"高级会员"_s);
     QCOMPARE(cards->at(2).number, u"10"_s);
-    QCOMPARE(MemberCardItemsInRange(db, u"hy001"_s, u"HY999"_s)->size(), 1);
+    QVERIFY(shop.addMember(u"hy500"_s, u"孙八"_s) > 0);
+    QVERIFY(shop.addMember(u"HZ1"_s, u"周九"_s) > 0);
+    QVERIFY(shop.addMember(u"HY"_s, u"吴十"_s) > 0);
+    // Bounds of the same letters: letter case ignored, the numbers after them as numbers.
+    const Result<QVector<LabelItem>> lettered = MemberCardItemsInRange(db, u"hy001"_s, u"HY999"_s);
+    QVERIFY(lettered.ok());
+    QCOMPARE(lettered->size(), 2);
+    QCOMPARE(lettered->at(0).number, u"HY002"_s);
+    QCOMPARE(lettered->at(1).number, u"hy500"_s);
     QVERIFY(MemberCardItemsInRange(db, u"10"_s, u"7"_s).failedWith(MemberCardsCase::BadRange));
     QVERIFY(MemberCardItemsInRange(db, u""_s, u"7"_s).failedWith(MemberCardsCase::BadRange));
 

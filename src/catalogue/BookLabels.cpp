@@ -68,10 +68,13 @@ Result<QVector<LabelItem>> BookLabelItemsInRange(Database& db, const QString& fi
         return BadRange(firstTyped, lastTyped, QStringLiteral("the range runs backwards"));
 
     // Only the copy numbers are read (from their index), and compared here: numbers of digits do not sort
-    // as numbers in the database, and a shop's numbers are not all of one width.
+    // as numbers in the database, and a shop's numbers are not all of one width. Bounds that start with the
+    // same letters read only the numbers starting so.
+    const auto where = RecordNumberRangeCondition(QStringLiteral("tsid"), first, last);
     QStringList copies;
-    const bool scanned =
-        db.ForEachValue(QStringLiteral("SELECT tsid FROM tsk"), {}, [&](const QVariant& value) {
+    const bool scanned = db.ForEachValue(
+        QStringLiteral("SELECT tsid FROM tsk WHERE ") + where.first, where.second,
+        [&](const QVariant& value) {
             const QString copy = value.toString();
             const QString book = BookNumberOfCopy(copy);
             if (CompareRecordNumbers(book, first) >= 0 && CompareRecordNumbers(book, last) <= 0)

@@ -42,9 +42,12 @@ Result<QVector<LabelItem>> MemberCardItemsInRange(Database& db, const QString& f
     if (CompareRecordNumbers(first, last) > 0)
         return BadRange(firstTyped, lastTyped, QStringLiteral("the range runs backwards"));
 
+    // Only the numbers are read (from their index), and compared here (see BookLabelItemsInRange).
+    const auto where = RecordNumberRangeCondition(QStringLiteral("hyid"), first, last);
     QStringList members;
-    const bool scanned =
-        db.ForEachValue(QStringLiteral("SELECT hyid FROM hyk"), {}, [&](const QVariant& value) {
+    const bool scanned = db.ForEachValue(
+        QStringLiteral("SELECT hyid FROM hyk WHERE ") + where.first, where.second,
+        [&](const QVariant& value) {
             const QString member = value.toString();
             if (CompareRecordNumbers(member, first) >= 0 && CompareRecordNumbers(member, last) <= 0)
                 members << member;

@@ -53,6 +53,24 @@ QString BookNumberOfCopy(const QString& copy) {
     return dash > 0 ? copy.first(dash) : copy;
 }
 
+std::pair<QString, QVariantList> RecordNumberRangeCondition(const QString& column, const QString& first,
+                                                            const QString& last) {
+    // The letters both bounds start with, up to the first digit: every number between them starts so. Only
+    // ASCII, whose letter case the column's collation ignores as the comparison here does.
+    QString prefix;
+    for (qsizetype i = 0; i < first.size() && i < last.size(); ++i) {
+        const QChar a = first[i];
+        const QChar b = last[i];
+        if (IsDigit(a) || IsDigit(b) || a.unicode() >= 0x80 || b.unicode() >= 0x80) break;
+        if (a.toCaseFolded() != b.toCaseFolded()) break;
+        prefix += a;
+    }
+    if (prefix.isEmpty()) return {QStringLiteral("1"), {}};
+    // After every text that starts with the prefix: the prefix and the last character there is.
+    const QString after = prefix + QChar(0xDBFF) + QChar(0xDFFF);
+    return {QStringLiteral("%1 >= ? AND %1 < ?").arg(column), {prefix, after}};
+}
+
 bool ReadRowsOfNumbers(Database& db, const QString& sql, const QStringList& numbers,
                        const std::function<void(const ResultSet& rows)>& row) {
     for (qsizetype from = 0; from < numbers.size(); from += kPart) {

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
+#include <utility>
 
 class Database;
 class ResultSet;
@@ -22,6 +24,13 @@ bool RecordNumberBefore(const QString& a, const QString& b);
 // The book number of a copy number: the part before the last '-' (0098 of 0098-2); a number without one
 // is its own book number.
 QString BookNumberOfCopy(const QString& copy);
+
+// The statement's condition that narrows a scan of `column` (a number column, COLLATE NOCASE, indexed) to
+// the numbers that can lie from `first` to `last` as CompareRecordNumbers orders them, with its values:
+// numbers that share their first letters (TS001 to TS300) hold only numbers starting so, which the index
+// finds; others ("0098" to "0100") give no condition ("1" and nothing bound).
+std::pair<QString, QVariantList> RecordNumberRangeCondition(const QString& column, const QString& first,
+                                                            const QString& last);
 
 // Runs `sql`, which holds "%1" where the placeholders of an IN (...) list go, for all `numbers` in parts
 // small enough for the database, calling `row` with every row read. False when a statement failed.
