@@ -202,13 +202,14 @@ void TestLabelWindow::listsARange() {
     QFETCH(QString, message);
     TestShop shop;
     AddBooksAndMembers(shop);
-    if (QTest::currentDataTag() == "太多了"_L1) {
+    if (QString::fromUtf8(QTest::currentDataTag()) == u"太多了"_s) {
         // More copies of one book than one print takes.
         QVERIFY(shop.db().Execute(
-            u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10001) "
-            "INSERT INTO tsk (tsid, sm, smpy, rkrq, lx, zj, dj) "
+            u"INSERT INTO tsk (tsid, sm, smpy, rkrq, lx, zj, dj) "
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10001) "
             "SELECT '0010-' || i, ?, 'ZS', ?, '小说', 0.5, 20 FROM n"_s,
             {u"字书"_s, QDate(2026, 1, 1)}));
+        QCOMPARE(shop.db().Query(u"SELECT count(*) FROM tsk WHERE tsid LIKE '0010-%'"_s).Number(), 10001.0);
     }
     Labels labels(shop, cards ? LabelUse::Cards : LabelUse::Books, {cards ? u"HY00007"_s : u"0100-1"_s});
     if (!message.isEmpty())
@@ -232,7 +233,7 @@ void TestLabelWindow::printsTheRowsTickedAndRemembersTheLayout() {
         labels.offset(u"垂直偏移框"_s)->setValue(-0.7);
         // The operator leaves the second copy out.
         labels.driver().tickRow(u"标签列表"_s, 1, false);
-        QCOMPARE(labels.text(u"张数标签"_s).left(6), u"共 2 张标签"_s);
+        QVERIFY(labels.text(u"张数标签"_s).startsWith(u"共 2 张标签，"_s));
         labels.press(u"打印按钮"_s);
         QVERIFY(labels.window().hasPrinted());
     }
