@@ -68,10 +68,12 @@ LabelWindow::LabelWindow(AppContext& context, LabelUse use, const QStringList& n
             showItems(items.value());
         else  // the window is not on show yet: said over the window that opened it
             SayFailure(m_context, parentWidget(), kPromptTitle,
-                       QStringLiteral("读取要打印的%1（%2）").arg(word(), numbers.join(QLatin1Char(' '))),
+                       QStringLiteral("读取要打印的%1（%2 个编号，第一个是［%3］）")
+                           .arg(word())
+                           .arg(numbers.size())
+                           .arg(numbers.first()),
                        items.failure());
     }
-    showJob();
 
     connect(m_ui->版式框, &QComboBox::currentIndexChanged, this, &LabelWindow::layoutChosen);
     for (QSpinBox* box : {m_ui->起始行框, m_ui->起始列框})

@@ -47,8 +47,6 @@ public:
     // `打印标签` (add mode, once a run of copies is stored): the label window with the copies of the last
     // run listed.
     void printLabels();
-    // The copy numbers of the last run stored (add mode), in order.
-    const QStringList& lastRun() const { return m_lastRun; }
 
     void done(int result) override;
 
@@ -96,5 +94,6 @@ private:
     QString m_pinyinBefore;
     // formState() when the window opened or last stored a book.
     QString m_savedState;
+    // Add mode: the copy numbers of the last run stored, in order.
     QStringList m_lastRun;
 };

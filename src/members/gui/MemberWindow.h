@@ -44,7 +44,6 @@ public:
     // the last cards printed from it, in the order they were added; after a print, the members printed
     // until the next one is added.
     void printCards();
-    const QStringList& cardMembers() const { return m_cardMembers; }
 
     // Closing: in add mode the proposed number is kept for the next time; in the counter's top-up mode
     // the counter is asked to look its member up again.
