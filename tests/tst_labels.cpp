@@ -133,6 +133,7 @@ private Q_SLOTS:
     void longTitleStaysInItsLabel();
     void numberWithoutBarcodeIsPrintedAsText();
     void testPageFramesOneSheet();
+    void printerThatTakesNothingIsTold();
     void customLayoutsAreStoredAndReadBack();
     void refusedLayouts_data();
     void refusedLayouts();
@@ -359,6 +360,20 @@ void TestLabels::testPageFramesOneSheet() {
     const QString pdf = dir.path() + u"/test.pdf"_s;
     QVERIFY(PrintPdf(job, pdf).ok());
     QVERIFY2(PdfText(pdf).contains(layout.name), qPrintable(PdfText(pdf)));
+}
+
+void TestLabels::printerThatTakesNothingIsTold() {
+    const LabelJob job = JobOf(Shipped(u"卷纸 40×30"_s), {{u"0012-1"_s, u"天龙八部"_s, QString()}});
+    for (const QString& path : {u"/nonexistent-folder/labels.pdf"_s, QString()}) {
+        LabelJob printed = job;
+        if (path.isEmpty()) printed.items.clear();  // nothing to print
+        const Result<> result =
+            PrintPdf(printed, path.isEmpty() ? QDir::tempPath() + u"/unused.pdf"_s : path);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.kind(), FailureKind::Refused);
+        QVERIFY(result.failedWith(LabelPrinter::Case::NotPrinted));
+        QVERIFY(!result.failure().values.value(0).toString().isEmpty());
+    }
 }
 
 void TestLabels::customLayoutsAreStoredAndReadBack() {
