@@ -32,6 +32,20 @@ inline constexpr SettingKey SlipWidth{u"系统", u"小票纸宽", u"58"};
 // The kind of file the export's save dialog proposes: the one last chosen, "csv" or "xlsx".
 inline constexpr SettingKey ExportFormat{u"系统", u"导出格式", u"csv"};
 
+// 标签: the layout last used for the books' labels and for the members' cards, by its name (blank, or a
+// layout no longer there: the first layout of that use).
+inline constexpr SettingKey BookLabelLayout{u"标签", u"图书版式", u""};
+inline constexpr SettingKey MemberCardLayout{u"标签", u"会员卡版式", u""};
+// 标签偏移: the shift of everything printed on a layout, to the right and down, in millimetres with one
+// decimal ("1.5;-0.8"); one key per layout, its name. It belongs to the printer and its paper, so each
+// layout keeps its own. The key views `layoutName`, which must outlive it.
+inline SettingKey LabelOffsetFor(QStringView layoutName) {
+    return {u"标签偏移", layoutName, u"0;0"};
+}
+// 标签版式: the owner's own layouts, one key per layout, its name as key (the form of its value is in
+// data/labels/LabelLayouts.cpp).
+inline constexpr QStringView CustomLabelLayoutsSection = u"标签版式";
+
 // 编号: the numbers to propose when the book and member windows next add a record (no fallback).
 inline constexpr SettingKey NextBookNumber{u"编号", u"图书编号", u""};
 inline constexpr SettingKey NextMemberNumber{u"编号", u"会员编号", u""};

@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <QStringView>
 #include <QtDebug>
+#include <algorithm>
 #include <utility>
 
 #include "data/Numbers.h"
@@ -308,6 +309,22 @@ bool HasLineBreak(const QString& text) {
     return text.contains(u'\n') || text.contains(u'\r');
 }
 
+// Writes the document with one change made to `path`: a new file beside the old one takes its place
+// only when it is whole.
+void WriteChange(const QString& path, const Document& document, const Change& change) {
+    const QByteArrayView bytes(document.bytes());
+    QSaveFile file(path);
+    auto put = [&file](QByteArrayView part) { return file.write(part.data(), part.size()) == part.size(); };
+    const bool opened = file.open(QIODevice::WriteOnly);
+    // The file holds the database password: readable by its owner only, a new file as a rewritten one.
+    // A disk that keeps no permissions (a FAT stick) refuses this, and the settings are written anyway.
+    if (opened && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qWarning() << "Settings: cannot make" << path << "readable by its owner only";
+    const bool written = opened && put(bytes.first(change.from)) && put(change.inserted) &&
+                         put(bytes.sliced(change.to)) && file.commit();
+    if (!written) qWarning() << "Settings: cannot write" << path << file.errorString();
+}
+
 }  // namespace
 
 Settings::Settings(QString path) : m_path(std::move(path)) {}
@@ -346,20 +363,42 @@ void Settings::WriteSetting(const QString& section, const QString& key, const QS
         }
         document = Document(FileBytes(source));
     }
-    const Change change = SetValue(document, sectionName, keyName, value);
+    WriteChange(m_path, document, SetValue(document, sectionName, keyName, value));
+}
 
-    // The new file is written beside the old one and takes its place only when it is whole.
-    const QByteArrayView bytes(document.bytes());
-    QSaveFile file(m_path);
-    auto put = [&file](QByteArrayView part) { return file.write(part.data(), part.size()) == part.size(); };
-    const bool opened = file.open(QIODevice::WriteOnly);
-    // The file holds the database password: readable by its owner only, a new file as a rewritten one.
-    // A disk that keeps no permissions (a FAT stick) refuses this, and the settings are written anyway.
-    if (opened && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        qWarning() << "Settings: cannot make" << m_path << "readable by its owner only";
-    const bool written = opened && put(bytes.first(change.from)) && put(change.inserted) &&
-                         put(bytes.sliced(change.to)) && file.commit();
-    if (!written) qWarning() << "Settings: cannot write" << m_path << file.errorString();
+QVector<std::pair<QString, QString>> Settings::ReadSection(const QString& section) const {
+    QVector<std::pair<QString, QString>> keys;
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return keys;
+    const Document document(FileBytes(file));
+    const LineSpan header = FindSection(document, section.trimmed());
+    if (document.atEnd(header)) return keys;
+    for (LineSpan line = document.nextLine(header); !document.atEnd(line); line = document.nextLine(line)) {
+        const Entry entry = document.classify(line);
+        if (entry.kind == Entry::Section) break;
+        if (entry.kind != Entry::Key) continue;
+        const bool seen = std::any_of(keys.cbegin(), keys.cend(),
+                                      [&](const auto& key) { return SameName(key.first, entry.name); });
+        if (!seen) keys.append({entry.name, document.value(line, entry)});
+    }
+    return keys;
+}
+
+void Settings::RemoveSetting(const QString& section, const QString& key) {
+    QFile source(m_path);
+    if (!QFileInfo(m_path).isWritable() || !source.open(QIODevice::ReadOnly)) return;
+    const Document document(FileBytes(source));
+    source.close();
+    const LineSpan header = FindSection(document, section.trimmed());
+    if (document.atEnd(header)) return;
+    for (LineSpan line = document.nextLine(header); !document.atEnd(line); line = document.nextLine(line)) {
+        const Entry entry = document.classify(line);
+        if (entry.kind == Entry::Section) break;
+        if (entry.kind == Entry::Key && SameName(entry.name, key.trimmed())) {
+            WriteChange(m_path, document, Change{line.start, line.next, QByteArray()});
+            return;
+        }
+    }
 }
 
 double Settings::ReadNumberSetting(const QString& section, const QString& key,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QVector>
+#include <utility>
 
 #include "data/SettingKeys.h"
 
@@ -27,6 +29,14 @@ public:
     // was, byte for byte, and the file keeps its encoding. A write that cannot be made is logged and
     // otherwise lost.
     void WriteSetting(const QString& section, const QString& key, const QString& value);
+
+    // Every key of a section with its value (as ReadSetting reads it), in the file's order; a key that
+    // appears twice counts once, with its first value. Empty when the file or the section is missing.
+    QVector<std::pair<QString, QString>> ReadSection(const QString& section) const;
+
+    // Takes the key's line out of the file, every other line kept as it was. Nothing happens when the key
+    // is missing; a file that cannot be written is logged and left as it was.
+    void RemoveSetting(const QString& section, const QString& key);
 
     // The value read as a number (its leading decimal number; 0 when it has none).
     double ReadNumberSetting(const QString& section, const QString& key, const QString& defaultText) const;

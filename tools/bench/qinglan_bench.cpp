@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTreeWidget>
@@ -16,6 +17,7 @@
 #include <functional>
 
 #include "accounts/Backup.h"
+#include "catalogue/BookLabels.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
@@ -24,6 +26,7 @@
 #include "data/Words.h"
 #include "demo-shop/DemoShop.h"
 #include "gui/AppContext.h"
+#include "gui/LabelPainter.h"
 #include "gui/MessageBoxes.h"
 #include "lists/ListColumns.h"
 #include "lists/ListCounts.h"
@@ -32,6 +35,7 @@
 #include "lists/ListPaging.h"
 #include "lists/ListRanking.h"
 #include "lists/ListStatements.h"
+#include "members/MemberCards.h"
 #include "members/MemberLookup.h"
 #include "rentals/MemberRentals.h"
 #include "rentals/Overdue.h"
@@ -322,6 +326,56 @@ void RunReminder(Bench& bench, Settings& settings) {
     }
 }
 
+// The labels of a range of books and the cards of a range of members, as the label window reads them,
+// and 1,000 labels of the shop's books printed to a PDF file (A4 sheets of 3×7) as its print does.
+void RunLabels(Bench& bench, const QString& dir) {
+    Database& db = bench.db();
+    // The copy numbers of the 1,000th and 1,300th books, the demo shop's numbers being all of one kind
+    // (TS000001); and, for the full scan that bounds of digits take, two numbers of digits no book has.
+    const QString book =
+        db.Query(QStringLiteral("SELECT tsid FROM tsk ORDER BY id LIMIT 1 OFFSET 1000")).FieldText(1);
+    const QString nextBooks =
+        db.Query(QStringLiteral("SELECT tsid FROM tsk ORDER BY id LIMIT 1 OFFSET 1300")).FieldText(1);
+    bench.time(QStringLiteral("labels: books of a range of digits (every number compared)"), [&]() -> qint64 {
+        const Result<QVector<LabelItem>> items =
+            BookLabelItemsInRange(db, QStringLiteral("0098"), QStringLiteral("0100"));
+        return items ? items->size() : -1;
+    });
+    bench.time(QStringLiteral("labels: books of 300 book numbers"), [&]() -> qint64 {
+        const Result<QVector<LabelItem>> items = BookLabelItemsInRange(db, book, nextBooks);
+        return items ? items->size() : -1;
+    });
+    const QString member =
+        db.Query(QStringLiteral("SELECT hyid FROM hyk ORDER BY id LIMIT 1 OFFSET 100")).FieldText(1);
+    bench.time(QStringLiteral("labels: cards of a range of members"), [&]() -> qint64 {
+        const Result<QVector<LabelItem>> items =
+            MemberCardItemsInRange(db, member, member + QStringLiteral("9"));
+        return items ? items->size() : -1;
+    });
+
+    QStringList copies;
+    for (ResultSet rows = db.Query(QStringLiteral("SELECT tsid FROM tsk ORDER BY id LIMIT 1000"));
+         !rows.AtEnd(); rows.MoveNext())
+        copies << rows.FieldText(1);
+    const QString pdf = dir + QStringLiteral("/labels.pdf");
+    bench.time(
+        QStringLiteral("labels: 1000 to PDF"),
+        [&]() -> qint64 {
+            const Result<QVector<LabelItem>> items = BookLabelItems(db, copies);
+            if (!items) return -1;
+            LabelJob job;
+            job.layout = ShippedLabelLayouts().first();
+            job.items = items.value();
+            job.shopName = QStringLiteral("青岚阁书店");
+            job.name = QStringLiteral("图书标签");
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return PrintLabels(printer, job).ok() ? job.items.size() : -1;
+        },
+        3);
+}
+
 // Renting out and a 10-book return, as the counter writes them (durable, one transaction each).
 void RunWrites(Bench& bench, int runs) {
     Database& db = bench.db();
@@ -491,6 +545,7 @@ int main(int argc, char* argv[]) {
     bench.setOnly(parser.value(QStringLiteral("only")));
     RunAll(bench, err);
     RunReminder(bench, settings);
+    RunLabels(bench, temp.path());
     if (!parser.isSet(QStringLiteral("no-writes"))) RunWrites(bench, runs);
 
     // Closing the program: the database is closed, then archived beside a dated copy, as the exit does;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QVector>
@@ -23,7 +24,7 @@ struct LabelLayout {
     int columns = 1;       // labels across a sheet
     QSizeF label;          // one label
     QPointF firstLabel;    // the top left corner of the first label from the page's (the margins)
-    QSizeF gap;            // between two labels side by side (width) and one above the other (height)
+    QSizeF gap{0, 0};      // between two labels side by side (width) and one above the other (height)
     bool shipped = false;  // one of the program's own; the owner's may be changed and removed
 
     int perPage() const { return rows * columns; }
