@@ -399,9 +399,7 @@ void TestSettingsWindow::ownLabelLayouts() {
             QCOMPARE(l.find<QDoubleSpinBox>(u"标签宽框"_s)->value(), first.label.width());
             // Its own name is required, and the shipped names are taken.
             l.fill(u"版式名称框"_s, first.name);
-            l.expectMessage(QMessageBox::Warning,
-                            u"已经有名叫「"_s + first.name + u"」的版式了，请换个名字！"_s, QMessageBox::Ok,
-                            kPrompt);
+            l.expectMessage(QMessageBox::Warning, u"这个名字是程序自带的版式！"_s, QMessageBox::Ok, kPrompt);
             l.press(u"确定"_s);
             QVERIFY(dialog->isVisible());
             // Forty rows of these labels do not go on an A4 sheet.
@@ -413,7 +411,7 @@ void TestSettingsWindow::ownLabelLayouts() {
             tooMany.shipped = false;
             const Result<> refused = CheckLabelLayout(tooMany);
             QVERIFY(refused.failedWith(LabelLayoutCase::DoesNotFit));
-            l.expectMessage(QMessageBox::Warning, refused.failure().values.value(0).toString(),
+            l.expectMessage(QMessageBox::Warning, refused.failure().values.value(0).toString() + u"！"_s,
                             QMessageBox::Ok, kPrompt);
             l.press(u"确定"_s);
             QVERIFY(dialog->isVisible());
@@ -429,6 +427,12 @@ void TestSettingsWindow::ownLabelLayouts() {
         // A second one, then removed again; nothing is stored before 确 定.
         shop.modals().expect([&shop](QDialog* dialog) {
             WindowDriver l(dialog, &shop.messages());
+            // The name of the owner's other layout is taken too.
+            l.fill(u"版式名称框"_s, u"我的标签"_s);
+            l.expectMessage(QMessageBox::Warning, u"已经有名叫「我的标签」的版式了，请换个名字！"_s,
+                            QMessageBox::Ok, kPrompt);
+            l.press(u"确定"_s);
+            QVERIFY(dialog->isVisible());
             l.fill(u"版式名称框"_s, u"卷"_s);
             l.find<QComboBox>(u"纸张框"_s)->setCurrentIndex(1);
             QVERIFY(!l.find<QSpinBox>(u"行数框"_s)->isEnabled());

@@ -111,8 +111,10 @@ void LabelLayoutDialog::accept() {
     const Result<> checked = CheckLabelLayout(now);
     if (!checked) {
         const QVariantList& values = checked.failure().values;
-        m_messages.warning(this, kPromptTitle,
-                           values.isEmpty() ? checked.failure().reason : values.first().toString());
+        // The check says what is wrong in the owner's words ("标签排不下：…").
+        m_messages.warning(
+            this, kPromptTitle,
+            (values.isEmpty() ? checked.failure().reason : values.first().toString()) + QStringLiteral("！"));
         if (checked.failedWith(LabelLayoutCase::BadName)) m_ui->版式名称框->setFocus(Qt::OtherFocusReason);
         return;
     }
