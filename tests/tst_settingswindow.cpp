@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QStringDecoder>
 #include <QTabWidget>
@@ -14,6 +17,7 @@
 #include "app/gui/MainWindow.h"
 #include "app/gui/VisualStyle.h"
 #include "data/Numbers.h"
+#include "data/labels/LabelLayouts.h"
 #include "rentals/RentRules.h"
 #include "support/TestShop.h"
 #include "support/WindowDriver.h"
@@ -75,6 +79,7 @@ private Q_SLOTS:
     void slipSettings_data();
     void slipSettings();
     void hintsOnFocusAndMouseOver();
+    void ownLabelLayouts();
     void ownerOnlyAndTheRulesTakeEffect();
 };
 
@@ -367,6 +372,113 @@ void TestSettingsWindow::hintsOnFocusAndMouseOver() {
     QCOMPARE(d.text(u"状态条1部分0"_s), before);
     QApplication::sendEvent(backup, &enter);
     QCOMPARE(d.text(u"状态条1部分0"_s), u"选中它，每次关闭软件前都将自动为您备份数据！"_s);
+}
+
+// 标签纸: the owner makes a layout from a shipped one, is refused a name in use and a sheet the labels do
+// not fit, changes and removes layouts; only 确 定 stores them, and the shipped ones cannot be changed.
+void TestSettingsWindow::ownLabelLayouts() {
+    TestShop shop;
+    const LabelLayout first = ShippedLabelLayouts().first();
+    {
+        SettingsWindow window(shop.context());
+        WindowDriver d(&window, &shop.messages());
+        d.showActive();
+        auto* tabs = d.find<QTabWidget>(u"高级选择夹1"_s);
+        tabs->setCurrentIndex(tabs->count() - 1);
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), u"标签纸"_s);
+        auto* list = d.find<QListWidget>(u"标签版式列表"_s);
+        QCOMPARE(list->count(), ShippedLabelLayouts().size());
+
+        // A shipped layout chosen: it cannot be changed, a new one starts from its measures.
+        list->setCurrentRow(0);
+        QVERIFY(!d.find<QPushButton>(u"修改版式"_s)->isEnabled());
+        QVERIFY(!d.find<QPushButton>(u"删除版式"_s)->isEnabled());
+        shop.modals().expect([&shop, &first](QDialog* dialog) {
+            WindowDriver l(dialog, &shop.messages());
+            QVERIFY(l.text(u"版式名称框"_s).isEmpty());
+            QCOMPARE(l.find<QDoubleSpinBox>(u"标签宽框"_s)->value(), first.label.width());
+            // Its own name is required, and the shipped names are taken.
+            l.fill(u"版式名称框"_s, first.name);
+            l.expectMessage(QMessageBox::Warning, u"这个名字是程序自带的版式！"_s, QMessageBox::Ok, kPrompt);
+            l.press(u"确定"_s);
+            QVERIFY(dialog->isVisible());
+            // Forty rows of these labels do not go on an A4 sheet.
+            l.fill(u"版式名称框"_s, u"我的标签"_s);
+            l.find<QSpinBox>(u"行数框"_s)->setValue(40);
+            LabelLayout tooMany = first;
+            tooMany.name = u"我的标签"_s;
+            tooMany.rows = 40;
+            tooMany.shipped = false;
+            const Result<> refused = CheckLabelLayout(tooMany);
+            QVERIFY(refused.failedWith(LabelLayoutCase::DoesNotFit));
+            l.expectMessage(QMessageBox::Warning, refused.failure().values.value(0).toString() + u"！"_s,
+                            QMessageBox::Ok, kPrompt);
+            l.press(u"确定"_s);
+            QVERIFY(dialog->isVisible());
+            l.find<QSpinBox>(u"行数框"_s)->setValue(first.rows);
+            l.find<QDoubleSpinBox>(u"上边距框"_s)->setValue(first.firstLabel.y() + 1.5);
+            l.press(u"确定"_s);
+        });
+        d.press(u"新建版式"_s);
+        QCOMPARE(list->count(), ShippedLabelLayouts().size() + 1);
+        QVERIFY(list->currentItem()->text().startsWith(u"我的标签"_s));
+        QVERIFY(d.find<QPushButton>(u"修改版式"_s)->isEnabled());
+
+        // A second one, then removed again; nothing is stored before 确 定.
+        shop.modals().expect([&shop](QDialog* dialog) {
+            WindowDriver l(dialog, &shop.messages());
+            // The name of the owner's other layout is taken too.
+            l.fill(u"版式名称框"_s, u"我的标签"_s);
+            l.expectMessage(QMessageBox::Warning, u"已经有名叫「我的标签」的版式了，请换个名字！"_s,
+                            QMessageBox::Ok, kPrompt);
+            l.press(u"确定"_s);
+            QVERIFY(dialog->isVisible());
+            l.fill(u"版式名称框"_s, u"卷"_s);
+            l.find<QComboBox>(u"纸张框"_s)->setCurrentIndex(1);
+            QVERIFY(!l.find<QSpinBox>(u"行数框"_s)->isEnabled());
+            l.press(u"确定"_s);
+        });
+        d.press(u"新建版式"_s);
+        QCOMPARE(list->count(), ShippedLabelLayouts().size() + 2);
+        d.expectMessage(QMessageBox::Question, u"要删除版式「卷」吗？"_s, QMessageBox::Yes, kPrompt);
+        d.press(u"删除版式"_s);
+        QCOMPARE(list->count(), ShippedLabelLayouts().size() + 1);
+        QVERIFY(CustomLabelLayouts(shop.settings()).isEmpty());
+
+        d.expectMessage(QMessageBox::Information, kStored, QMessageBox::Ok, kPrompt);
+        d.press(u"确定"_s);
+    }
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    const QVector<LabelLayout> stored = CustomLabelLayouts(shop.settings());
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].name, u"我的标签"_s);
+    QCOMPARE(stored[0].rows, first.rows);
+    QCOMPARE(stored[0].columns, first.columns);
+    QCOMPARE(stored[0].label, first.label);
+    QCOMPARE(stored[0].firstLabel, QPointF(first.firstLabel.x(), first.firstLabel.y() + 1.5));
+    QVERIFY(!stored[0].shipped);
+    // The book labels' window offers it after the shipped ones.
+    QCOMPARE(LabelLayouts(shop.settings(), LabelUse::Books).last().name, u"我的标签"_s);
+
+    // Changed and then cancelled: the stored layout stays as it was.
+    {
+        SettingsWindow window(shop.context());
+        WindowDriver d(&window, &shop.messages());
+        d.showActive();
+        auto* list = d.find<QListWidget>(u"标签版式列表"_s);
+        list->setCurrentRow(list->count() - 1);
+        shop.modals().expect([&shop](QDialog* dialog) {
+            WindowDriver l(dialog, &shop.messages());
+            QCOMPARE(l.text(u"版式名称框"_s), u"我的标签"_s);
+            l.fill(u"版式名称框"_s, u"改过的"_s);
+            l.press(u"确定"_s);
+        });
+        d.press(u"修改版式"_s);
+        QVERIFY(list->currentItem()->text().startsWith(u"改过的"_s));
+        d.press(u"取消"_s);
+    }
+    QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    QCOMPARE(CustomLabelLayouts(shop.settings()).first().name, u"我的标签"_s);
 }
 
 void TestSettingsWindow::ownerOnlyAndTheRulesTakeEffect() {

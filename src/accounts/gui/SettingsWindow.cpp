@@ -6,11 +6,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "accounts/gui/LabelLayoutDialog.h"
 #include "gui/AppContext.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ModalRunner.h"
 #include "gui/SlipPrinter.h"
 #include "gui/TypedInput.h"
 #include "ui_SettingsWindow.h"
@@ -22,6 +25,30 @@ constexpr int kWidth = 363;
 constexpr int kClientHeight = 231;
 
 // The hint of each payment list, by level.
+// A layout as the list shows it: its name, and what it is for.
+QString LayoutCaption(const LabelLayout& layout) {
+    QString caption = layout.name + (layout.use == LabelUse::Cards ? QStringLiteral("（会员卡）")
+                                                                   : QStringLiteral("（图书标签）"));
+    if (layout.shipped) caption += QStringLiteral("　自带");
+    return caption;
+}
+
+// A layout in one line of text, to tell a changed list from the one loaded.
+QString LayoutState(const LabelLayout& l) {
+    return QStringLiteral("%1|%2|%3|%4x%5|%6x%7|%8,%9|%10x%11")
+        .arg(l.name)
+        .arg(int(l.use))
+        .arg(l.roll)
+        .arg(l.rows)
+        .arg(l.columns)
+        .arg(l.label.width())
+        .arg(l.label.height())
+        .arg(l.firstLabel.x())
+        .arg(l.firstLabel.y())
+        .arg(l.gap.width())
+        .arg(l.gap.height());
+}
+
 QString PaymentHint(const QString& level) {
     return QStringLiteral("设置【") + level + QStringLiteral("】的默认收款方式，在还书的时候还可以改的！");
 }
@@ -83,6 +110,22 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
     for (QObject* control : m_focusHints.keys()) control->installEventFilter(this);
     for (QObject* control : m_hoverHints.keys()) control->installEventFilter(this);
 
+    m_layoutList = m_ui->标签版式列表;
+    m_hoverHints.insert(m_layoutList,
+                        QStringLiteral("打印标签和会员卡用的标签纸，自带的不能改，可以照着它新建一种！"));
+    m_layoutList->installEventFilter(this);
+    connect(m_ui->新建版式, &QPushButton::clicked, this, &SettingsWindow::newLayout);
+    connect(m_ui->修改版式, &QPushButton::clicked, this, &SettingsWindow::changeLayout);
+    connect(m_ui->删除版式, &QPushButton::clicked, this, &SettingsWindow::removeLayout);
+    connect(m_layoutList, &QListWidget::itemDoubleClicked, this, &SettingsWindow::changeLayout);
+    connect(m_layoutList, &QListWidget::currentRowChanged, this, [this] {
+        const bool own = chosenCustomLayout() >= 0;
+        m_ui->修改版式->setEnabled(own);
+        m_ui->删除版式->setEnabled(own);
+    });
+    m_customLayouts = CustomLabelLayouts(*m_context.settings);
+    fillLayoutList();
+
     connect(m_ui->确定, &QPushButton::clicked, this, &SettingsWindow::store);
     connect(m_ui->取消, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -120,7 +163,89 @@ QString SettingsWindow::formState() const {
                       m_ui->旧书计费天数,  m_juniorDiscountBox, m_juniorDepositBox, m_juniorPaymentBox,
                       m_middleDiscountBox, m_middleDepositBox,  m_middlePaymentBox, m_seniorDiscountBox,
                       m_seniorDepositBox,  m_seniorPaymentBox,  m_ui->VIP租金,      m_vipPaymentBox,
-                      m_ui->店名框,        m_ui->纸宽组合框,    m_printSlipsBox});
+                      m_ui->店名框,        m_ui->纸宽组合框,    m_printSlipsBox}) +
+           [this] {
+               QString layouts;
+               for (const LabelLayout& layout : m_customLayouts)
+                   layouts += QLatin1Char('\n') + LayoutState(layout);
+               return layouts;
+           }();
+}
+
+void SettingsWindow::fillLayoutList(const QString& select) {
+    m_layoutList->clear();
+    QVector<LabelLayout> all = ShippedLabelLayouts();
+    all += m_customLayouts;
+    for (const LabelLayout& layout : all) {
+        auto* item = new QListWidgetItem(LayoutCaption(layout), m_layoutList);
+        item->setData(Qt::UserRole, layout.name);
+        item->setData(Qt::UserRole + 1, layout.shipped);
+        if (layout.shipped) item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+        if (!select.isEmpty() && layout.name == select) m_layoutList->setCurrentItem(item);
+    }
+    const bool own = chosenCustomLayout() >= 0;
+    m_ui->修改版式->setEnabled(own);
+    m_ui->删除版式->setEnabled(own);
+}
+
+int SettingsWindow::chosenCustomLayout() const {
+    const QListWidgetItem* item = m_layoutList->currentItem();
+    if (!item || item->data(Qt::UserRole + 1).toBool()) return -1;
+    const QString name = item->data(Qt::UserRole).toString();
+    for (int i = 0; i < m_customLayouts.size(); ++i) {
+        if (m_customLayouts[i].name == name) return i;
+    }
+    return -1;
+}
+
+bool SettingsWindow::editLayout(LabelLayout& layout, const QString& ownName) {
+    QStringList taken;
+    for (const LabelLayout& shipped : ShippedLabelLayouts()) taken << shipped.name;
+    for (const LabelLayout& custom : m_customLayouts) {
+        if (custom.name != ownName) taken << custom.name;
+    }
+    LabelLayoutDialog dialog(*m_context.messages, layout, taken, this);
+    if (m_context.modals->run(&dialog) != QDialog::Accepted) return false;
+    layout = dialog.layout();
+    return true;
+}
+
+void SettingsWindow::newLayout() {
+    // A new layout starts from the one chosen (a sheet much like a shipped one is the usual case), else
+    // from the first shipped sheet; its name is the owner's to give.
+    LabelLayout layout = ShippedLabelLayouts().first();
+    if (const QListWidgetItem* item = m_layoutList->currentItem()) {
+        QVector<LabelLayout> all = ShippedLabelLayouts();
+        all += m_customLayouts;
+        for (const LabelLayout& candidate : all) {
+            if (candidate.name == item->data(Qt::UserRole).toString()) layout = candidate;
+        }
+    }
+    layout.name.clear();
+    layout.shipped = false;
+    if (!editLayout(layout, QString())) return;
+    m_customLayouts.append(layout);
+    fillLayoutList(layout.name);
+}
+
+void SettingsWindow::changeLayout() {
+    const int chosen = chosenCustomLayout();
+    if (chosen < 0) return;
+    LabelLayout layout = m_customLayouts[chosen];
+    if (!editLayout(layout, layout.name)) return;
+    m_customLayouts[chosen] = layout;
+    fillLayoutList(layout.name);
+}
+
+void SettingsWindow::removeLayout() {
+    const int chosen = chosenCustomLayout();
+    if (chosen < 0) return;
+    if (!m_context.messages->askYesNo(
+            this, QMessageBox::Question, kPromptTitle,
+            QStringLiteral("要删除版式「%1」吗？").arg(m_customLayouts[chosen].name)))
+        return;
+    m_customLayouts.removeAt(chosen);
+    fillLayoutList();
 }
 
 QLineEdit* SettingsWindow::box(ShopRuleField field) const {
@@ -224,6 +349,13 @@ void SettingsWindow::store() {
             if (m_pages->widget(page)->isAncestorOf(field)) m_pages->setCurrentIndex(page);
         }
         field->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // The layouts were checked one by one as the owner made them; a refusal here is a fault of the file.
+    const Result<> layoutsStored = StoreCustomLabelLayouts(*m_context.settings, m_customLayouts);
+    if (!layoutsStored) {
+        m_context.messages->warning(this, kPromptTitle,
+                                    QStringLiteral("标签纸版式没有存好：") + layoutsStored.failure().reason);
         return;
     }
     StoreShopRules(*m_context.settings, rules);

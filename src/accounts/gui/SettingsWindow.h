@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "accounts/ShopRules.h"
+#include "data/labels/LabelLayouts.h"
 
 struct AppContext;
 class QKeyEvent;
@@ -13,6 +14,7 @@ class QLineEdit;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
 class QStatusBar;
 class QTabWidget;
 
@@ -20,12 +22,12 @@ namespace Ui {
 class SettingsWindow;
 }  // namespace Ui
 
-// The settings window (设置窗口): every rule of the shop on two pages, 系统设置 and 会员设置, loaded
-// from the settings file when the window is made and written back by 确 定; 取 消 writes nothing. A
-// box that the rent rules read as a number must hold one before anything is written. The status bar
-// explains the field being worked on: an edit box or the style list when it takes the focus, a check
-// box or a payment list when the mouse moves over it. Escape closes the window as 取 消 does; with a
-// setting changed, after asking.
+// The settings window (设置窗口): every rule of the shop on its pages (系统设置, 会员设置, the slips'
+// 小票设置 and the label sheets' 标签纸), loaded from the settings file when the window is made and written
+// back by 确 定; 取 消 writes nothing. A box that the rent rules read as a number must hold one before
+// anything is written. The status bar explains the field being worked on: an edit box or the style list when
+// it takes the focus, a check box or a payment list when the mouse moves over it. Escape closes the window as
+// 取 消 does; with a setting changed, after asking.
 class SettingsWindow : public QDialog {
     Q_OBJECT
 
@@ -50,6 +52,14 @@ private:
     QLineEdit* box(ShopRuleField field) const;
     // What the controls hold, to tell a changed setting from what the window loaded.
     QString formState() const;
+    // 标签纸: the shipped layouts (to start a new one from) and the owner's, which may be changed.
+    void fillLayoutList(const QString& select = QString());
+    // The owner's layout chosen in the list, -1 when a shipped one or none is.
+    int chosenCustomLayout() const;
+    void newLayout();
+    void changeLayout();
+    void removeLayout();
+    bool editLayout(LabelLayout& layout, const QString& ownName);
 
     AppContext& m_context;
     std::unique_ptr<Ui::SettingsWindow> m_ui;
@@ -73,4 +83,6 @@ private:
     QString m_loadedState;
     QHash<QObject*, QString> m_focusHints;
     QHash<QObject*, QString> m_hoverHints;
+    QListWidget* m_layoutList = nullptr;   // 标签版式列表
+    QVector<LabelLayout> m_customLayouts;  // the owner's label layouts, as the window will store them
 };
