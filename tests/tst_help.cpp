@@ -25,6 +25,7 @@
 #include "gui/HelpDesk.h"
 #include "gui/HelpPages.h"
 #include "gui/HelpWindow.h"
+#include "gui/LabelWindow.h"
 #include "members/gui/AccountTrailWindow.h"
 #include "members/gui/MemberWindow.h"
 #include "members/gui/SearchWindow.h"
@@ -117,6 +118,8 @@ void TestHelp::eachWindowKindOpensItsPage() {
         {"account trail", [&] { return new AccountTrailWindow(ctx, u"M1"_s); }, u"04-members.md"_s},
         {"search", [&] { return new SearchWindow(ctx, SearchWindow::Mode::TopUpMember); }, u"06-lists.md"_s},
         {"import", [&] { return new ImportWindow(ctx); }, u"12-import.md"_s},
+        {"labels", [&] { return new LabelWindow(ctx, LabelUse::Books, {u"B1"_s}); }, u"13-labels.md"_s},
+        {"member cards", [&] { return new LabelWindow(ctx, LabelUse::Cards, {u"M1"_s}); }, u"13-labels.md"_s},
         {"reminder", [&] { return new ReminderWindow(ctx, QDate(2026, 3, 1)); }, u"07-overdue.md"_s},
         {"profit", [&] { return new ProfitWindow(ctx); }, u"08-profit.md"_s},
         {"day's takings", [&] { return new DayTakingsWindow(ctx); }, u"08-profit.md"_s},

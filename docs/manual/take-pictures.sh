@@ -70,7 +70,8 @@ await() {
 
 # shot NAME SHOP WHAT KEYS...: starts the program on a copy of SHOP (demo or empty), logs in (the
 # password is empty), closes the reminder when SHOP is demo, sends KEYS, and saves WHAT — "window",
-# the active window with its frame, as pictures/NAME.png, or "screen" as pictures/NAME.jpg. KEYS are
+# the active window with its frame, as pictures/NAME.png, "screen" as pictures/NAME.jpg, or "sheet",
+# the first page of the PDF file run/labels.pdf that the keys had the program print, as pictures/NAME.png. KEYS are
 # xdotool key names, or type:TEXT, click:X,Y (on the screen) or await:TITLE (see await).
 shot() {
   local name=$1 shop=$2 what=$3
@@ -99,13 +100,20 @@ shot() {
     sleep 1
   done
   sleep 1
-  if [ "$what" = screen ]; then
+  if [ "$what" = sheet ]; then
+    # A printed sheet: the first page of the PDF file the keys had the program write (run/labels.pdf).
+    local pdf=$work/run/labels.pdf
+    for _ in $(seq 20); do [ -s "$pdf" ] && break; sleep 0.5; done
+    pdftoppm -r 60 -png -f 1 -l 1 -singlefile "$pdf" "$work/shot"
+  elif [ "$what" = screen ]; then
     import -window root "$work/shot.png"
   else
     import -frame -window "$(xdotool getactivewindow)" "$work/shot.png"
   fi
   # Small pictures: a window in few colours, the whole screen (the cover's soft colours) as JPEG.
-  if [ "$what" = screen ]; then
+  if [ "$what" = sheet ]; then
+    convert "$work/shot.png" -strip -bordercolor gray70 -border 1 -colors 32 "PNG8:$out/$name.png"
+  elif [ "$what" = screen ]; then
     convert "$work/shot.png" -strip -quality 75 "$out/$name.jpg"
   else
     convert "$work/shot.png" -strip -colors 96 "PNG8:$out/$name.png"
@@ -140,3 +148,8 @@ shot import demo window alt+e i await:导入图书或会员 alt+o "type:$work/ru
   await:导入图书或会员 alt+c
 shot empty empty screen
 du -ch "$out"/* | tail -1
+# The label window with the labels of the first 24 books listed by range, and the sheet it prints (no
+# printer on the virtual screen: the program offers a PDF file, written as run/labels.pdf).
+shot labels demo window alt+e b await:打印标签 type:TS000001 Return type:TS000024 Return
+shot labelsheet demo sheet alt+e b await:打印标签 type:TS000001 Return type:TS000024 Return alt+p \
+  await:提示信息 alt+y await:存为 "type:$work/run/labels.pdf" Return

@@ -77,6 +77,8 @@ QString PageForKind(const QString& kind) {
         {QStringLiteral("RentalWindow"), QStringLiteral("05-rentals.md")},
         {QStringLiteral("SearchWindow"), QStringLiteral("06-lists.md")},
         {QStringLiteral("ImportWindow"), QStringLiteral("12-import.md")},
+        {QStringLiteral("LabelWindow"), QStringLiteral("13-labels.md")},
+        {QStringLiteral("LabelLayoutDialog"), QStringLiteral("13-labels.md")},
         {QStringLiteral("ReminderWindow"), QStringLiteral("07-overdue.md")},
         {QStringLiteral("ProfitWindow"), QStringLiteral("08-profit.md")},
         {QStringLiteral("DayTakingsWindow"), QStringLiteral("08-profit.md")},
