@@ -46,13 +46,13 @@ const QString kVersionFiveObjects =
 // What version 6 added: the stock-takings, their scans and the indexes of shelves and archived rentals.
 const QString kVersionSixObjects =
     u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('pd', 'pdjl') "
-    "OR name IN ('tsk_wz', 'zjkls_tsid') ORDER BY name"_s;
+    "OR name IN ('tsk_cjh_tsid', 'tsk_wz', 'zjkls_tsid') ORDER BY name"_s;
 
 // Makes a file written by this program look as version 5 wrote it: without what version 6 added.
 bool DropVersionSix(Database& db) {
     return db.Execute(u"DROP TABLE pdjl"_s) && db.Execute(u"DROP TABLE pd"_s) &&
-           db.Execute(u"DROP INDEX tsk_wz"_s) && db.Execute(u"DROP INDEX IF EXISTS zjkls_tsid"_s) &&
-           db.Query(kVersionSixObjects).rowCount() == 0;
+           db.Execute(u"DROP INDEX tsk_wz"_s) && db.Execute(u"DROP INDEX tsk_cjh_tsid"_s) &&
+           db.Execute(u"DROP INDEX IF EXISTS zjkls_tsid"_s) && db.Query(kVersionSixObjects).rowCount() == 0;
 }
 
 // Makes a file written by this program look as version 4 wrote it: without what versions 5 and 6 added.
@@ -420,8 +420,8 @@ void TestDatabase::olderFileIsBroughtUpToDate_data() {
     // The table, syls_sj, zhmx_sj.
     QTest::newRow("第4版") << 4 << &WriteVersionFour << &KeptFromVersionFour << kVersionFiveObjects << 3
                            << UpgradedShopStep(nullptr);
-    // The two tables, the scans' index, tsk_wz, zjkls_tsid.
-    QTest::newRow("第5版") << 5 << &WriteVersionFive << &KeptFromVersionFive << kVersionSixObjects << 5
+    // The two tables, the scans' index, tsk_cjh_tsid, tsk_wz, zjkls_tsid.
+    QTest::newRow("第5版") << 5 << &WriteVersionFive << &KeptFromVersionFive << kVersionSixObjects << 6
                            << UpgradedShopStep(nullptr);
 }
 

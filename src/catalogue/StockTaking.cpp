@@ -19,11 +19,12 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString kMarkedLost = QStringLiteral("记丢失");
 const QString kNotFound = QStringLiteral("未找到");
 
-// The results of a copy's first scan: a copy with one of them in a stock-taking has been scanned in it.
-const QString kFirstScanWords = QStringLiteral("(?, ?, ?, ?)");
-QVariantList FirstScanWords() {
-    return {ResultWord(ScanResult::OnShelf), ResultWord(ScanResult::ShouldBeOut),
-            ResultWord(ScanResult::FoundLost), ResultWord(ScanResult::Misplaced)};
+// The rows of a stock-taking that are no scan of a copy of the shop: a copy with a row of another word
+// in a stock-taking has been scanned in it (its first scan is the earliest such row). Tested as NOT IN, so
+// that the look-up is one search of the scans' index by stock-taking and copy.
+const QString kNoScanWords = QStringLiteral("(?, ?, ?)");
+QVariantList NoScanWords() {
+    return {kMarkedLost, kNotFound, ResultWord(ScanResult::Unknown)};
 }
 
 // The highest copy number of the range ending at `last`: the book `last` with every copy of it (last-1,
@@ -50,8 +51,12 @@ QString TimeText(const QDateTime& when) {
     return when.toString(kTimeFormat);
 }
 
+// Read by its two ISO parts: much faster than by the format, for the rows of a large stock-taking.
 QDateTime TimeOf(const QVariant& stored) {
-    return QDateTime::fromString(stored.toString(), kTimeFormat);
+    const QString text = stored.toString();
+    if (text.size() != 19) return {};
+    return QDateTime(QDate::fromString(text.left(10), Qt::ISODate),
+                     QTime::fromString(text.mid(11), Qt::ISODate));
 }
 
 // NULL for an empty part, so that a stored scope reads back as it was given.
@@ -99,11 +104,11 @@ Condition ScopeCondition(const Scope& scope) {
 Condition MissingCondition(const Record& record) {
     Condition scope = ScopeCondition(record.scope);
     Condition missing;
-    missing.sql =
-        QStringLiteral("t.cjh = ? AND ") + scope.sql +
-        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM pdjl WHERE pdid = ? AND tsid = t.tsid AND jg IN ") +
-        kFirstScanWords + QLatin1Char(')');
-    missing.values << Words::text(Words::InStock) << scope.values << record.id << FirstScanWords();
+    missing.sql = QStringLiteral("t.cjh = ? AND ") + scope.sql +
+                  QStringLiteral(
+                      " AND NOT EXISTS (SELECT 1 FROM pdjl WHERE pdid = ? AND tsid = t.tsid AND jg NOT IN ") +
+                  kNoScanWords + QLatin1Char(')');
+    missing.values << Words::text(Words::InStock) << scope.values << record.id << NoScanWords();
     return missing;
 }
 
@@ -339,9 +344,9 @@ Result<ScanAnswer> Scan(Database& db, qint64 id, const QString& typedNumber, con
     sql += within(!scope.lastNumber.isEmpty(), QStringLiteral("t.tsid <= ?"), RangeTop(scope.lastNumber));
     sql += QStringLiteral(
                ", f.sj, f.jg FROM tsk t LEFT JOIN pdjl f ON f.id = (SELECT id FROM pdjl WHERE pdid = ? AND "
-               "tsid = t.tsid AND jg IN ") +
-           kFirstScanWords + QStringLiteral(" ORDER BY id LIMIT 1) WHERE t.tsid = ?");
-    values << id << FirstScanWords() << number;
+               "tsid = t.tsid AND jg NOT IN ") +
+           kNoScanWords + QStringLiteral(" ORDER BY id LIMIT 1) WHERE t.tsid = ?");
+    values << id << NoScanWords() << number;
     const ResultSet copy = db.Query(sql, values);
     if (!copy.ok()) return StatementFailed(db, QStringLiteral("copy %1 could not be looked up").arg(number));
 
@@ -421,11 +426,12 @@ Result<int> MarkLost(Database& db, qint64 id, const QStringList& numbers, const 
         if (seen.contains(key)) continue;
         seen.insert(key);
         QVariantList values{Words::text(Words::Lost), number, Words::text(Words::InStock), id};
-        values << FirstScanWords();
-        if (!db.Execute(QStringLiteral("UPDATE tsk SET cjh = ? WHERE tsid = ? AND cjh = ? AND NOT EXISTS "
-                                       "(SELECT 1 FROM pdjl WHERE pdid = ? AND tsid = tsk.tsid AND jg IN ") +
-                            kFirstScanWords + QLatin1Char(')'),
-                        values))
+        values << NoScanWords();
+        if (!db.Execute(
+                QStringLiteral("UPDATE tsk SET cjh = ? WHERE tsid = ? AND cjh = ? AND NOT EXISTS "
+                               "(SELECT 1 FROM pdjl WHERE pdid = ? AND tsid = tsk.tsid AND jg NOT IN ") +
+                    kNoScanWords + QLatin1Char(')'),
+                values))
             return StatementFailed(db, QStringLiteral("copy %1 could not be marked lost").arg(number));
         if (db.changes() == 0)
             return Failure::Of(FailureKind::Stale, StockTakingCase::NotInStock,

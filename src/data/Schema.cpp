@@ -240,9 +240,11 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS syls_sj ON syls(sj)",
     "CREATE INDEX IF NOT EXISTS zhmx_sj ON zhmx(sj)",
     // Since version 6: a scan finds the copy's earlier scans of the stock-taking, and the missing list
-    // whether a copy was scanned, from the index alone; the missing list of a shelf reads that shelf's
-    // copies only; the last rental of a missing copy is found in the archive too.
+    // whether a copy was scanned, from the index alone; the missing list reads the numbers of the copies in
+    // stock (of a range) in order from an index, and a shelf's copies alone; the last rental of a missing
+    // copy is found in the archive too.
     "CREATE INDEX IF NOT EXISTS pdjl_pdid_tsid ON pdjl(pdid, tsid, jg)",
+    "CREATE INDEX IF NOT EXISTS tsk_cjh_tsid ON tsk(cjh, tsid)",
     "CREATE INDEX IF NOT EXISTS tsk_wz ON tsk(wz)",
     "CREATE INDEX IF NOT EXISTS zjkls_tsid ON zjkls(tsid, jsrq)",
 };
