@@ -42,16 +42,17 @@ void FillShop(TestShop& shop) {
     QVERIFY(shop.addMember(u"M001"_s, u"张三"_s) > 0);
     QVERIFY(shop.addMember(u"M002"_s, u"李四"_s) > 0);
     QVERIFY(shop.addRental(u"M001"_s, u"0002-1"_s, QDate(2026, 3, 1)) > 0);
+    // Each copy's rentals in the order the counter wrote them; the archive keeps a rental's id.
     QVERIFY(
-        db.Execute(u"INSERT INTO zjk (hyid, tsid, jsrq, hsrq, hf, qf) VALUES "
-                   "('M001', '0001-2', '2026-01-10', '2026-01-12', '已还', '已清'), "
-                   "('M001', '0010-1', '2026-02-20', '2026-02-25', '已还', '未清')"_s));
+        db.Execute(u"INSERT INTO zjk (id, hyid, tsid, jsrq, hsrq, hf, qf) VALUES "
+                   "(2, 'M001', '0001-2', '2026-01-10', '2026-01-12', '已还', '已清'), "
+                   "(6, 'M001', '0010-1', '2026-02-20', '2026-02-25', '已还', '未清')"_s));
     QVERIFY(
         db.Execute(u"INSERT INTO zbqs (sj, czy, je, bs) VALUES ('2026-02-28 18:00:00', '书店老板', 3, 2)"_s));
     QVERIFY(
         db.Execute(u"INSERT INTO zjkls (id, hyid, tsid, jsrq, hsrq, hf, qf, qsid) VALUES "
-                   "(9001, 'M002', '0001-2', '2026-02-01', '2026-02-03', '已还', '已清', 1), "
-                   "(9002, 'M002', '0010-1', '2025-12-01', '2025-12-02', '已还', '已清', 1)"_s));
+                   "(5, 'M002', '0001-2', '2026-02-01', '2026-02-03', '已还', '已清', 1), "
+                   "(3, 'M002', '0010-1', '2025-12-01', '2025-12-02', '已还', '已清', 1)"_s));
 }
 
 qint64 Start(TestShop& shop, const Scope& scope) {

@@ -101,10 +101,13 @@ Condition ScopeCondition(const Scope& scope) {
 }
 
 // The copies of the missing list of an open stock-taking, on tsk as `t`: in stock, counted, not scanned.
+// The copies in stock are read from their index by number (the whole shop, a range), those of a shelf or
+// a type from that one's index, the state then tested on each (the + keeps the state's index out).
 Condition MissingCondition(const Record& record) {
     Condition scope = ScopeCondition(record.scope);
     Condition missing;
-    missing.sql = QStringLiteral("t.cjh = ? AND ") + scope.sql +
+    const bool ownIndex = !record.scope.shelf.isEmpty() || !record.scope.type.isEmpty();
+    missing.sql = QString::fromLatin1(ownIndex ? "+t.cjh = ? AND " : "t.cjh = ? AND ") + scope.sql +
                   QStringLiteral(
                       " AND NOT EXISTS (SELECT 1 FROM pdjl WHERE pdid = ? AND tsid = t.tsid AND jg NOT IN ") +
                   kNoScanWords + QLatin1Char(')');
@@ -157,9 +160,11 @@ void Count(Counts& counts, const QString& word, qint64 rows) {
 // The missing copies of `record`, by number: `each` is called with every row.
 Result<> ReadMissing(Database& db, const Record& record, const std::function<void(MissingCopy&&)>& each) {
     // The base rows: number, title, type, location and the ids of the copy's latest rental and latest
-    // archived rental (up to the end of a finished stock-taking).
+    // archived rental (up to the end of a finished stock-taking). A rental keeps its id in the archive, and
+    // the counter writes each rental as the copy goes out, so the highest id is the latest lending: found
+    // at the end of the copy's entries in the index by copy, without reading its other rentals.
     const QString lastRental =
-        QStringLiteral("(SELECT id FROM %1 WHERE tsid = %2 %3 ORDER BY jsrq DESC, id DESC LIMIT 1)");
+        QStringLiteral("(SELECT id FROM %1 WHERE tsid = %2 %3 ORDER BY id DESC LIMIT 1)");
     const QString until = record.isFinished() ? QStringLiteral("AND jsrq <= ?") : QString();
     QString base;
     QVariantList values;
@@ -183,10 +188,11 @@ Result<> ReadMissing(Database& db, const Record& record, const std::function<voi
         values << missing.values;
     }
     ResultSet rows = db.Query(
-        QStringLiteral("SELECT m.tsid, m.sm, m.lx, m.wz, a.jsrq, a.hyid, ah.hyxm, b.jsrq, b.hyid, bh.hyxm "
-                       "FROM (%1) AS m LEFT JOIN zjk a ON a.id = m.zid LEFT JOIN hyk ah ON ah.hyid = a.hyid "
-                       "LEFT JOIN zjkls b ON b.id = m.lid LEFT JOIN hyk bh ON bh.hyid = b.hyid "
-                       "ORDER BY m.tsid")
+        QStringLiteral(
+            "SELECT m.tsid, m.sm, m.lx, m.wz, m.zid, a.jsrq, a.hyid, ah.hyxm, m.lid, b.jsrq, b.hyid, "
+            "bh.hyxm FROM (%1) AS m LEFT JOIN zjk a ON a.id = m.zid "
+            "LEFT JOIN hyk ah ON ah.hyid = a.hyid LEFT JOIN zjkls b ON b.id = m.lid "
+            "LEFT JOIN hyk bh ON bh.hyid = b.hyid ORDER BY m.tsid")
             .arg(base),
         values);
     if (!rows.ok()) return StatementFailed(db, QStringLiteral("the missing copies could not be read"));
@@ -196,10 +202,8 @@ Result<> ReadMissing(Database& db, const Record& record, const std::function<voi
         copy.title = rows.FieldText(2);
         copy.type = rows.FieldText(3);
         copy.shelf = rows.FieldText(4);
-        // The later of the two; a rental and its archived copy never both hold one lending.
-        const QDate rented = rows.ReadField(5).toDate();
-        const QDate archived = rows.ReadField(8).toDate();
-        const int from = archived.isValid() && (!rented.isValid() || archived > rented) ? 8 : 5;
+        // The later of the rental and the archived one: the higher id (none reads as 0).
+        const int from = rows.ReadField(9).toLongLong() > rows.ReadField(5).toLongLong() ? 10 : 6;
         copy.lastLent = rows.ReadField(from).toDate();
         copy.lastMemberNumber = rows.FieldText(from + 1);
         copy.lastMemberName = rows.FieldText(from + 2);

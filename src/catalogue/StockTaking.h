@@ -136,8 +136,9 @@ struct ScanAnswer {
 Result<ScanAnswer> Scan(Database& db, qint64 id, const QString& typedNumber, const QDateTime& now);
 
 // A copy of the missing list: recorded in stock within what is counted and not scanned, with its last
-// rental (the latest lending date of the copy among the rentals and the settled rentals kept in the
-// archive, up to the stock-taking's end when it is finished; empty when it was never lent).
+// rental: the copy's latest rental among the rentals and the settled rentals kept in the archive (zjkls),
+// lent up to the stock-taking's end when it is finished; empty when it was never lent. Latest is the
+// highest record id: the counter writes a rental as the copy goes out, so it is the latest lending date.
 struct MissingCopy {
     QString number;  // tsk.tsid
     QString title;   // sm

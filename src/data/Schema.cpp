@@ -246,7 +246,7 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS pdjl_pdid_tsid ON pdjl(pdid, tsid, jg)",
     "CREATE INDEX IF NOT EXISTS tsk_cjh_tsid ON tsk(cjh, tsid)",
     "CREATE INDEX IF NOT EXISTS tsk_wz ON tsk(wz)",
-    "CREATE INDEX IF NOT EXISTS zjkls_tsid ON zjkls(tsid, jsrq)",
+    "CREATE INDEX IF NOT EXISTS zjkls_tsid ON zjkls(tsid)",
 };
 
 struct Column {
