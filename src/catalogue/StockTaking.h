@@ -186,6 +186,9 @@ struct Counts {
     bool operator==(const Counts&) const = default;
 };
 
+// The counts of `id`. While it is open the missing count is counted anew (about 0.4 s for the whole large
+// demo shop of 200,000 copies): ask for it when it is shown, not after every scan; a window keeps its own
+// tally of the answers meanwhile.
 Result<Counts> CountStockTaking(Database& db, qint64 id);
 
 // A finished stock-taking with what it found.

@@ -530,7 +530,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("n"), QStringLiteral("9")});
     parser.addOption({QStringLiteral("only"), QStringLiteral("Run only the actions whose names start so."),
                       QStringLiteral("text")});
-    parser.addOption({QStringLiteral("no-writes"), QStringLiteral("Skip renting out and returning.")});
+    parser.addOption(
+        {QStringLiteral("no-writes"), QStringLiteral("Skip renting out, returning and the stock-taking.")});
     parser.addOption({QStringLiteral("keep-exports"),
                       QStringLiteral("Keep each list's exported CSV file in this folder (as <list>.csv)."),
                       QStringLiteral("dir")});
