@@ -21,6 +21,7 @@
 #include "app/gui/MainWindow.h"
 #include "catalogue/gui/BookTypeWindow.h"
 #include "catalogue/gui/BookWindow.h"
+#include "catalogue/gui/StockTakingWindow.h"
 #include "data/Database.h"
 #include "gui/HelpDesk.h"
 #include "gui/HelpPages.h"
@@ -117,6 +118,7 @@ void TestHelp::eachWindowKindOpensItsPage() {
         {"account trail", [&] { return new AccountTrailWindow(ctx, u"M1"_s); }, u"04-members.md"_s},
         {"search", [&] { return new SearchWindow(ctx, SearchWindow::Mode::TopUpMember); }, u"06-lists.md"_s},
         {"import", [&] { return new ImportWindow(ctx); }, u"12-import.md"_s},
+        {"stock-taking", [&] { return new StockTakingWindow(ctx); }, u"14-stocktaking.md"_s},
         {"reminder", [&] { return new ReminderWindow(ctx, QDate(2026, 3, 1)); }, u"07-overdue.md"_s},
         {"profit", [&] { return new ProfitWindow(ctx); }, u"08-profit.md"_s},
         {"day's takings", [&] { return new DayTakingsWindow(ctx); }, u"08-profit.md"_s},

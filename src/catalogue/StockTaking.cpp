@@ -244,6 +244,18 @@ QString Detail(const ScanAnswer& answer) {
 
 }  // namespace
 
+Result<QStringList> Shelves(Database& db) {
+    // Read from the index of the locations; a location of blanks alone is none.
+    ResultSet rows = db.Query(QStringLiteral("SELECT DISTINCT wz FROM tsk WHERE wz IS NOT NULL ORDER BY wz"));
+    if (!rows.ok()) return StatementFailed(db, QStringLiteral("the shelf locations could not be read"));
+    QStringList shelves;
+    for (; !rows.AtEnd(); rows.MoveNext()) {
+        const QString shelf = rows.FieldText(1).trimmed();
+        if (!shelf.isEmpty() && !shelves.contains(shelf)) shelves << shelf;
+    }
+    return shelves;
+}
+
 QString ScopeText(const Scope& scope) {
     if (!scope.limited()) return QStringLiteral("全部图书");
     QStringList parts;

@@ -68,6 +68,9 @@ enum class StockTakingCase {
     Statement,  // a statement failed; its kind from the database (full disk, read-only file, busy …)
 };
 
+// The shelf locations the copies have (tsk.wz, blanks left out), in order: what a shelf can be chosen from.
+Result<QStringList> Shelves(Database& db);
+
 // Starts a stock-taking of `scope` by `operatorName`: its id.
 Result<qint64> StartStockTaking(Database& db, const Scope& scope, const QString& operatorName,
                                 const QDateTime& now);

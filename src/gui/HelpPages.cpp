@@ -77,6 +77,7 @@ QString PageForKind(const QString& kind) {
         {QStringLiteral("RentalWindow"), QStringLiteral("05-rentals.md")},
         {QStringLiteral("SearchWindow"), QStringLiteral("06-lists.md")},
         {QStringLiteral("ImportWindow"), QStringLiteral("12-import.md")},
+        {QStringLiteral("StockTakingWindow"), QStringLiteral("14-stocktaking.md")},
         {QStringLiteral("ReminderWindow"), QStringLiteral("07-overdue.md")},
         {QStringLiteral("ProfitWindow"), QStringLiteral("08-profit.md")},
         {QStringLiteral("DayTakingsWindow"), QStringLiteral("08-profit.md")},
