@@ -138,5 +138,14 @@ shot daytakings demo window alt+f j await:租借 type:HY00001 Return type:TS0000
 shot settings demo window alt+x x
 shot import demo window alt+e i await:导入图书或会员 alt+o "type:$work/run/books.csv" Return \
   await:导入图书或会员 alt+c
+# The label window with a range of books listed (the first box has the focus; Enter leads to the second,
+# Enter there lists), and its print preview of the first sheet.
+shot labels demo window alt+e b await:打印标签 type:TS000001 Return type:TS000024 Return
+shot labelsheet demo window alt+e b await:打印标签 type:TS000001 Return type:TS000024 Return alt+v \
+  await:标签打印预览
+# A stock-taking of shelf A-19 by scans alone: 在架, 在架, a copy of A-17 (位置不对), one scanned twice and
+# one recorded as lent (应在外), the last answer showing; TS000186 of the shelf stays unscanned.
+shot stocktaking demo window alt+e p await:图书盘点 Tab type:A-19 alt+s type:TS000002 Return \
+  type:TS000115 Return type:TS000003 Return type:TS000002 Return type:TS000183 Return
 shot empty empty screen
 du -ch "$out"/* | tail -1

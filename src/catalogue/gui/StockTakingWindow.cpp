@@ -139,13 +139,15 @@ StockTakingWindow::StockTakingWindow(AppContext& context, QWidget* parent)
     m_past = m_ui->历次盘点列表;
 
     QFont big = m_ui->扫描结果标签->font();
-    big.setPointSizeF(big.pointSizeF() * 2.4);
     big.setBold(true);
+    // In pixels, which a font of the program's style sheet always has (its size in points may be unset).
+    m_answerPixels = QFontInfo(big).pixelSize() * 12 / 5;
+    big.setPixelSize(m_answerPixels);
     m_ui->扫描结果标签->setFont(big);
     m_ui->扫描结果标签->setMinimumWidth(QFontMetrics(big).horizontalAdvance(QStringLiteral("重复扫描")) + 24);
     m_ui->扫描结果标签->setMinimumHeight(QFontMetrics(big).height() + 8);
     QFont line = m_ui->扫描说明标签->font();
-    line.setPointSizeF(line.pointSizeF() * 1.3);
+    line.setPixelSize(QFontInfo(line).pixelSize() * 13 / 10);
     m_ui->扫描说明标签->setFont(line);
     FitDigits(m_ui->起始编号框, 14);
     FitDigits(m_ui->结束编号框, 14);
@@ -406,7 +408,11 @@ void StockTakingWindow::scan() {
 
 void StockTakingWindow::showAnswer(const ScanAnswer& a) {
     m_ui->扫描结果标签->setText(a.word);
-    m_ui->扫描结果标签->setStyleSheet(QStringLiteral("color: %1;").arg(ResultColour(a.result)));
+    // The size goes with the colour: a style sheet of its own would otherwise give the label the program's
+    // font again.
+    m_ui->扫描结果标签->setStyleSheet(QStringLiteral("color: %1; font-size: %2px; font-weight: bold;")
+                                          .arg(ResultColour(a.result))
+                                          .arg(m_answerPixels));
     m_ui->扫描说明标签->setText(Detail(a));
     const bool lent = a.result == ScanResult::ShouldBeOut && !a.memberNumber.isEmpty();
     m_returnMember = lent ? a.memberNumber : QString();

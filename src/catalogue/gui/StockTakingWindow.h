@@ -82,6 +82,8 @@ private:
     StockTaking::Counts m_counts;
     QVector<StockTaking::Record> m_open;
     QVector<StockTaking::Summary> m_pastRows;
+    // The size of the answer's big word.
+    int m_answerPixels = 0;
     // The last 应在外 answer, for 还书.
     QString m_returnMember;
     QString m_returnCopy;
