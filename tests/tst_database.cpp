@@ -43,10 +43,22 @@ const QString kVersionFourObjects =
 const QString kVersionFiveObjects =
     u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name = 'syls' OR name = 'zhmx_sj' ORDER BY name"_s;
 
-// Makes a file written by this program look as version 4 wrote it: without what version 5 added.
+// What version 6 added: the stock-takings, their scans and the indexes of shelves and archived rentals.
+const QString kVersionSixObjects =
+    u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('pd', 'pdjl') "
+    "OR name IN ('tsk_cjh_tsid', 'tsk_wz', 'zjkls_tsid') ORDER BY name"_s;
+
+// Makes a file written by this program look as version 5 wrote it: without what version 6 added.
+bool DropVersionSix(Database& db) {
+    return db.Execute(u"DROP TABLE pdjl"_s) && db.Execute(u"DROP TABLE pd"_s) &&
+           db.Execute(u"DROP INDEX tsk_wz"_s) && db.Execute(u"DROP INDEX tsk_cjh_tsid"_s) &&
+           db.Execute(u"DROP INDEX IF EXISTS zjkls_tsid"_s) && db.Query(kVersionSixObjects).rowCount() == 0;
+}
+
+// Makes a file written by this program look as version 4 wrote it: without what versions 5 and 6 added.
 bool DropVersionFive(Database& db) {
-    return db.Execute(u"DROP TABLE syls"_s) && db.Execute(u"DROP INDEX IF EXISTS zhmx_sj"_s) &&
-           db.Query(kVersionFiveObjects).rowCount() == 0;
+    return DropVersionSix(db) && db.Execute(u"DROP TABLE syls"_s) &&
+           db.Execute(u"DROP INDEX IF EXISTS zhmx_sj"_s) && db.Query(kVersionFiveObjects).rowCount() == 0;
 }
 
 // Makes a file written by this program look as an older version wrote it: without what versions 4 and 5
@@ -357,6 +369,25 @@ void WriteVersionFour(Database& old) {
     QVERIFY(DropVersionFive(old));
 }
 
+// A shop written by version 5: books, one of them lent, and a till journal; no stock-takings.
+void WriteVersionFive(Database& old) {
+    QVERIFY(old.Execute(u"INSERT INTO tsk (tsid, sm, wz, cjh) VALUES ('B1', '围城', 'A-01', '出借')"_s));
+    QVERIFY(
+        old.Execute(u"INSERT INTO syls (sj, czy, hyid, zjid, lb, je) "
+                    "VALUES ('2026-03-10 10:00:00', '书店老板', 'A001', 1, '收押金', 20)"_s));
+    QVERIFY(DropVersionSix(old));
+}
+
+// The rows are kept, and a stock-taking takes its first scan.
+void KeptFromVersionFive(Database& db) {
+    QCOMPARE(db.Query(u"SELECT wz FROM tsk WHERE tsid = 'B1' AND cjh = '出借'"_s).FieldText(1), u"A-01"_s);
+    QCOMPARE(db.Query(u"SELECT je FROM syls WHERE lb = '收押金'"_s).Number(), 20.0);
+    QVERIFY(db.Execute(u"INSERT INTO pd (kssj, czy) VALUES ('2026-03-10 10:00:00', '书店老板')"_s));
+    QVERIFY(db.Execute(
+        u"INSERT INTO pdjl (pdid, tsid, sj, jg) VALUES (?, 'B1', '2026-03-10 10:01:00', '应在外')"_s,
+        {db.lastInsertId()}));
+}
+
 void KeptFromVersionFour(Database& db) {
     QCOMPARE(db.Query(u"SELECT bsyj FROM zjk WHERE hyid = 'A001'"_s).Number(), 20.0);
     QCOMPARE(db.Query(u"SELECT je FROM zhmx WHERE lb = '充值'"_s).Number(), 5.0);
@@ -375,18 +406,22 @@ void TestDatabase::olderFileIsBroughtUpToDate_data() {
     QTest::addColumn<UpgradedShopStep>("checkAfterwards");  // nullptr: nothing more
 
     // The trail, the settlements, the archive and their indexes.
+    // (Seven since version 6 indexes the archived rentals by copy, four in the next row.)
     QTest::newRow("第1版") << 1 << &WriteVersionOne << &KeptFromVersionOne
                            << u"SELECT type, name, sql FROM sqlite_master "
                               "WHERE tbl_name IN ('zhmx', 'zbqs', 'zjkls') ORDER BY name"_s
-                           << 6 << &TrailWorksAndStays;
+                           << 7 << &TrailWorksAndStays;
     QTest::newRow("第2版")
         << 2 << &WriteVersionTwo << &KeptFromVersionTwo
         << u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('zbqs', 'zjkls') ORDER BY name"_s
-        << 3 << UpgradedShopStep(nullptr);
+        << 4 << UpgradedShopStep(nullptr);
     QTest::newRow("第3版") << 3 << &WriteVersionThree << &CountedFromVersionThree << kVersionFourObjects << 19
                            << &CountingTriggersWork;
     // The table, syls_sj, zhmx_sj.
     QTest::newRow("第4版") << 4 << &WriteVersionFour << &KeptFromVersionFour << kVersionFiveObjects << 3
+                           << UpgradedShopStep(nullptr);
+    // The two tables, the scans' index, tsk_cjh_tsid, tsk_wz, zjkls_tsid.
+    QTest::newRow("第5版") << 5 << &WriteVersionFive << &KeptFromVersionFive << kVersionSixObjects << 6
                            << UpgradedShopStep(nullptr);
 }
 

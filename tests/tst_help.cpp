@@ -21,6 +21,7 @@
 #include "app/gui/MainWindow.h"
 #include "catalogue/gui/BookTypeWindow.h"
 #include "catalogue/gui/BookWindow.h"
+#include "catalogue/gui/StockTakingWindow.h"
 #include "data/Database.h"
 #include "gui/HelpDesk.h"
 #include "gui/HelpPages.h"
@@ -120,6 +121,7 @@ void TestHelp::eachWindowKindOpensItsPage() {
         {"import", [&] { return new ImportWindow(ctx); }, u"12-import.md"_s},
         {"labels", [&] { return new LabelWindow(ctx, LabelUse::Books, {u"B1"_s}); }, u"13-labels.md"_s},
         {"member cards", [&] { return new LabelWindow(ctx, LabelUse::Cards, {u"M1"_s}); }, u"13-labels.md"_s},
+        {"stock-taking", [&] { return new StockTakingWindow(ctx); }, u"14-stocktaking.md"_s},
         {"reminder", [&] { return new ReminderWindow(ctx, QDate(2026, 3, 1)); }, u"07-overdue.md"_s},
         {"profit", [&] { return new ProfitWindow(ctx); }, u"08-profit.md"_s},
         {"day's takings", [&] { return new DayTakingsWindow(ctx); }, u"08-profit.md"_s},

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void sidePictureIsAnimated();
     void loginSoundIsTheSpecifiedFormat();
     void groupSoundIsShort();
+    void scanSoundsAreShort_data();
+    void scanSoundsAreShort();
     void wavParserAcceptsPaddedExtraChunks();
     void wavParserRejectsMalformedFiles_data();
     void wavParserRejectsMalformedFiles();
@@ -96,11 +98,11 @@ void TestResources::pictureHasItsSize_data() {
     for (int i = 0; i <= 12; ++i)
         QTest::addRow("工具条 %d", i) << u":/toolbar/%1.png"_s.arg(i, 2, 10, QChar(u'0')) << QSize(16, 16);
     const QStringList menus = {
-        u"new-book"_s,  u"new-member"_s,  u"password"_s,    u"rental"_s,  u"top-up"_s,
-        u"book-list"_s, u"member-list"_s, u"rental-list"_s, u"profit"_s,  u"reminder"_s,
-        u"settle"_s,    u"away"_s,        u"exit"_s,        u"relogin"_s, u"settings"_s,
-        u"backup"_s,    u"restore"_s,     u"help"_s,        u"about"_s,   u"show"_s,
-        u"export"_s,    u"day-takings"_s, u"import"_s,      u"labels"_s,  u"cards"_s};
+        u"new-book"_s,    u"new-member"_s,  u"password"_s, u"rental"_s,      u"top-up"_s,  u"book-list"_s,
+        u"member-list"_s, u"rental-list"_s, u"profit"_s,   u"reminder"_s,    u"settle"_s,  u"away"_s,
+        u"exit"_s,        u"relogin"_s,     u"settings"_s, u"backup"_s,      u"restore"_s, u"help"_s,
+        u"about"_s,       u"show"_s,        u"export"_s,   u"day-takings"_s, u"import"_s,  u"labels"_s,
+        u"cards"_s,       u"stocktaking"_s};
     for (const QString& name : menus)
         QTest::addRow("菜单 %s", qPrintable(name)) << u":/menu/%1.png"_s.arg(name) << QSize(16, 16);
     for (int item = 0; item < 4; ++item)
@@ -164,6 +166,22 @@ void TestResources::groupSoundIsShort() {
     const std::optional<WavSound> sound = WavSound::Parse(ResourceBytes(u":/group.wav"_s));
     QVERIFY(sound.has_value());
     QVERIFY(sound->seconds() > 0.0 && sound->seconds() < 1.0);
+}
+
+// The stock-taking's answers: the player drops a sound asked for while one plays, so each must end well
+// before the next scan (about half a second apart with a scanner).
+void TestResources::scanSoundsAreShort_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("在架") << u":/scan-ok.wav"_s;
+    QTest::newRow("其它回答") << u":/scan-check.wav"_s;
+}
+
+void TestResources::scanSoundsAreShort() {
+    QFETCH(QString, path);
+    QString error;
+    const std::optional<WavSound> sound = WavSound::Parse(ResourceBytes(path), &error);
+    QVERIFY2(sound.has_value(), qPrintable(error));
+    QVERIFY(sound->seconds() > 0.05 && sound->seconds() <= 0.35);
 }
 
 void TestResources::wavParserAcceptsPaddedExtraChunks() {

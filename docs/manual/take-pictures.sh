@@ -146,10 +146,14 @@ shot daytakings demo window alt+f j await:租借 type:HY00001 Return type:TS0000
 shot settings demo window alt+x x
 shot import demo window alt+e i await:导入图书或会员 alt+o "type:$work/run/books.csv" Return \
   await:导入图书或会员 alt+c
-shot empty empty screen
-du -ch "$out"/* | tail -1
 # The label window with the labels of the first 24 books listed by range, and the sheet it prints (no
 # printer on the virtual screen: the program offers a PDF file, written as run/labels.pdf).
 shot labels demo window alt+e b await:打印标签 type:TS000001 Return type:TS000024 Return
 shot labelsheet demo sheet alt+e b await:打印标签 type:TS000001 Return type:TS000024 Return alt+p \
   await:提示信息 alt+y await:存为 "type:$work/run/labels.pdf" Return
+# A stock-taking of shelf A-19 by scans alone: 在架, 在架, a copy of A-17 (位置不对), one scanned twice and
+# one recorded as lent (应在外), the last answer showing; TS000186 of the shelf stays unscanned.
+shot stocktaking demo window alt+e p await:图书盘点 Tab type:A-19 alt+s type:TS000002 Return \
+  type:TS000115 Return type:TS000003 Return type:TS000002 Return type:TS000183 Return
+shot empty empty screen
+du -ch "$out"/* | tail -1

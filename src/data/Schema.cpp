@@ -138,6 +138,34 @@ const char* const kTillJournalTable = R"(CREATE TABLE syls (
         lb TEXT NOT NULL,
         je REAL NOT NULL))";
 
+// Since version 6: the stock-takings (盘点). pd holds one row for each: its start and end (kssj, jssj, ISO
+// text; jssj empty while it is open), the operator who started it (czy) and what it counts: a book type
+// (lx), a shelf location (wz) and a range of book numbers from qsbh to zzbh, each empty when not limited.
+// pdjl holds what happened in it, one row each, never changed afterwards: every scan with its result word
+// (jg: 在架, 应在外, 已丢失, 位置不对, 重复扫描, 无此书), a copy marked lost from the missing list (记丢失,
+// with its operator czy) and, when it is finished, each copy still missing (未找到). tsid is the copy's
+// number as stored (as typed when no copy has it), sj the time as ISO text, bz what the scan's answer said
+// besides its word (the member who has the copy out, which part of the range the copy is outside …).
+const char* const kStockTakingTables[] = {
+    R"(CREATE TABLE pd (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        kssj TEXT NOT NULL,
+        jssj TEXT,
+        czy TEXT COLLATE NOCASE,
+        lx TEXT COLLATE NOCASE,
+        wz TEXT COLLATE NOCASE,
+        qsbh TEXT COLLATE NOCASE,
+        zzbh TEXT COLLATE NOCASE))",
+    R"(CREATE TABLE pdjl (
+        id INTEGER PRIMARY KEY AUTOINCREMENT,
+        pdid INTEGER NOT NULL REFERENCES pd(id),
+        tsid TEXT NOT NULL COLLATE NOCASE,
+        sj TEXT NOT NULL,
+        jg TEXT NOT NULL,
+        bz TEXT,
+        czy TEXT COLLATE NOCASE))",
+};
+
 // Filled from the rows already there when the tables are new.
 const char* const kListTableFills[] = {
     "INSERT INTO zjtj (hf, qf, bs) SELECT hf, qf, COUNT(*) FROM zjk GROUP BY hf, qf",
@@ -211,6 +239,14 @@ const char* const kIndexes[] = {
     // Since version 5: the day's takings read the till journal and the account trail by time.
     "CREATE INDEX IF NOT EXISTS syls_sj ON syls(sj)",
     "CREATE INDEX IF NOT EXISTS zhmx_sj ON zhmx(sj)",
+    // Since version 6: a scan finds the copy's earlier scans of the stock-taking, and the missing list
+    // whether a copy was scanned, from the index alone; the missing list reads the numbers of the copies in
+    // stock (of a range) in order from an index, and a shelf's copies alone; the last rental of a missing
+    // copy is found in the archive too.
+    "CREATE INDEX IF NOT EXISTS pdjl_pdid_tsid ON pdjl(pdid, tsid, jg)",
+    "CREATE INDEX IF NOT EXISTS tsk_cjh_tsid ON tsk(cjh, tsid)",
+    "CREATE INDEX IF NOT EXISTS tsk_wz ON tsk(wz)",
+    "CREATE INDEX IF NOT EXISTS zjkls_tsid ON zjkls(tsid)",
 };
 
 struct Column {
@@ -277,6 +313,13 @@ bool createListTables(Database& db, QString* error) {
     return true;
 }
 
+bool createStockTakingTables(Database& db, QString* error) {
+    for (const char* sql : kStockTakingTables) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    return true;
+}
+
 bool createIndexes(Database& db, QString* error) {
     for (const char* sql : kIndexes) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
@@ -294,6 +337,7 @@ QStringList TableNames(int version) {
     if (version >= 3) names << QStringLiteral("zbqs") << QStringLiteral("zjkls");
     if (version >= 4) names << QStringLiteral("zjtj") << QStringLiteral("qsts") << QStringLiteral("qshy");
     if (version >= 5) names << QStringLiteral("syls");
+    if (version >= 6) names << QStringLiteral("pd") << QStringLiteral("pdjl");
     return names;
 }
 
@@ -308,7 +352,7 @@ bool Create(Database& db, QString* error) {
     }
     if (!run(db, QString::fromUtf8(kAccountTrailTable), {}, error) || !createSettlementTables(db, error) ||
         !createListTables(db, error) || !run(db, QString::fromUtf8(kTillJournalTable), {}, error) ||
-        !createIndexes(db, error))
+        !createStockTakingTables(db, error) || !createIndexes(db, error))
         return false;
     if (!run(
             db,
@@ -373,6 +417,7 @@ bool Migrate(Database& db, QString* error) {
     if (version < 3 && !createSettlementTables(db, error)) return false;
     if (version < 4 && !createListTables(db, error)) return false;
     if (version < 5 && !run(db, QString::fromUtf8(kTillJournalTable), {}, error)) return false;
+    if (version < 6 && !createStockTakingTables(db, error)) return false;
     if (!createIndexes(db, error) ||
         !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
         return false;

@@ -12,12 +12,13 @@ namespace Schema {
 // 1: the seven tables of the shop. 2: the account trail (zhmx). 3: the settlements of the books (zbqs) and
 // the rentals they archived (zjkls). 4: the rental counts (zjtj) and the numbers rentals may hold without a
 // record (qsts, qshy), kept by triggers, and the indexes the lists page through. 5: the till journal (syls),
-// the money taken and handed back at the counter, and the account trail by time.
-inline constexpr int kVersion = 5;
+// the money taken and handed back at the counter, and the account trail by time. 6: the stock-takings (pd)
+// and what was scanned in them (pdjl), the copies by shelf location and the archived rentals by copy.
+inline constexpr int kVersion = 6;
 
 // The tables a database of this program holds at that version: the seven of version 1, the account trail
 // from version 2, the settlements and their archive from version 3, the list's counting tables from 4, the
-// till journal from 5.
+// till journal from 5, the stock-takings from 6.
 QStringList TableNames(int version = kVersion);
 
 // Builds the tables, indexes and delivered rows in an empty database.

@@ -79,6 +79,7 @@ QString PageForKind(const QString& kind) {
         {QStringLiteral("ImportWindow"), QStringLiteral("12-import.md")},
         {QStringLiteral("LabelWindow"), QStringLiteral("13-labels.md")},
         {QStringLiteral("LabelLayoutDialog"), QStringLiteral("13-labels.md")},
+        {QStringLiteral("StockTakingWindow"), QStringLiteral("14-stocktaking.md")},
         {QStringLiteral("ReminderWindow"), QStringLiteral("07-overdue.md")},
         {QStringLiteral("ProfitWindow"), QStringLiteral("08-profit.md")},
         {QStringLiteral("DayTakingsWindow"), QStringLiteral("08-profit.md")},

@@ -688,6 +688,20 @@ def g_cards(c):
         x += w + 0.35
 
 
+def g_stocktaking(c):
+    """A clipboard with a list ticked off line by line, a scanner's red line across its foot: counting the shelves."""
+    c.fill(Rect(2.0, 1.6, 14.0, 15.4, 1.0), WOOD_DARK)
+    c.fill(Rect(2.8, 2.4, 13.2, 14.6, 0.6), WOOD_LIGHT)
+    c.fill(Rect(3.8, 3.4, 12.2, 14.0, 0.3), PAPER)
+    c.fill(Rect(5.6, 0.8, 10.4, 3.4, 0.8), GREY_DARK)  # the clip
+    c.fill(Rect(6.4, 1.6, 9.6, 2.8, 0.4), GREY_LIGHT)
+    for y in (5.6, 8.2):
+        c.fill(Line(4.6, y, 5.6, y + 1.0, 0.8) | Line(5.6, y + 1.0, 7.0, y - 0.8, 0.8), GREEN_DARK)
+        c.fill(Rect(7.8, y - 0.1, 11.4, y + 0.7), GREY)
+    c.fill(Rect(7.8, 10.7, 11.4, 11.5), GREY)
+    c.fill(Line(1.0, 12.4, 15.0, 12.4, 0.9), RED, 0.85)
+
+
 # rows of the lists
 def r_book_new(c):
     book(c, 1, 2, 10, 13, GREEN, GREEN_DARK)
@@ -754,7 +768,7 @@ TOOLBAR = {  # index in the tool bar's icon list -> glyph
 MENU_ONLY = {
     "relogin": g_relogin, "settings": g_settings, "backup": g_backup, "restore": g_restore,
     "help": g_help, "about": g_about, "show": g_show, "day-takings": g_day_takings, "export": g_export,
-    "import": g_import, "labels": g_labels, "cards": g_cards,
+    "import": g_import, "labels": g_labels, "cards": g_cards, "stocktaking": g_stocktaking,
 }
 
 ROLLUP = {  # (group, item) -> glyph, in the order of the roll-up menu

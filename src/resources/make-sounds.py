@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
-"""Synthesises the program's two sounds (Python standard library only; deterministic output).
+"""Synthesises the program's sounds (Python standard library only; deterministic output).
 
 login.wav  the chime after a successful login: PCM, mono, 8-bit unsigned, 7000 samples/s, 2.0 s.
            Three soft bell notes rising (E5, G5, C6) that ring out together.
 group.wav  the tick when a group of the roll-up menu opens: PCM, mono, 16-bit, 22050 samples/s, 0.12 s.
            A small wooden knock.
+scan-ok.wav     the stock-taking's answer 在架: PCM, mono, 16-bit, 22050 samples/s, 0.11 s. One bright, short
+                beep (A6 with a soft octave), like a till's scanner.
+scan-check.wav  every other answer of a stock-taking scan: PCM, mono, 16-bit, 22050 samples/s, 0.30 s. Two low,
+                buzzing notes falling (C5 then G4, odd harmonics), to make the operator look at the screen.
+Both are short enough to end before the next scan: the player drops a sound asked for while one plays.
 
     python3 make-sounds.py
 """
@@ -68,6 +73,42 @@ def group_tick():
     write_wav(os.path.join(HERE, "group.wav"), rate, 2, bytes(out))
 
 
+def tone(t, freq, harmonics):
+    """A note of the given odd/even harmonic levels (1 = the fundamental)."""
+    return sum(level * math.sin(2 * math.pi * freq * k * t) for k, level in harmonics)
+
+
+def envelope(t, length, attack=0.004, release=0.02):
+    return min(1.0, t / attack, max(0.0, (length - t) / release))
+
+
+def pcm16(values):
+    return b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, v)) * 32767))) for v in values)
+
+
+def scan_ok():
+    rate, seconds = 22050, 0.11
+    n = int(rate * seconds)
+    values = [0.45 * envelope(i / rate, seconds) * tone(i / rate, 1760.0, ((1, 1.0), (2, 0.18))) for i in range(n)]
+    write_wav(os.path.join(HERE, "scan-ok.wav"), rate, 2, pcm16(values))
+
+
+def scan_check():
+    rate = 22050
+    notes = ((523.25, 0.0, 0.13), (392.0, 0.16, 0.14))  # frequency, start, length
+    seconds = 0.30
+    values = []
+    for i in range(int(rate * seconds)):
+        t = i / rate
+        v = 0.0
+        for freq, start, length in notes:
+            dt = t - start
+            if 0.0 <= dt < length:
+                v += envelope(dt, length) * tone(dt, freq, ((1, 1.0), (3, 0.33), (5, 0.16), (7, 0.08)))
+        values.append(0.38 * v)
+    write_wav(os.path.join(HERE, "scan-check.wav"), rate, 2, pcm16(values))
+
+
 def write_wav(path, rate, sample_width, frames):
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
@@ -79,3 +120,5 @@ def write_wav(path, rate, sample_width, frames):
 if __name__ == "__main__":
     login_chime()
     group_tick()
+    scan_ok()
+    scan_check()

@@ -18,6 +18,7 @@
 
 #include "accounts/Backup.h"
 #include "catalogue/BookLabels.h"
+#include "catalogue/StockTaking.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Settings.h"
@@ -76,6 +77,8 @@ public:
 
     // Only the actions whose names start with this text are run.
     void setOnly(const QString& prefix) { m_only = prefix; }
+    // True when some action whose name starts with `prefix` may run.
+    bool wants(const QString& prefix) const { return prefix.startsWith(m_only) || m_only.startsWith(prefix); }
 
     // Runs `action` (which returns the rows it saw) once to warm the cache, then `runs` times.
     void time(const QString& name, const std::function<qint64()>& action, int runs = 0) {
@@ -91,6 +94,17 @@ public:
         }
         m_figures.append({name, Median(times), Percentile(times, 0.95), rows, runs});
         QTextStream(stderr) << "  " << name << ": " << Median(times) << " ms\n";
+    }
+
+    // Times `action` once, without a warm-up run: for what can be done only once (finishing something).
+    void timeOnce(const QString& name, const std::function<qint64()>& action) {
+        if (!name.startsWith(m_only)) return;
+        QElapsedTimer timer;
+        timer.start();
+        const qint64 rows = action();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        m_figures.append({name, ms, ms, rows, 1});
+        QTextStream(stderr) << "  " << name << ": " << ms << " ms\n";
     }
 
     void print(QTextStream& out) const {
@@ -376,6 +390,111 @@ void RunLabels(Bench& bench, const QString& dir) {
         3);
 }
 
+// A stock-taking of the whole shop with the scanner: single scans as the window makes them (each one
+// durable, one transaction), then the missing list, the counts and the end of a stock-taking in which
+// 150,000 copies were scanned (their rows written in one go, as that many scans would have left them), and
+// the missing list of one shelf.
+void RunStockTaking(Bench& bench) {
+    const QString prefix = QStringLiteral("stock-taking");
+    if (!bench.wants(prefix)) return;
+    Database& db = bench.db();
+    FakeClock clock(bench.today().startOfDay().addSecs(9 * 3600));
+    const Result<qint64> started =
+        StockTaking::StartStockTaking(db, StockTaking::Scope{}, QStringLiteral("书店老板"), clock.now());
+    if (!started) {
+        QTextStream(stderr) << "qinglan-bench: " << started.failure().describe() << "\n";
+        return;
+    }
+    const qint64 id = started.value();
+    const ResultSet copies = db.Query(QStringLiteral("SELECT tsid FROM tsk ORDER BY id"));
+    qint64 next = copies.rowCount() / 2;
+    const auto scanNext = [&]() -> qint64 {
+        ResultSet copy = copies;
+        copy.MoveFirst();
+        for (qint64 i = 0; i < next % copies.rowCount(); ++i) copy.MoveNext();
+        ++next;
+        clock.advanceSeconds(2);
+        const Result<StockTaking::ScanAnswer> answer =
+            StockTaking::Scan(db, id, copy.FieldText(1), clock.now());
+        return answer ? 1 : -1;
+    };
+    bench.time(prefix + QStringLiteral(": scan one copy"), scanNext, 100);
+    bench.time(
+        prefix + QStringLiteral(": scan an unknown number"),
+        [&]() -> qint64 { return StockTaking::Scan(db, id, QStringLiteral("没有-1"), clock.now()) ? 1 : -1; },
+        20);
+
+    // 150,000 copies scanned: the first of the shop's copies by record number.
+    const qint64 scanned = 150000;
+    if (!db.Execute(QStringLiteral("INSERT INTO pdjl (pdid, tsid, sj, jg) SELECT ?, t.tsid, ?, "
+                                   "CASE t.cjh WHEN ? THEN ? WHEN ? THEN ? ELSE ? END FROM tsk t "
+                                   "WHERE NOT EXISTS (SELECT 1 FROM pdjl WHERE pdid = ? AND tsid = t.tsid) "
+                                   "ORDER BY t.id LIMIT ?"),
+                    {id, clock.now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                     Words::text(Words::Lent), QStringLiteral("应在外"), Words::text(Words::Lost),
+                     QStringLiteral("已丢失"), QStringLiteral("在架"), id, scanned})) {
+        QTextStream(stderr) << "qinglan-bench: the scans could not be written: " << db.lastError() << "\n";
+        return;
+    }
+    const QString after = QStringLiteral(" (%1 scanned)").arg(db.changes() + next - copies.rowCount() / 2);
+    bench.time(prefix + QStringLiteral(": scan one copy") + after, scanNext, 100);
+    bench.time(
+        prefix + QStringLiteral(": missing list") + after,
+        [&]() -> qint64 {
+            const Result<QVector<StockTaking::MissingCopy>> missing = StockTaking::MissingCopies(db, id);
+            return missing ? missing->size() : -1;
+        },
+        3);
+    bench.time(
+        prefix + QStringLiteral(": counts") + after,
+        [&]() -> qint64 {
+            const Result<StockTaking::Counts> counts = StockTaking::CountStockTaking(db, id);
+            return counts ? counts->scanned : -1;
+        },
+        3);
+    bench.time(
+        prefix + QStringLiteral(": scan table") + after,
+        [&]() -> qint64 {
+            const Result<StockTaking::Table> table = StockTaking::ScanTable(db, id);
+            return table ? table->rows.size() : -1;
+        },
+        3);
+
+    const QString shelf = db.Query(QStringLiteral("SELECT wz FROM tsk ORDER BY id LIMIT 1")).FieldText(1);
+    const Result<qint64> shelfTaking =
+        StockTaking::StartStockTaking(db, StockTaking::Scope{QString(), shelf, QString(), QString()},
+                                      QStringLiteral("书店老板"), clock.now());
+    if (shelfTaking)
+        bench.time(
+            prefix + QStringLiteral(": missing list of shelf %1").arg(shelf),
+            [&]() -> qint64 {
+                const Result<QVector<StockTaking::MissingCopy>> missing =
+                    StockTaking::MissingCopies(db, shelfTaking.value());
+                return missing ? missing->size() : -1;
+            },
+            3);
+
+    bench.timeOnce(prefix + QStringLiteral(": finish") + after, [&]() -> qint64 {
+        if (!StockTaking::FinishStockTaking(db, id, clock.now())) return -1;
+        const Result<StockTaking::Counts> counts = StockTaking::CountStockTaking(db, id);
+        return counts ? counts->missing : -1;
+    });
+    bench.time(
+        prefix + QStringLiteral(": missing list, finished"),
+        [&]() -> qint64 {
+            const Result<QVector<StockTaking::MissingCopy>> missing = StockTaking::MissingCopies(db, id);
+            return missing ? missing->size() : -1;
+        },
+        3);
+    bench.time(
+        prefix + QStringLiteral(": past stock-takings"),
+        [&]() -> qint64 {
+            const Result<QVector<StockTaking::Summary>> past = StockTaking::PastStockTakings(db);
+            return past ? past->size() : -1;
+        },
+        3);
+}
+
 // Renting out and a 10-book return, as the counter writes them (durable, one transaction each).
 void RunWrites(Bench& bench, int runs) {
     Database& db = bench.db();
@@ -465,7 +584,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("n"), QStringLiteral("9")});
     parser.addOption({QStringLiteral("only"), QStringLiteral("Run only the actions whose names start so."),
                       QStringLiteral("text")});
-    parser.addOption({QStringLiteral("no-writes"), QStringLiteral("Skip renting out and returning.")});
+    parser.addOption(
+        {QStringLiteral("no-writes"), QStringLiteral("Skip renting out, returning and the stock-taking.")});
     parser.addOption({QStringLiteral("keep-exports"),
                       QStringLiteral("Keep each list's exported CSV file in this folder (as <list>.csv)."),
                       QStringLiteral("dir")});
@@ -546,7 +666,10 @@ int main(int argc, char* argv[]) {
     RunAll(bench, err);
     RunReminder(bench, settings);
     RunLabels(bench, temp.path());
-    if (!parser.isSet(QStringLiteral("no-writes"))) RunWrites(bench, runs);
+    if (!parser.isSet(QStringLiteral("no-writes"))) {
+        RunWrites(bench, runs);
+        RunStockTaking(bench);
+    }
 
     // Closing the program: the database is closed, then archived beside a dated copy, as the exit does;
     // the check of the whole file that a session runs in the background, and a restore of the archive.

@@ -14,6 +14,7 @@ enum class Command {
     Import,
     PrintLabels,
     PrintCards,
+    StockTaking,
     Reminder,
     Profit,
     DayTakings,

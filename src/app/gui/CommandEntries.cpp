@@ -70,6 +70,7 @@ QIcon menuIcon(Command command) {
         {Command::Import, QStringLiteral("import")},
         {Command::PrintLabels, QStringLiteral("labels")},
         {Command::PrintCards, QStringLiteral("cards")},
+        {Command::StockTaking, QStringLiteral("stocktaking")},
         {Command::Help, QStringLiteral("help")},
         {Command::About, QStringLiteral("about")},
     };
@@ -97,6 +98,7 @@ CommandEntries::CommandEntries(QMenuBar* menuBar, QToolBar* toolBar, RollUpMenu*
              {QStringLiteral("导入…(&I)"), entry(Command::Import)},
              {QStringLiteral("打印标签…(&B)"), entry(Command::PrintLabels)},
              {QStringLiteral("打印会员卡…(&K)"), entry(Command::PrintCards)},
+             {QStringLiteral("图书盘点(&P)"), entry(Command::StockTaking)},
              {QString(), kSeparator},
              {QStringLiteral("提  醒  器(&S)"), entry(Command::Reminder)},
              {QStringLiteral("利润统计(&A)"), entry(Command::Profit)},

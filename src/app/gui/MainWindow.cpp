@@ -35,6 +35,7 @@
 #include "app/gui/LoginWindow.h"
 #include "app/gui/VisualStyle.h"
 #include "catalogue/gui/BookWindow.h"
+#include "catalogue/gui/StockTakingWindow.h"
 #include "data/Clock.h"
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -308,6 +309,9 @@ void MainWindow::runCommand(Command command) {
         case Command::PrintCards:
             openLabels(LabelUse::Cards);
             break;
+        case Command::StockTaking:
+            openStockTaking();
+            break;
         case Command::Reminder:
             openReminder();
             break;
@@ -462,6 +466,16 @@ void MainWindow::openImport() {
         if (m_lists->kind() == shown) m_lists->ShowCurrentPage();
     });
     m_context.modals->run(&window);
+}
+
+void MainWindow::openStockTaking() {
+    m_context.windows->open(QStringLiteral("StockTakingWindow"), QString(), [this] {
+        auto* window = new StockTakingWindow(m_context, this);
+        // A copy recorded as lent is on the shelf: its member's rentals open to take it back.
+        connect(window, &StockTakingWindow::returnRequested, this,
+                [this](const QString& memberNumber, const QString&) { openMemberRentals(memberNumber); });
+        return window;
+    });
 }
 
 void MainWindow::openLabels(LabelUse use) {

@@ -73,6 +73,9 @@ public:
     // The label window, modal: barcode labels of books (打印标签…) or members' cards (打印会员卡…), with the
     // rows selected in the book or member list listed, when that list is shown.
     void openLabels(LabelUse use);
+    // The stock-taking window (图书盘点), not modal: a stock-taking runs long while the counter goes on.
+    // Asked again, the open one comes forward.
+    void openStockTaking();
     void GoAway();
     void ShowFromTray();
     void ConfirmExit();
