@@ -18,6 +18,7 @@
 #include "members/MemberSearch.h"
 #include "rentals/MemberRentals.h"
 #include "rentals/RentRules.h"
+#include "rentals/RentalCounter.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;
@@ -304,16 +305,21 @@ void TestListResults::countsFollowEveryWrite() {
 }
 
 void TestListResults::deepPagesFollowEveryWrite() {
-    // A page deep in a rental list read after a write, by this connection or another one, shows the rows
-    // a fresh read shows, though the pages read before the write were found from the same keys.
+    // A page deep in a list read after a write, by this connection or another one, shows the rows a fresh
+    // read shows, though the pages read before the write were found from keys kept then (and moved along
+    // with this connection's own writes since).
     TestShop shop(kToday);
     Database& db = shop.db();
     QString error;
-    QVERIFY2(DemoShop::Fill(db, {300, 200, 6000}, kToday, 7, false, &error), qPrintable(error));
+    QVERIFY2(DemoShop::Fill(db, {2600, 2400, 6000}, kToday, 7, false, &error), qPrintable(error));
     Database other;
     QVERIFY2(other.OpenDatabase(shop.context().databasePath(), u"7351"_s, &error), qPrintable(error));
     const QDate newSince = ListStatements::NewBookBound(shop.settings(), shop.clock().now());
     const int page = 30;
+    const QString bookList =
+        u"SELECT id, tsid, sm, smpy, rkrq, bb, lx, zj, dj, bjcs, zz, wz, bz, cjh FROM tsk"_s;
+    const QString memberList =
+        u"SELECT id, hyid, hyxm, xmpy, hyxb, hylx, zfje, jsbs, djrq, lxhm, yxzj, lxdz FROM hyk"_s;
     const struct {
         ListSource source;
         QString reference;
@@ -323,15 +329,20 @@ void TestListResults::deepPagesFollowEveryWrite() {
          kFilteredRentalList + u" AND "_s + kRentalFilters[0]},
         {ListStatements::FilterSource(ListKind::Rentals, 3, newSince),
          kFilteredRentalList + u" AND "_s + kRentalFilters[2]},
+        {ListStatements::ModeSource(ListKind::Books), bookList},
+        {ListStatements::FilterSource(ListKind::Books, 3, newSince), bookList + u" WHERE cjh = '在库'"_s},
+        {ListStatements::ModeSource(ListKind::Members), memberList},
     };
     auto check = [&](const char* step) {
         for (const auto& list : lists) {
             const qint64 total = ListPaging::CountRows(
                 db, list.source.listed.isEmpty() ? list.source.counted : list.source.listed);
-            QVERIFY2(total > 2000, step);
+            QVERIFY2(
+                total > 2000,
+                qPrintable(u"%1: %2 rows in %3"_s.arg(QLatin1String(step)).arg(total).arg(list.reference)));
             // Without the count every page is read forwards, up to the end of the list and past it; with
             // it, on both sides of the rows of each kept key and from both ends.
-            const qint64 unknown[] = {total + 1, 1000, 1001, total - 1000, total};
+            const qint64 unknown[] = {total + 1, total + 1001, 1000, 1001, total - 1000, total};
             for (qint64 first : unknown)
                 QVERIFY2(Rows(ListPageReader::Read(db, list.source, first, page)) ==
                              ReferencePage(db, list.reference, list.source, first, page),
@@ -344,21 +355,94 @@ void TestListResults::deepPagesFollowEveryWrite() {
                              u"%1, row %2 of %3 (counted)"_s.arg(QLatin1String(step)).arg(first).arg(total)));
         }
     };
-    auto early = [&](const QString& condition) {
-        return Count(db, u"SELECT id FROM zjk WHERE %1 ORDER BY id LIMIT 1 OFFSET 20"_s.arg(condition));
+    auto early = [&](const QString& table, const QString& condition) {
+        return Count(db, u"SELECT id FROM %1 WHERE %2 ORDER BY id LIMIT 1 OFFSET 20"_s.arg(table, condition));
     };
+    auto number = [&](const QString& sql) { return db.Query(sql).FieldText(1); };
+    const QString member = number(u"SELECT hyid FROM hyk ORDER BY id LIMIT 1"_s);
+
     check("as filled");
-    QVERIFY(db.Execute(u"DELETE FROM zjk WHERE id = ?"_s, {early(u"1"_s)}));
+    QVERIFY(db.Execute(u"DELETE FROM zjk WHERE id = ?"_s, {early(u"zjk"_s, u"1"_s)}));
     check("an early rental deleted");
-    QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还' WHERE id = ?"_s, {early(u"hf = '未还'"_s)}));
+    QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还' WHERE id = ?"_s, {early(u"zjk"_s, u"hf = '未还'"_s)}));
     check("an early rental returned");
-    const QString book = db.Query(u"SELECT tsid FROM tsk ORDER BY id LIMIT 1"_s).FieldText(1);
-    const QString member = db.Query(u"SELECT hyid FROM hyk ORDER BY id LIMIT 1"_s).FieldText(1);
-    QVERIFY(shop.addRental(member, book, kToday) > 0);
+    // The rental of a kept key (the 1000th row of the whole list) leaves the list; then another connection
+    // cuts it to 999 rows past a thousand, a page past its end is read, and two rentals come after it.
+    QVERIFY(db.Execute(u"DELETE FROM zjk WHERE id = (SELECT id FROM (%1) LIMIT 1 OFFSET 999)"_s.arg(
+        u"SELECT zjk.id AS id FROM zjk, tsk, hyk WHERE hyk.hyid = zjk.hyid AND zjk.tsid = tsk.tsid ORDER BY zjk.id"_s)));
+    check("the rental of a kept key deleted");
+    const qint64 whole = Count(db, kJoinedCount);
+    QVERIFY(other.Execute(
+        u"DELETE FROM zjk WHERE id IN (SELECT zjk.id FROM zjk, tsk, hyk WHERE hyk.hyid = zjk.hyid AND "
+        "zjk.tsid = tsk.tsid ORDER BY zjk.id DESC LIMIT ?)"_s,
+        {(whole + 1) % 1000}));
+    QCOMPARE(Count(db, kJoinedCount) % 1000, 999);
+    check("the newest rentals deleted by another connection");
+    QVERIFY(shop.addRental(member, number(u"SELECT tsid FROM tsk ORDER BY id LIMIT 1"_s), kToday) > 0);
     check("a rental added");
-    QVERIFY(other.Execute(u"DELETE FROM zjk WHERE id = ?"_s, {early(u"hf = '已还'"_s)}));
+
+    // The counter's own writes: a book lent (the rental appended, the book out of stock), taken back, its
+    // rent owed and then paid.
+    const ResultSet inStock =
+        db.Query(u"SELECT tsid, rkrq FROM tsk WHERE cjh = '在库' ORDER BY tsid LIMIT 1 OFFSET 1500"_s);
+    RentalCounter::RentOutRequest lending;
+    lending.memberNumber = member;
+    lending.bookNumber = inStock.FieldText(1);
+    lending.dailyRentText = u"0.5"_s;
+    lending.depositText = u"20"_s;
+    lending.stocked = inStock.ReadField(2).toDate();
+    lending.today = kToday;
+    lending.operatorName = u"书店老板"_s;
+    lending.when = kToday.startOfDay();
+    const Result<RentalCounter::RentedOut> lent = RentalCounter::RentOut(db, shop.settings(), lending);
+    QVERIFY(lent.ok());
+    check("a book lent at the counter");
+    RentalCounter::SettlementRequest taking;
+    taking.memberNumber = member;
+    taking.payment = PaymentChoice::Owe;
+    taking.returning = {{lent->rentalId, lending.bookNumber, 1, Money::FromCents(50)}};
+    taking.today = kToday;
+    taking.operatorName = u"书店老板"_s;
+    taking.when = kToday.startOfDay();
+    QVERIFY(RentalCounter::ReturnAndSettle(db, taking).ok());
+    check("the book taken back, its rent owed");
+    RentalCounter::SettlementRequest paying = taking;
+    paying.payment = PaymentChoice::Cash;
+    paying.debts = paying.returning;
+    paying.returning.clear();
+    QVERIFY(RentalCounter::ReturnAndSettle(db, paying).ok());
+    check("the rent paid");
+
+    // Books and members: one renumbered into the middle of the book list, one stocked, one moved out of a
+    // filter, a member deleted; each also moves the rental lists that leave out rentals without a record.
+    QVERIFY(db.Execute(u"UPDATE tsk SET tsid = ? WHERE id = ?"_s,
+                       {number(u"SELECT tsid FROM tsk ORDER BY tsid LIMIT 1 OFFSET 1700"_s) + u"~"_s,
+                        early(u"tsk"_s, u"1"_s)}));
+    check("an early book renumbered");
+    QVERIFY(db.Execute(u"INSERT INTO tsk (tsid, sm) VALUES (?, '城南旧事')"_s,
+                       {number(u"SELECT tsid FROM tsk ORDER BY tsid LIMIT 1 OFFSET 1200"_s) + u"a"_s}));
+    check("a book stocked");
+    QVERIFY(db.Execute(u"UPDATE tsk SET cjh = '丢失' WHERE id = ?"_s, {early(u"tsk"_s, u"cjh = '在库'"_s)}));
+    check("a book lost");
+    QVERIFY(db.Execute(u"DELETE FROM hyk WHERE id = ?"_s, {early(u"hyk"_s, u"1"_s)}));
+    check("a member deleted");
+
+    // Writes undone: a page read inside the transaction, and after it rolled back.
+    {
+        TransactionGuard guard(db);
+        QVERIFY(guard.started());
+        QVERIFY(db.Execute(u"DELETE FROM zjk WHERE id < ?"_s, {early(u"zjk"_s, u"1"_s)}));
+        QVERIFY(db.Execute(u"DELETE FROM tsk WHERE id < ?"_s, {early(u"tsk"_s, u"1"_s)}));
+        check("inside a transaction");
+    }
+    check("the transaction rolled back");
+    // More changes than are followed one by one.
+    QVERIFY(db.Execute(u"UPDATE tsk SET cjh = '在库' WHERE id % 2 = 0"_s));
+    check("many books changed");
+
+    QVERIFY(other.Execute(u"DELETE FROM zjk WHERE id = ?"_s, {early(u"zjk"_s, u"hf = '已还'"_s)}));
     check("an early rental deleted by another connection");
-    QVERIFY(other.Execute(u"UPDATE zjk SET hf = '未还' WHERE id = ?"_s, {early(u"hf = '已还'"_s)}));
+    QVERIFY(other.Execute(u"UPDATE zjk SET hf = '未还' WHERE id = ?"_s, {early(u"zjk"_s, u"hf = '已还'"_s)}));
     check("an early rental taken back by another connection");
 }
 

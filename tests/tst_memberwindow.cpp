@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -731,7 +732,9 @@ void TestMemberWindow::shortAccountAtTheCounter() {
         QTRY_VERIFY(member.isNull());
         // The counter shows the new balance with the row still ticked; the same return now goes through.
         QCOMPARE(rental.text(u"帐户金额框"_s), u"6"_s);
-        QCOMPARE(rental.find<QTreeWidget>(u"超级列表框1"_s)->topLevelItem(0)->checkState(0), Qt::Checked);
+        QCOMPARE(
+            rental.find<QTreeView>(u"超级列表框1"_s)->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+            int(Qt::Checked));
         rental.expectMessage(QMessageBox::Information,
                              u"已从帐户扣 2.00 元租金，余额 4.00 元！欢迎下次再来！"_s);
         rental.press(u"归还按钮"_s);

@@ -1,6 +1,6 @@
 #include <QApplication>
 #include <QRegularExpression>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include "data/Clock.h"
@@ -63,9 +63,9 @@ public:
     // the one of cash and 欠着先 unless another is given.
     void settle(const QStringList& books, const QString& payment, TestShop& shop,
                 const QString& message = QString()) {
-        auto* list = window().findChild<QTreeWidget*>(u"超级列表框1"_s);
-        for (int r = 0; r < list->topLevelItemCount(); ++r)
-            if (books.contains(list->topLevelItem(r)->text(1))) driver().tickRow(u"超级列表框1"_s, r);
+        const QAbstractItemModel* rows = window().findChild<QTreeView*>(u"超级列表框1"_s)->model();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (books.contains(rows->index(r, 1).data().toString())) driver().tickRow(u"超级列表框1"_s, r);
         press(payment);
         shop.messages().expect(QMessageBox::Information,
                                !message.isEmpty() ? message

@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include "app/gui/VisualStyle.h"
@@ -42,7 +42,8 @@ public:
     Counter(TestShop& shop, RentalWindow::Mode mode, const QString& member = QString())
         : DrivenWindow(shop, mode, member) {}
 
-    QTreeWidget* list() { return find<QTreeWidget>(u"超级列表框1"_s); }
+    QTreeView* list() { return find<QTreeView>(u"超级列表框1"_s); }
+    int rowCount() { return list()->model()->rowCount(); }
     QRadioButton* radio(const QString& name) { return find<QRadioButton>(name); }
 
     // Types a number and confirms it with Enter, which looks it up as leaving the box does.
@@ -89,7 +90,8 @@ public:
     }
     QStringList row(int r) {
         QStringList cells;
-        for (int c = 0; c < list()->columnCount(); ++c) cells << list()->topLevelItem(r)->text(c);
+        const QAbstractItemModel* rows = list()->model();
+        for (int c = 0; c < rows->columnCount(); ++c) cells << rows->index(r, c).data().toString();
         return cells;
     }
 };
@@ -213,10 +215,10 @@ void TestRentalWindow::opensInItsTwoModes() {
     QCOMPARE(w.statusText(0), u"操作员：书店员工"_s);
     w.showClockText(u"2026年3月10日 10:00:01"_s);
     QCOMPARE(w.statusText(1), u"2026年3月10日 10:00:01"_s);
-    QTreeWidget* list = renting.list();
-    QCOMPARE(list->columnCount(), 9);
-    QCOMPARE(list->headerItem()->text(2), u"图   书   名   称"_s);
-    QCOMPARE(list->headerItem()->text(8), u"还否"_s);
+    QTreeView* list = renting.list();
+    QCOMPARE(list->model()->columnCount(), 9);
+    QCOMPARE(list->model()->headerData(2, Qt::Horizontal).toString(), u"图   书   名   称"_s);
+    QCOMPARE(list->model()->headerData(8, Qt::Horizontal).toString(), u"还否"_s);
     // A ten-character number shows whole in its box and in the list, and so does a long date.
     const QFontMetrics digits = list->fontMetrics();
     for (const QString& name : {u"会员编号"_s, u"图书编号框"_s})
@@ -260,12 +262,12 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
         QCOMPARE(counter.text(u"押金框"_s), u"5.00"_s);
         counter.press(u"租借按钮"_s);
         QCOMPARE(counter.text(u"图书编号框"_s), QString());
-        QCOMPARE(counter.list()->topLevelItemCount(), 1);
+        QCOMPARE(counter.rowCount(), 1);
         QCOMPARE(counter.row(0).mid(1), (QStringList{u"B1"_s, u"书B1"_s, u"2026年3月10日"_s, u"1"_s, u"0.5"_s,
                                                      u"0.5"_s, u"5"_s, u"未还"_s}));
         counter.lend(u"B2"_s);
         counter.lend(u"B3"_s);
-        QCOMPARE(counter.list()->topLevelItemCount(), 3);
+        QCOMPARE(counter.rowCount(), 3);
         for (int r = 0; r < 3; ++r) QCOMPARE(counter.row(r).at(6), u"0.5"_s);  // lent today: one day
     }
     QCOMPARE(Count(shop.db(),
@@ -285,7 +287,7 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     // Three days later: three old books of one day are billed in periods of 2 days, so two periods each.
     shop.clock().advanceDays(3);
     Counter counter(shop, RentalWindow::Mode::Settling, u"M001"_s);
-    QCOMPARE(counter.list()->topLevelItemCount(), 3);
+    QCOMPARE(counter.rowCount(), 3);
     QCOMPARE(counter.row(0).mid(4, 3), (QStringList{u"3"_s, u"0.5"_s, u"1"_s}));
     const qint64 first = counter.row(0).at(0).trimmed().toLongLong();
 
@@ -302,7 +304,7 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     QCOMPARE(Rental(shop.db(), first),
              (QVariantList{u"已还"_s, u"已清"_s, QVariant(shop.clock().today()), 3LL, 1.0, 0.0}));
     QCOMPARE(BookState(shop.db(), u"B1"_s), u"在库"_s);
-    QCOMPARE(counter.list()->topLevelItemCount(), 2);
+    QCOMPARE(counter.rowCount(), 2);
 
     // Owed: the book comes back and its deposit is handed back, the rent stays on the slate.
     const qint64 owed = counter.row(0).at(0).trimmed().toLongLong();
@@ -313,7 +315,7 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     counter.press(u"归还按钮"_s);
     QCOMPARE(Rental(shop.db(), owed),
              (QVariantList{u"已还"_s, u"未清"_s, QVariant(shop.clock().today()), 3LL, 1.0, 0.0}));
-    QCOMPARE(counter.list()->topLevelItemCount(), 2);
+    QCOMPARE(counter.rowCount(), 2);
     QCOMPARE(counter.row(1).mid(4), (QStringList{u"3"_s, u"0.5"_s, u"1"_s, u"0"_s, u"已还"_s}));
 
     // From the account.
@@ -331,7 +333,7 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     // The debt, settled later: it cannot be put off again.
     shop.clock().advanceDays(5);
     counter.lookUpMember(u"M001"_s);
-    QCOMPARE(counter.list()->topLevelItemCount(), 1);
+    QCOMPARE(counter.rowCount(), 1);
     QCOMPARE(counter.row(0).at(6), u"1"_s);  // the stored rent, whatever today is
     counter.tick(0);
     QVERIFY(!counter.radio(u"欠帐单选框"_s)->isEnabled());
@@ -340,7 +342,7 @@ void TestRentalWindow::lendsThreeBooksAndSettlesThemDaysLater() {
     shop.messages().expect(QMessageBox::Information, u"退您0.00 元押金，请付1.00 元租金！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Rental(shop.db(), owed).mid(0, 2), (QVariantList{u"已还"_s, u"已清"_s}));
-    QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QCOMPARE(counter.rowCount(), 0);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
     ResultSet journal = shop.db().Query(u"SELECT lb, je FROM syls ORDER BY id"_s);
     QStringList rows;
@@ -369,7 +371,7 @@ void TestRentalWindow::sameCopyIsNeverLentTwice() {
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hyid = 'M1'"_s), 1.0);
     QCOMPARE(Count(shop.db(), u"SELECT bjcs FROM tsk"_s), 1.0);
     QCOMPARE(Count(shop.db(), u"SELECT jsbs FROM hyk WHERE hyid = 'M2'"_s), 0.0);
-    QCOMPARE(fromList.list()->topLevelItemCount(), 0);
+    QCOMPARE(fromList.rowCount(), 0);
 
     // Scanned again, the copy is refused at once: it is out to another member.
     shop.messages().expect(QMessageBox::Information,
@@ -429,7 +431,7 @@ void TestRentalWindow::leavingANumberBoxLooksItUpAgain() {
         // Passing through the member box without typing shows the member as stored now.
         counter.passThrough(u"会员编号"_s);
         QCOMPARE(counter.text(u"帐户金额框"_s), u"6"_s);
-        QCOMPARE(counter.list()->topLevelItemCount(), 1);
+        QCOMPARE(counter.rowCount(), 1);
         QCOMPARE(counter.text(u"日租金框"_s), u"1.00"_s);
         counter.fill(u"日租金框"_s, u"7"_s);
         counter.passThrough(u"图书编号框"_s);
@@ -458,7 +460,7 @@ void TestRentalWindow::listShowsBooksOutFirstNewBeforeOld() {
 
     Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
     QStringList books;
-    for (int r = 0; r < counter.list()->topLevelItemCount(); ++r) books << counter.row(r).at(1);
+    for (int r = 0; r < counter.rowCount(); ++r) books << counter.row(r).at(1);
     QCOMPARE(books, (QStringList{u"B5"_s, u"B4"_s, u"B3"_s, u"B1"_s}));
     QCOMPARE(counter.row(3).mid(4, 3), (QStringList{u"9"_s, u"0.5"_s, u"4.5"_s}));
 }
@@ -554,7 +556,7 @@ void TestRentalWindow::unknownMemberClearsPanelAndList() {
     QVERIFY(shop.addBook(u"B1"_s, u"围城"_s) > 0);
     QVERIFY(shop.addRental(u"M1"_s, u"B1"_s, shop.clock().today().addDays(-2)) > 0);
     Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
-    QCOMPARE(counter.list()->topLevelItemCount(), 1);
+    QCOMPARE(counter.rowCount(), 1);
     counter.press(u"全选"_s);
     QCOMPARE(counter.window().totals().returnSelection, QList<int>{0});
 
@@ -563,7 +565,7 @@ void TestRentalWindow::unknownMemberClearsPanelAndList() {
     QCOMPARE(counter.text(u"会员编号"_s), QString());
     QCOMPARE(counter.text(u"姓名框"_s), QString());
     QCOMPARE(counter.text(u"帐户金额框"_s), QString());
-    QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QCOMPARE(counter.rowCount(), 0);
     QVERIFY(!counter.radio(u"全选"_s)->isChecked());
 
     shop.messages().expect(QMessageBox::Information, u"请先选择你要归还的图书，谢谢！"_s, QMessageBox::Ok,
@@ -697,7 +699,7 @@ void TestRentalWindow::accountDebitUsesTheStoredBalance() {
                            u"已从帐户扣 2.00 元租金，余额 0.00 元！欢迎下次再来！"_s);
     counter.press(u"归还按钮"_s);
     QCOMPARE(Balance(shop.db(), u"M1"_s), 0.0);
-    QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QCOMPARE(counter.rowCount(), 0);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
 }
 
@@ -771,9 +773,9 @@ void TestRentalWindow::textsShowWholeUnderEveryStyle() {
             QVERIFY2(sex->fontMetrics().horizontalAdvance(sex->itemText(i)) <= comboRoom(sex),
                      qPrintable(styles[style] + u' ' + sex->itemText(i)));
 
-        QTreeWidget* list = counter.list();
-        QCOMPARE(list->topLevelItemCount(), 1);
-        QCOMPARE(list->topLevelItem(0)->text(0).trimmed(), u"9999999"_s);
+        QTreeView* list = counter.list();
+        QCOMPARE(counter.rowCount(), 1);
+        QCOMPARE(counter.row(0).at(0).trimmed(), u"9999999"_s);
         const QAbstractItemView* view = list;  // the width the view itself asks for a column's cells
         QVERIFY2(list->columnWidth(0) >= view->sizeHintForColumn(0), qPrintable(styles[style]));
         QVERIFY2(list->header()->length() <= list->viewport()->width(), qPrintable(styles[style]));
@@ -815,7 +817,7 @@ void TestRentalWindow::scannerRentsAndTakesBackWithKeysAlone() {
             counter.key(Qt::Key_Return);
             QCOMPARE(counter.focusName(), u"图书编号框"_s);
             QCOMPARE(counter.text(u"图书编号框"_s), QString());
-            QCOMPARE(counter.list()->topLevelItemCount(), i + 1);
+            QCOMPARE(counter.rowCount(), i + 1);
             QCOMPARE(counter.text(u"共未还书标签"_s), QString::number(i + 1));
         }
         // No book label ran on into the member number.
@@ -849,7 +851,7 @@ void TestRentalWindow::scannerRentsAndTakesBackWithKeysAlone() {
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM zjk WHERE hf = '已还' AND qf = '已清' AND hjzj = 1"_s),
              3.0);
     QCOMPARE(Count(shop.db(), u"SELECT count(*) FROM tsk WHERE cjh = '在库'"_s), 3.0);
-    QCOMPARE(counter.list()->topLevelItemCount(), 0);
+    QCOMPARE(counter.rowCount(), 0);
     QCOMPARE(counter.text(u"共未还书标签"_s), u"0"_s);
     QCOMPARE(counter.focusName(), u"图书编号框"_s);
     QVERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
@@ -1180,7 +1182,7 @@ void TestRentalWindow::totalsAndSettlementAreWholeCents() {
     }
 
     Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
-    QCOMPARE(counter.list()->topLevelItemCount(), rentals.size());
+    QCOMPARE(counter.rowCount(), rentals.size());
     if (ticked.isEmpty())
         counter.press(u"全选"_s);
     else
@@ -1215,7 +1217,7 @@ void TestRentalWindow::totalsAndSettlementAreWholeCents() {
     for (; !journal.AtEnd(); journal.MoveNext()) journalCents += Money::FromNumber(journal.Number()).cents();
     QCOMPARE(journalCents, cents);
     QCOMPARE(Balance(db, u"M1"_s), Money::FromCents(opening - cents).toDouble());
-    QCOMPARE(counter.list()->topLevelItemCount(), rentals.size() - rentOf.size());
+    QCOMPARE(counter.rowCount(), rentals.size() - rentOf.size());
 }
 
 // A book the list shows out is taken back meanwhile by another program on the same file. Settling it
@@ -1231,7 +1233,7 @@ void TestRentalWindow::rowReturnedElsewhereIsStale() {
     QVERIFY(shop.addRental(u"M1"_s, u"B3"_s, lent, 0.5, 5) > 0);
 
     Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
-    QCOMPARE(counter.list()->topLevelItemCount(), 3);
+    QCOMPARE(counter.rowCount(), 3);
     counter.tick(0);
     QVERIFY(ReturnElsewhere(shop, u"M1"_s, {second}));
     counter.tick(1);  // B2, as the list still shows it
@@ -1247,7 +1249,7 @@ void TestRentalWindow::rowReturnedElsewhereIsStale() {
     QStringList books;
     for (const RentalListRow& row : counter.window().listRows()) books << row.bookNumber;
     QCOMPARE(books, (QStringList{u"B1"_s, u"B3"_s}));
-    QCOMPARE(counter.list()->topLevelItemCount(), 2);
+    QCOMPARE(counter.rowCount(), 2);
     QCOMPARE(counter.tickedBooks(), QStringList{u"B1"_s});
     QCOMPARE(counter.text(u"共未还书标签"_s), u"2"_s);
     QCOMPARE(counter.text(u"归还数标签"_s), u"1"_s);
@@ -1343,7 +1345,7 @@ void TestRentalWindow::failuresSayWhatHappened() {
     if (lending) {
         QCOMPARE(counter.text(u"图书编号框"_s), u"B1"_s);  // kept for another try
     } else if (meanwhile == u"别处归还"_s) {
-        QCOMPARE(counter.list()->topLevelItemCount(), 0);  // looked up again: nothing left to settle
+        QCOMPARE(counter.rowCount(), 0);  // looked up again: nothing left to settle
     } else {
         QCOMPARE(counter.tickedBooks(), QStringList{u"B2"_s});  // the tick stays for another try
     }

@@ -23,6 +23,12 @@ struct ListSource {
     // over these alone; empty when `rows` skips cheaply itself. `rows` then has a WHERE clause and
     // `keys` takes the parameters of `rows`.
     BoundStatement keys;
+    // The table `keys` reads and its WHERE condition (taking the parameters of `keys`), written so that it
+    // also holds for a copy of a row of that table named as the table: the list's kept keys then follow
+    // this program's own writes (which rows came into the list, which left it) instead of being read
+    // again. Empty when the kept keys are thrown away at every write.
+    QString keyTable;
+    QString keyCondition;
 
     bool isEmpty() const { return rows.isEmpty(); }
 };

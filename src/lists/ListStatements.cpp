@@ -55,14 +55,24 @@ QString JoinedRentalCount(const QString& condition = QString(), const QString& u
         .arg(where, also, kMissingBooks, kMissingMembers);
 }
 
+// Gives a list the keys of its rows: `order` of the rows of `table` (read from `from`, the table or an index
+// of it) meeting `condition`, which is written on that table's columns alone.
+ListSource WithKeys(ListSource source, const QString& table, const QString& from, const QString& condition,
+                    const QVariantList& params) {
+    source.keys = {QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(source.order, from, condition), params};
+    source.keyTable = table;
+    source.keyCondition = condition;
+    return source;
+}
+
 // The record numbers of the rentals of a list, in the list's order, for skipping to a page without
 // joining the rows skipped. `condition` picks the rentals by the index the statement walks.
-BoundStatement RentalKeys(const QString& condition = QString()) {
+ListSource WithRentalKeys(ListSource source, const QString& condition = QString()) {
     const QString where = condition.isEmpty() ? QString() : condition + QStringLiteral(" AND ");
     // The whole list walks the narrow index of the record numbers rather than the table.
     const QString from =
         condition.isEmpty() ? QStringLiteral("zjk INDEXED BY zjk_id") : QStringLiteral("zjk");
-    return {QStringLiteral("SELECT zjk.id FROM %1 WHERE %2%3").arg(from, where, kJoinedRental), {}};
+    return WithKeys(std::move(source), QStringLiteral("zjk"), from, where + kJoinedRental, {});
 }
 
 IconRules BookIcons() {
@@ -78,29 +88,31 @@ IconRules RentalIcons() {
     return IconRules(7, {{QStringLiteral("qf"), QStringLiteral("已清"), 8}});
 }
 
-QString Where(const QString& condition) {
-    return condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition;
-}
-
+// A book or member list pages by its keys: the rows skipped are read from the table's order alone (an
+// index of it where there is one). Its statement always has a WHERE clause, for the page's bound.
 ListSource Books(const QString& condition, const QVariantList& params, IconRules icons,
                  const QString& order = QStringLiteral("id")) {
-    return {{kBookFields + Where(condition), params},
-            order,
-            {QStringLiteral("SELECT COUNT(*) FROM tsk") + Where(condition), params},
-            {},
-            std::move(icons),
-            QStringLiteral("tsid"),
-            {}};
+    const QString where = condition.isEmpty() ? QStringLiteral("1") : condition;
+    return WithKeys({{kBookFields + QStringLiteral(" WHERE ") + where, params},
+                     order,
+                     {QStringLiteral("SELECT COUNT(*) FROM tsk WHERE ") + where, params},
+                     {},
+                     std::move(icons),
+                     QStringLiteral("tsid"),
+                     {}},
+                    QStringLiteral("tsk"), QStringLiteral("tsk"), where, params);
 }
 
 ListSource Members(const QString& condition, IconRules icons) {
-    return {{kMemberFields + Where(condition), {}},
-            QStringLiteral("id"),
-            {QStringLiteral("SELECT COUNT(*) FROM hyk") + Where(condition), {}},
-            {},
-            std::move(icons),
-            QStringLiteral("hyid"),
-            {}};
+    const QString where = condition.isEmpty() ? QStringLiteral("1") : condition;
+    return WithKeys({{kMemberFields + QStringLiteral(" WHERE ") + where, {}},
+                     QStringLiteral("id"),
+                     {QStringLiteral("SELECT COUNT(*) FROM hyk WHERE ") + where, {}},
+                     {},
+                     std::move(icons),
+                     QStringLiteral("hyid"),
+                     {}},
+                    QStringLiteral("hyk"), QStringLiteral("hyk"), where, {});
 }
 
 // A rental filter: `condition` as the count's index serves it, `unindexed` the same test with its
@@ -109,13 +121,14 @@ ListSource Members(const QString& condition, IconRules icons) {
 // index off a column that most rentals share).
 ListSource Rentals(const QString& condition, const QString& unindexed, const QString& rowCondition,
                    const QString& keyCondition, IconRules icons) {
-    return {{kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND ") + rowCondition, {}},
-            QStringLiteral("zjk.id"),
-            {JoinedRentalCount(condition, unindexed), {}},
-            {},
-            std::move(icons),
-            QStringLiteral("hyid"),
-            RentalKeys(keyCondition)};
+    return WithRentalKeys({{kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND ") + rowCondition, {}},
+                           QStringLiteral("zjk.id"),
+                           {JoinedRentalCount(condition, unindexed), {}},
+                           {},
+                           std::move(icons),
+                           QStringLiteral("hyid"),
+                           {}},
+                          keyCondition);
 }
 
 }  // namespace
@@ -136,13 +149,13 @@ ListSource ModeSource(ListKind kind) {
             return Members(QString(), MemberIcons());
         case ListKind::Rentals:
             // The scroll bar counts every rental, also those the join leaves out.
-            return {{kRentalFields + kRentalJoin, {}},
-                    QStringLiteral("zjk.id"),
-                    {QStringLiteral("SELECT COALESCE(SUM(bs), 0) FROM zjtj"), {}},
-                    {JoinedRentalCount(QString()), {}},
-                    RentalIcons(),
-                    QStringLiteral("hyid"),
-                    RentalKeys()};
+            return WithRentalKeys({{kRentalFields + kRentalJoin, {}},
+                                   QStringLiteral("zjk.id"),
+                                   {QStringLiteral("SELECT COALESCE(SUM(bs), 0) FROM zjtj"), {}},
+                                   {JoinedRentalCount(QString()), {}},
+                                   RentalIcons(),
+                                   QStringLiteral("hyid"),
+                                   {}});
         case ListKind::None:
             break;
     }

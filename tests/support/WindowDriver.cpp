@@ -1,6 +1,7 @@
 #include "support/WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -76,13 +77,14 @@ void WindowDriver::tick(const QString& button, bool on) {
 }
 
 void WindowDriver::tickRow(const QString& list, int row, bool on) {
-    auto* tree = find<QTreeWidget>(list);
+    auto* view = find<QAbstractItemView>(list);
     activate();
     // Leaving a box may look it up again and fill the list anew: the row is taken only afterwards.
-    tree->setFocus(Qt::MouseFocusReason);
-    QTreeWidgetItem* item = tree->topLevelItem(row);
-    if (!item) qFatal("%s has no row %d", qPrintable(list), row);
-    item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    view->setFocus(Qt::MouseFocusReason);
+    const QModelIndex cell = view->model()->index(row, 0);
+    if (!cell.isValid()) qFatal("%s has no row %d", qPrintable(list), row);
+    // As the check box does when clicked: the list's model is told the new state.
+    view->model()->setData(cell, on ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
 void WindowDriver::expectMessage(QMessageBox::Icon icon, const QString& text,

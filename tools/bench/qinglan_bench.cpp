@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -42,6 +43,7 @@
 #include "rentals/Overdue.h"
 #include "rentals/RentalCounter.h"
 #include "rentals/gui/ReminderWindow.h"
+#include "rentals/gui/RentalWindow.h"
 
 namespace {
 
@@ -80,13 +82,17 @@ public:
     // True when some action whose name starts with `prefix` may run.
     bool wants(const QString& prefix) const { return prefix.startsWith(m_only) || m_only.startsWith(prefix); }
 
-    // Runs `action` (which returns the rows it saw) once to warm the cache, then `runs` times.
-    void time(const QString& name, const std::function<qint64()>& action, int runs = 0) {
+    // Runs `action` (which returns the rows it saw) once to warm the cache, then `runs` times; `before`,
+    // when given, runs before each of them, untimed.
+    void time(const QString& name, const std::function<qint64()>& action, int runs = 0,
+              const std::function<void()>& before = {}) {
         if (!name.startsWith(m_only)) return;
         runs = runs > 0 ? runs : m_runs;
+        if (before) before();
         qint64 rows = action();
         QVector<double> times;
         for (int i = 0; i < runs; ++i) {
+            if (before) before();
             QElapsedTimer timer;
             timer.start();
             rows = action();
@@ -340,6 +346,36 @@ void RunReminder(Bench& bench, Settings& settings) {
     }
 }
 
+// The counter's member look-up through its window: the member with the most books out typed into
+// 会员编号 and looked up (the panel, the list of rentals, the totals), then the window painted.
+void RunCounterWindow(Bench& bench, Settings& settings) {
+    FakeClock clock(bench.today().startOfDay());
+    SilentSoundPlayer sounds;
+    PrintedMessages messages;
+    AppContext context;
+    context.db = &bench.db();
+    context.settings = &settings;
+    context.clock = &clock;
+    context.sounds = &sounds;
+    context.messages = &messages;
+    context.currentOperator = QStringLiteral("书店老板");
+    qint64 out = 0, history = 0;
+    const QString member = BusiestMember(bench.db(), &out, &history);
+    RentalWindow window(context, RentalWindow::Mode::Settling);
+    window.show();
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("会员编号"));
+    auto lookUp = [&] {
+        box->setText(member);
+        return window.LookUpRentalMember() ? qint64(window.listRows().size()) : qint64(-1);
+    };
+    bench.time(QStringLiteral("member look-up through the counter window (%1 out)").arg(out), lookUp);
+    bench.time(QStringLiteral("member look-up through the counter window, painted (%1 out)").arg(out), [&] {
+        const qint64 rows = lookUp();
+        window.grab();
+        return rows;
+    });
+}
+
 // The labels of a range of books and the cards of a range of members, as the label window reads them,
 // and 1,000 labels of the shop's books printed to a PDF file (A4 sheets of 3×7) as its print does.
 void RunLabels(Bench& bench, const QString& dir) {
@@ -502,7 +538,7 @@ void RunWrites(Bench& bench, int runs) {
         db.Query(QStringLiteral("SELECT hyid FROM hyk ORDER BY id LIMIT 1 OFFSET 17")).FieldText(1);
     const ResultSet books =
         db.Query(QStringLiteral("SELECT tsid, rkrq FROM tsk WHERE cjh = '在库' ORDER BY id LIMIT ?"),
-                 {runs * 10 + 10});
+                 {runs * 20 + 20});
     int next = 0;
     QVector<RentalCounter::SettlementRow> lent;
     auto rentOne = [&]() -> qint64 {
@@ -526,6 +562,41 @@ void RunWrites(Bench& bench, int runs) {
         return 1;
     };
     bench.time(QStringLiteral("rent out one book"), rentOne, runs * 10 - 1);
+    // The middle page of a list read right after the counter wrote: the rows kept for paging follow the
+    // write rather than being found again.
+    const struct {
+        QString name;
+        ListSource source;
+    } afterWrites[] = {
+        {ModeName(ListKind::Rentals), ListStatements::ModeSource(ListKind::Rentals)},
+        {QStringLiteral("未清 filter"), ListStatements::FilterSource(ListKind::Rentals, 4, bench.newSince())},
+        {ModeName(ListKind::Books), ListStatements::ModeSource(ListKind::Books)},
+    };
+    for (const auto& list : afterWrites) {
+        const qint64 total = ListedRows(bench, list.source);
+        bench.time(
+            list.name + QStringLiteral(" middle page after a rental"),
+            [&] { return PageRows(ListPageReader::Read(db, list.source, total / 2, kPageRows, total)); },
+            runs, [&] { rentOne(); });
+    }
+    auto returnOne = [&] {
+        if (lent.isEmpty()) return;
+        RentalCounter::SettlementRequest request;
+        request.memberNumber = member;
+        request.payment = PaymentChoice::Cash;
+        request.returning = {lent.takeLast()};
+        request.today = bench.today();
+        request.operatorName = QStringLiteral("书店老板");
+        request.when = bench.today().startOfDay();
+        ReturnAndSettle(db, request);
+    };
+    for (const auto& list : afterWrites) {
+        const qint64 total = ListedRows(bench, list.source);
+        bench.time(
+            list.name + QStringLiteral(" middle page after a return"),
+            [&] { return PageRows(ListPageReader::Read(db, list.source, total / 2, kPageRows, total)); },
+            runs, returnOne);
+    }
     lent.erase(lent.begin(), lent.begin() + (lent.size() % 10));
     bench.time(
         QStringLiteral("return 10 books (cash)"),
@@ -665,6 +736,7 @@ int main(int argc, char* argv[]) {
     bench.setOnly(parser.value(QStringLiteral("only")));
     RunAll(bench, err);
     RunReminder(bench, settings);
+    RunCounterWindow(bench, settings);
     RunLabels(bench, temp.path());
     if (!parser.isSet(QStringLiteral("no-writes"))) {
         RunWrites(bench, runs);

@@ -15,11 +15,10 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QShortcut>
-#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <algorithm>
 #include <iterator>
 #include <numeric>
@@ -45,6 +44,7 @@
 #include "rentals/OpenRental.h"
 #include "rentals/RentalCounter.h"
 #include "rentals/gui/BookIcon.h"
+#include "rentals/gui/RentalListModel.h"
 #include "ui_RentalWindow.h"
 
 namespace {
@@ -91,6 +91,8 @@ RentalWindow::RentalWindow(AppContext& context, Mode mode, const QString& member
     m_ui->setupUi(this);
     // The numbered controls by what they are.
     m_rentalList = m_ui->超级列表框1;
+    m_rows = new RentalListModel(m_newBookIcon, m_oldBookIcon, this);
+    m_rentalList->setModel(m_rows);
     m_statusBar = m_ui->状态条1;
     m_bookTypeBox = m_ui->组合框1;
     m_rentingBookRow = m_ui->图书编号位置1;
@@ -132,7 +134,7 @@ RentalWindow::RentalWindow(AppContext& context, Mode mode, const QString& member
     connect(m_ui->退出按钮, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->全选, &QRadioButton::clicked, this, &RentalWindow::tickAll);
     connect(m_ui->全清, &QRadioButton::clicked, this, &RentalWindow::untickAll);
-    connect(m_rentalList, &QTreeWidget::itemChanged, this, &RentalWindow::onRowChanged);
+    connect(m_rows, &RentalListModel::tickedByHand, this, &RentalWindow::onRowTicked);
 
     if (!memberNumber.isEmpty()) {
         m_ui->会员编号->setText(memberNumber);
@@ -149,7 +151,7 @@ RentalWindow::~RentalWindow() {
         box->removeEventFilter(this);
         box->disconnect(this);
     }
-    m_rentalList->disconnect(this);
+    m_rows->disconnect(this);
 }
 
 bool RentalWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -279,7 +281,7 @@ void RentalWindow::onBookEntered() {
 }
 
 void RentalWindow::setUpList() {
-    QTreeWidget* list = m_rentalList;
+    QTreeView* list = m_rentalList;
     // The record column holds a row's check box, its book icon and the longest record number. The book
     // number and date columns are wide enough for a ten-character number and a date with a two-digit
     // month and day; the title takes what the others leave of the width the list shows unscrolled.
@@ -298,7 +300,7 @@ void RentalWindow::setUpList() {
         list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &record, QSize(), list).width();
     int widths[] = {recordWidth, 86, 0, 106, 50, 56, 66, 56, 48};
     widths[Title] = kListColumnsWidth - std::accumulate(std::begin(widths), std::end(widths), 0);
-    for (int c = 0; c < list->columnCount(); ++c) list->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < m_rows->columnCount(); ++c) list->setColumnWidth(c, widths[c]);
 
     // An empty label over the left end of the header, above the check boxes.
     auto* cover = new QLabel(list->header());
@@ -377,7 +379,7 @@ bool RentalWindow::LookUpRentalMember() {
         shown.compare(m_shownMember, Qt::CaseInsensitive) == 0 ? tickedRentals() : QHash<qint64, QString>();
     m_shownMember = shown;
     // Thousands of rows are laid out and painted once, when the list is full and its totals are shown.
-    QTreeWidget* list = m_rentalList;
+    QTreeView* list = m_rentalList;
     list->setUpdatesEnabled(false);
     loadRentals(number, ticked);
     recomputeTotals();
@@ -388,15 +390,13 @@ bool RentalWindow::LookUpRentalMember() {
 
 QHash<qint64, QString> RentalWindow::tickedRentals() const {
     QHash<qint64, QString> ticked;
-    for (const RentalListRow& row : m_rows)
+    for (const RentalListRow& row : m_rows->rows())
         if (row.ticked) ticked.insert(row.id, row.returnState);
     return ticked;
 }
 
 void RentalWindow::loadRentals(const QString& memberNumber, const QHash<qint64, QString>& ticked) {
-    const QSignalBlocker quiet(m_rentalList);  // filling is not ticking
-    m_rentalList->clear();
-    m_rows.clear();
+    m_rows->setRows({});
     Result<QVector<RentalListRow>> rentals =
         MemberRentals::Load(*m_context.db, *m_context.settings, memberNumber, m_context.clock->today());
     if (!rentals) {
@@ -405,31 +405,16 @@ void RentalWindow::loadRentals(const QString& memberNumber, const QHash<qint64, 
                    DatabaseTroubleTexts());
         return;
     }
-    m_rows = std::move(rentals.value());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(m_rows.size());
-    for (RentalListRow& rental : m_rows) {
-        // A row ticked before keeps its tick while it is in the state it was ticked in.
+    // A row ticked before keeps its tick while it is in the state it was ticked in.
+    for (RentalListRow& rental : rentals.value()) {
         const auto tick = ticked.constFind(rental.id);
         rental.ticked = tick != ticked.cend() && *tick == rental.returnState;
-        auto* item = new QTreeWidgetItem;
-        item->setText(Record, rental.recordText());
-        item->setIcon(Record, rental.old ? m_oldBookIcon : m_newBookIcon);
-        item->setCheckState(Record, rental.ticked ? Qt::Checked : Qt::Unchecked);
-        item->setText(BookNumber, rental.bookNumber);
-        item->setText(Title, rental.title);
-        item->setText(RentalDate, rental.rentalDate);
-        item->setText(DailyRent, rental.dailyRentText());
-        item->setText(Days, rental.daysText());
-        item->setText(Rent, rental.rentText());
-        item->setText(Deposit, rental.depositText());
-        item->setText(ReturnState, rental.returnState);
-        for (int c : {Days, DailyRent, Rent, Deposit})
-            item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(ReturnState, Qt::AlignCenter);
-        items << item;
     }
-    m_rentalList->addTopLevelItems(items);
+    m_rows->setRows(std::move(rentals.value()));
+}
+
+const QVector<RentalListRow>& RentalWindow::listRows() const {
+    return m_rows->rows();
 }
 
 void RentalWindow::clearMemberPanel() {
@@ -439,11 +424,7 @@ void RentalWindow::clearMemberPanel() {
     m_ui->姓别组合框->setCurrentIndex(-1);
     m_ui->会员类型组合框->setEditText(QString());
     m_shownMember.clear();
-    {
-        const QSignalBlocker quiet(m_rentalList);
-        m_rentalList->clear();
-    }
-    m_rows.clear();
+    m_rows->setRows({});
     recomputeTotals();
 }
 
@@ -565,24 +546,22 @@ RentalWindow::BookScan RentalWindow::takeBack(const ResultSet& rental) {
 }
 
 bool RentalWindow::owedOnList(const QString& bookNumber) const {
-    return std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const RentalListRow& row) {
+    const QVector<RentalListRow>& rows = m_rows->rows();
+    return std::any_of(rows.cbegin(), rows.cend(), [&](const RentalListRow& row) {
         return !row.isOut() && row.bookNumber.compare(bookNumber, Qt::CaseInsensitive) == 0;
     });
 }
 
 bool RentalWindow::tickRental(qint64 rentalId) {
-    const auto row = std::find_if(m_rows.begin(), m_rows.end(),
+    const QVector<RentalListRow>& rows = m_rows->rows();
+    const auto row = std::find_if(rows.cbegin(), rows.cend(),
                                   [&](const RentalListRow& rental) { return rental.id == rentalId; });
-    if (row == m_rows.end()) return false;
-    row->ticked = true;
-    QTreeWidget* list = m_rentalList;
-    QTreeWidgetItem* item = list->topLevelItem(int(row - m_rows.begin()));
-    {
-        const QSignalBlocker quiet(list);  // the caller recomputes the totals once
-        item->setCheckState(Record, Qt::Checked);
-    }
-    list->setCurrentItem(item);
-    list->scrollToItem(item);
+    if (row == rows.cend()) return false;
+    const int r = int(row - rows.cbegin());
+    m_rows->setTicked(r, true);  // the caller recomputes the totals once
+    const QModelIndex cell = m_rows->index(r, Record);
+    m_rentalList->setCurrentIndex(cell);
+    m_rentalList->scrollTo(cell);
     return true;
 }
 
@@ -634,7 +613,7 @@ void RentalWindow::setPaymentChoice(PaymentChoice choice) {
 }
 
 void RentalWindow::recomputeTotals() {
-    m_totals = RecomputeRentalTotals(*m_context.settings, m_ui->会员类型组合框->currentText(), m_rows,
+    m_totals = RecomputeRentalTotals(*m_context.settings, m_ui->会员类型组合框->currentText(), m_rows->rows(),
                                      paymentChoice());
     m_ui->共未还书标签->setText(m_totals.outText());
     m_ui->归还数标签->setText(m_totals.returningText());
@@ -646,30 +625,22 @@ void RentalWindow::recomputeTotals() {
     m_ui->欠帐单选框->setEnabled(m_totals.oweAllowed);
 }
 
-void RentalWindow::setAllTicks(Qt::CheckState state) {
-    const QSignalBlocker quiet(m_rentalList);
-    for (RentalListRow& row : m_rows) row.ticked = state == Qt::Checked;
-    for (int r = 0; r < m_rentalList->topLevelItemCount(); ++r)
-        m_rentalList->topLevelItem(r)->setCheckState(Record, state);
-    m_rentalList->viewport()->update();
+void RentalWindow::setAllTicks(bool on) {
+    m_rows->setAllTicked(on);
 }
 
 void RentalWindow::tickAll() {
     SetRentalWindowMode(Mode::Settling);
-    setAllTicks(Qt::Checked);
+    setAllTicks(true);
     recomputeTotals();
 }
 
 void RentalWindow::untickAll() {
-    setAllTicks(Qt::Unchecked);
+    setAllTicks(false);
     recomputeTotals();
 }
 
-void RentalWindow::onRowChanged(QTreeWidgetItem* item, int column) {
-    if (column != Record) return;
-    // The check box is the operator's hand on the row's tick; everything else of the row is data.
-    const int r = m_rentalList->indexOfTopLevelItem(item);
-    if (r >= 0 && r < m_rows.size()) m_rows[r].ticked = item->checkState(Record) == Qt::Checked;
+void RentalWindow::onRowTicked() {
     SetRentalWindowMode(Mode::Settling);
     recomputeTotals();
 }
@@ -743,7 +714,7 @@ void RentalWindow::returnAndSettle() {
     }
 
     auto settlementRow = [&](int r) {
-        const RentalListRow& row = m_rows.at(r);
+        const RentalListRow& row = m_rows->rows().at(r);
         return RentalCounter::SettlementRow{row.id, row.bookNumber, row.days, row.rent};
     };
     RentalCounter::SettlementRequest request;

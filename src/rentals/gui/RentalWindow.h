@@ -15,13 +15,13 @@ struct AppContext;
 class ResultSet;
 class QAbstractButton;
 class QLineEdit;
-class QTreeWidgetItem;
 class QComboBox;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QStatusBar;
-class QTreeWidget;
+class QTreeView;
+class RentalListModel;
 
 namespace Ui {
 class RentalWindow;
@@ -67,7 +67,7 @@ public:
     // The selections and totals of the last recompute of the ticked rows.
     const RentalTotals& totals() const { return m_totals; }
     // The rentals the list shows, in its order, with their ticks.
-    const QVector<RentalListRow>& listRows() const { return m_rows; }
+    const QVector<RentalListRow>& listRows() const;
 
     // The slip of the last rental or return made in this window, printed or not; none before the first.
     const std::optional<Receipt>& lastReceipt() const { return m_lastReceipt; }
@@ -137,8 +137,9 @@ private:
     void returnAndSettle();
     void tickAll();
     void untickAll();
-    void onRowChanged(QTreeWidgetItem* item, int column);
-    void setAllTicks(Qt::CheckState state);
+    // The operator ticked or unticked a row.
+    void onRowTicked();
+    void setAllTicks(bool on);
     void clearCommandChoices();
     void clearMemberPanel();
     // Fills the list with the member's rentals; a rental in `ticked` (by id, with the return state it
@@ -158,7 +159,7 @@ private:
 
     AppContext& m_context;
     const std::unique_ptr<Ui::RentalWindow> m_ui;
-    QTreeWidget* m_rentalList = nullptr;       // 超级列表框1
+    QTreeView* m_rentalList = nullptr;         // 超级列表框1
     QStatusBar* m_statusBar = nullptr;         // 状态条1
     QComboBox* m_bookTypeBox = nullptr;        // 组合框1
     QHBoxLayout* m_rentingBookRow = nullptr;   // 图书编号位置1
@@ -171,7 +172,7 @@ private:
     RentalTotals m_totals;
     // The rentals of the member shown, one for each row of 超级列表框1 and in its order: the totals and
     // the settlement are computed from these, never from the cells' texts.
-    QVector<RentalListRow> m_rows;
+    RentalListModel* m_rows = nullptr;
     bool m_lookingUpMember = false;
     bool m_lookingUpBook = false;
     // The box's text has been looked up since the focus entered the box and nothing was typed since.
