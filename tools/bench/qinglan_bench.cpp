@@ -16,8 +16,12 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
+#include <memory>
+
+#include <unistd.h>
 
 #include "accounts/Backup.h"
+#include "app/gui/MainWindow.h"
 #include "catalogue/BookLabels.h"
 #include "catalogue/StockTaking.h"
 #include "data/Clock.h"
@@ -30,6 +34,8 @@
 #include "gui/AppContext.h"
 #include "gui/LabelPainter.h"
 #include "gui/MessageBoxes.h"
+#include "gui/ModalRunner.h"
+#include "gui/WindowOpener.h"
 #include "lists/ListColumns.h"
 #include "lists/ListCounts.h"
 #include "lists/ListExport.h"
@@ -588,7 +594,7 @@ void RunWrites(Bench& bench, int runs) {
         request.today = bench.today();
         request.operatorName = QStringLiteral("书店老板");
         request.when = bench.today().startOfDay();
-        ReturnAndSettle(db, request);
+        (void)ReturnAndSettle(db, request);
     };
     for (const auto& list : afterWrites) {
         const qint64 total = ListedRows(bench, list.source);
@@ -613,6 +619,73 @@ void RunWrites(Bench& bench, int runs) {
             return ReturnAndSettle(db, request) ? 10 : -1;
         },
         runs - 1);
+}
+
+// A modal window at start-up (the overdue reminder) shown, painted and closed at once, as an
+// operator who glances at it and closes it would, without the glance.
+class GlancingModalRunner final : public ModalRunner {
+public:
+    int run(QDialog* dialog) override {
+        dialog->show();
+        dialog->grab();
+        return QDialog::Rejected;
+    }
+};
+
+// The peak of the resident memory of this process so far, in MB (VmHWM), or -1 where /proc has none.
+qint64 PeakMemoryMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
+    return -1;
+}
+
+// The program's start-up after the login, on the closed database: the main window built, the file
+// opened (and its background check started), the login's aftermath (the overdue reminder, shown and
+// closed) and the main window shown and painted with its list. The splash screen's fixed second and
+// the operator's typing come on top of it.
+void RunStartUp(Bench& bench, Settings& settings, const QString& programDir) {
+    const QString name = QStringLiteral("start-up: open and show the main window with its list");
+    if (!bench.wants(name)) return;
+    // One program's run: what main() builds before the main window.
+    struct Run {
+        FakeClock clock;
+        SilentSoundPlayer sounds;
+        PrintedMessages messages;
+        GlancingModalRunner modals;
+        ShowingWindowOpener windows;
+        Database db;
+        AppContext context;
+        std::unique_ptr<MainWindow> window;
+        explicit Run(const QDate& today) : clock(today.startOfDay()) {}
+    };
+    std::unique_ptr<Run> run;
+    // Ending a run waits for the background check of the file: done untimed, before the next start.
+    const auto endRun = [&] { run.reset(); };
+    bench.time(
+        name,
+        [&]() -> qint64 {
+            run = std::make_unique<Run>(bench.today());
+            AppContext& context = run->context;
+            context.programDir = programDir;
+            context.db = &run->db;
+            context.settings = &settings;
+            context.clock = &run->clock;
+            context.sounds = &run->sounds;
+            context.messages = &run->messages;
+            context.modals = &run->modals;
+            context.windows = &run->windows;
+            context.currentOperator = QStringLiteral("书店老板");
+            run->window = std::make_unique<MainWindow>(context);
+            if (!run->window->openDatabase()) return -1;
+            run->window->afterLogin();
+            QCoreApplication::processEvents();
+            run->window->grab();
+            return PeakMemoryMB();
+        },
+        3, endRun);
+    endRun();
 }
 
 }  // namespace
@@ -746,12 +819,32 @@ int main(int argc, char* argv[]) {
     // Closing the program: the database is closed, then archived beside a dated copy, as the exit does;
     // the check of the whole file that a session runs in the background, and a restore of the archive.
     db.CloseDatabase();
+    RunStartUp(bench, settings, dir);
     const QString database = ShopFiles::DatabasePath(dir);
     const QString password = ShopFiles::DatabasePassword(settings);
     const QString archives = temp.path() + QStringLiteral("/bench-backups");
     QDir().mkpath(archives);
     const QString archive = archives + QStringLiteral("/自动备份.bf");
     const int fileRuns = std::min(runs, 3);
+    // What the disk allows: the file copied and synced, once (the exit backup writes it twice, the
+    // archive and the dated copy, and reads the archive back).
+    bench.time(
+        QStringLiteral("exit backup: the file copied and synced (the disk's copy speed)"),
+        [&]() -> qint64 {
+            const QString copy = archives + QStringLiteral("/copy.db");
+            QFile::remove(copy);
+            QFile from(database), to(copy);
+            if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly)) return -1;
+            QByteArray chunk;
+            while (!(chunk = from.read(4 << 20)).isEmpty())
+                if (to.write(chunk) != chunk.size()) return -1;
+            to.flush();
+            const bool synced = ::fsync(to.handle()) == 0;
+            to.close();
+            QFile::remove(copy);
+            return synced ? from.size() / (1024 * 1024) : -1;
+        },
+        fileRuns);
     bench.time(
         QStringLiteral("exit backup (archive and dated copy)"),
         [&]() -> qint64 {
