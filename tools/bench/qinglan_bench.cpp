@@ -215,6 +215,8 @@ qint64 LookUpMember(Bench& bench, const QString& member) {
 
 // When set (--keep-exports), the folder where each list's export is kept for reading afterwards.
 QString gKeptExports;
+// When set (--no-exports), the lists are not exported.
+bool gNoExports = false;
 
 void RunAll(Bench& bench, QTextStream& err) {
     Database& db = bench.db();
@@ -262,7 +264,7 @@ void RunAll(Bench& bench, QTextStream& err) {
 
     // The export of every row of each whole list and of the largest rental filter to a CSV file.
     const QTemporaryDir exportDir;
-    for (const Paged& p : paged) {
+    for (const Paged& p : gNoExports ? QVector<Paged>() : paged) {
         const QVector<ListColumn> columns = ListColumns::Read(db, p.kind);
         bench.time(
             QStringLiteral("export ") + p.name,
@@ -730,6 +732,8 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("text")});
     parser.addOption(
         {QStringLiteral("no-writes"), QStringLiteral("Skip renting out, returning and the stock-taking.")});
+    parser.addOption({QStringLiteral("no-exports"),
+                      QStringLiteral("Skip exporting the lists (minutes on a shop of millions of rentals).")});
     parser.addOption({QStringLiteral("keep-exports"),
                       QStringLiteral("Keep each list's exported CSV file in this folder (as <list>.csv)."),
                       QStringLiteral("dir")});
@@ -740,6 +744,7 @@ int main(int argc, char* argv[]) {
          QStringLiteral("sql")});
     parser.process(app);
     gKeptExports = parser.value(QStringLiteral("keep-exports"));
+    gNoExports = parser.isSet(QStringLiteral("no-exports"));
 
     const QDate today = QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate);
     const int runs = parser.value(QStringLiteral("runs")).toInt();
