@@ -5,7 +5,9 @@
 #include "catalogue/BookLookup.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/Settings.h"
 #include "members/MemberLookup.h"
+#include "rentals/MemberRentals.h"
 #include "support/TestShop.h"
 
 using namespace Qt::StringLiterals;
@@ -48,9 +50,19 @@ const QString kVersionSixObjects =
     u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('pd', 'pdjl') "
     "OR name IN ('tsk_cjh_tsid', 'tsk_wz', 'zjkls_tsid') ORDER BY name"_s;
 
-// Makes a file written by this program look as version 5 wrote it: without what version 6 added.
+// What version 7 added: the indexes of the counter's member look-up.
+const QString kVersionSevenObjects =
+    u"SELECT type, name, sql FROM sqlite_master WHERE name IN ('zjk_hyid_unpaid', 'tsk_tsid_sm') ORDER BY name"_s;
+
+// Makes a file written by this program look as version 6 wrote it: without what version 7 added.
+bool DropVersionSeven(Database& db) {
+    return db.Execute(u"DROP INDEX zjk_hyid_unpaid"_s) && db.Execute(u"DROP INDEX tsk_tsid_sm"_s) &&
+           db.Query(kVersionSevenObjects).rowCount() == 0;
+}
+
+// Makes a file written by this program look as version 5 wrote it: without what versions 6 and 7 added.
 bool DropVersionSix(Database& db) {
-    return db.Execute(u"DROP TABLE pdjl"_s) && db.Execute(u"DROP TABLE pd"_s) &&
+    return DropVersionSeven(db) && db.Execute(u"DROP TABLE pdjl"_s) && db.Execute(u"DROP TABLE pd"_s) &&
            db.Execute(u"DROP INDEX tsk_wz"_s) && db.Execute(u"DROP INDEX tsk_cjh_tsid"_s) &&
            db.Execute(u"DROP INDEX IF EXISTS zjkls_tsid"_s) && db.Query(kVersionSixObjects).rowCount() == 0;
 }
@@ -388,6 +400,32 @@ void KeptFromVersionFive(Database& db) {
         {db.lastInsertId()}));
 }
 
+// A shop written by version 6: a member with a book out and one returned and still owed.
+void WriteVersionSix(Database& old) {
+    QVERIFY(old.Execute(
+        u"INSERT INTO tsk (tsid, sm, cjh) VALUES ('B1', '围城', '出借'), ('B2', '边城', '在库')"_s));
+    QVERIFY(old.Execute(
+        u"INSERT INTO zjk (hyid, tsid, jsrq, rzj, bsyj, xjs) VALUES ('A001', 'B1', '2026-03-01', 0.5, "
+        "20, '旧')"_s));
+    QVERIFY(
+        old.Execute(u"INSERT INTO zjk (hyid, tsid, jsrq, hsrq, zjts, rzj, hjzj, bsyj, hf, xjs) "
+                    "VALUES ('A001', 'B2', '2026-02-01', '2026-02-03', 2, 0.5, 1, 20, '已还', '新')"_s));
+    QVERIFY(DropVersionSeven(old));
+}
+
+// The rentals are kept, and the counter's look-up reads them through the new indexes.
+void KeptFromVersionSix(Database& db) {
+    const Settings settings(QFileInfo(db.path()).dir().filePath(u"zsx.ini"_s));  // the defaults
+    const Result<QVector<RentalListRow>> rows =
+        MemberRentals::Load(db, settings, u"a001"_s, QDate(2026, 3, 10));
+    QVERIFY2(rows.ok(), rows.ok() ? "" : qPrintable(rows.failure().describe()));
+    QCOMPARE(rows->size(), 2);
+    QCOMPARE(rows->at(0).title, u"围城"_s);
+    QCOMPARE(rows->at(0).days, 9LL);
+    QCOMPARE(rows->at(1).title, u"边城"_s);
+    QCOMPARE(rows->at(1).rentText(), u"1"_s);
+}
+
 void KeptFromVersionFour(Database& db) {
     QCOMPARE(db.Query(u"SELECT bsyj FROM zjk WHERE hyid = 'A001'"_s).Number(), 20.0);
     QCOMPARE(db.Query(u"SELECT je FROM zhmx WHERE lb = '充值'"_s).Number(), 5.0);
@@ -422,6 +460,9 @@ void TestDatabase::olderFileIsBroughtUpToDate_data() {
                            << UpgradedShopStep(nullptr);
     // The two tables, the scans' index, tsk_cjh_tsid, tsk_wz, zjkls_tsid.
     QTest::newRow("第5版") << 5 << &WriteVersionFive << &KeptFromVersionFive << kVersionSixObjects << 6
+                           << UpgradedShopStep(nullptr);
+    // The member look-up's two indexes.
+    QTest::newRow("第6版") << 6 << &WriteVersionSix << &KeptFromVersionSix << kVersionSevenObjects << 2
                            << UpgradedShopStep(nullptr);
 }
 

@@ -85,6 +85,71 @@ void Roughen(Database& db) {
     }
 }
 
+// The counter's look-up of every member with unpaid rentals gives the rows, the order, the days and the
+// rents of the plain statement, under billing rules that ask for the same-day counts of old and new books
+// (the day's count itself as the old books' period in mode 2).
+void CompareMemberLookUps(TestShop& shop) {
+    Database& db = shop.db();
+    shop.settings().WriteSetting(SettingKeys::NewBookCount, u"2"_s);
+    shop.settings().WriteSetting(SettingKeys::NewBookPeriod, u"3"_s);
+    for (const QString& mode : {u"1"_s, u"2"_s}) {
+        shop.settings().WriteSetting(SettingKeys::BillingMode, mode);
+        ResultSet owing = db.Query(u"SELECT DISTINCT hyid FROM zjk WHERE qf = '未清' ORDER BY hyid"_s);
+        QVERIFY(owing.rowCount() > 0);
+        for (; !owing.AtEnd(); owing.MoveNext()) {
+            const QString number = owing.FieldText(1);
+            ResultSet expected = db.Query(
+                u"SELECT zjk.id, zjk.tsid, tsk.sm, zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, tsk.rkrq, zjk.hf, "
+                "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
+                "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
+                "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"_s,
+                {number});
+            const Result<QVector<RentalListRow>> loaded =
+                MemberRentals::Load(db, shop.settings(), number, kToday);
+            QVERIFY(loaded.ok());
+            QCOMPARE(loaded->size(), expected.rowCount());
+            for (const RentalListRow& row : loaded.value()) {
+                const bool old = expected.FieldText(7) == Words::OldBook;
+                const QString kind = old ? u"旧"_s : u"新"_s;
+                const QDate lent = expected.ReadField(4).toDate();
+                QString days = expected.FieldText(10), rent = expected.FieldText(11);
+                if (expected.FieldText(9) != Words::Returned) {
+                    const long long period = BillingPeriod(shop.settings(), kind, [&] {
+                        return Count(db,
+                                     u"SELECT count(*) FROM zjk WHERE xjs = ? AND hyid = ? AND jsrq = ?"_s,
+                                     {kind, number, lent});
+                    });
+                    const AccruedRentResult accrued = AccruedRent(expected.Number(5), lent, kToday, period);
+                    days = QString::number(accrued.days);
+                    rent = PlainNumberText(accrued.rent.toDouble());
+                }
+                const QStringList want = {expected.FieldText(1),
+                                          expected.FieldText(2),
+                                          expected.FieldText(3),
+                                          expected.FieldText(4),
+                                          expected.FieldText(5),
+                                          days,
+                                          rent,
+                                          expected.FieldText(6),
+                                          expected.FieldText(9),
+                                          old ? u"old"_s : u"new"_s};
+                const QStringList got = {row.recordText().trimmed(),
+                                         row.bookNumber,
+                                         row.title,
+                                         row.rentalDate,
+                                         row.dailyRentText(),
+                                         row.daysText(),
+                                         row.rentText(),
+                                         row.depositText(),
+                                         row.returnState,
+                                         row.old ? u"old"_s : u"new"_s};
+                QCOMPARE(got, want);
+                expected.MoveNext();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 class TestListResults : public QObject {
@@ -93,6 +158,7 @@ class TestListResults : public QObject {
 private Q_SLOTS:
     void shopsAnswerAsThePlainStatements_data();
     void shopsAnswerAsThePlainStatements();
+    void memberLookUpCountsEveryRentalOfTheDay();
     void countsFollowEveryWrite();
     void deepPagesFollowEveryWrite();
     void searchTextTooLongIsRefused();
@@ -189,66 +255,60 @@ void TestListResults::shopsAnswerAsThePlainStatements() {
         }
     }
 
-    // The counter's member look-up, for every member with unpaid rentals, under billing rules that ask
-    // for the same-day counts of old and new books.
-    shop.settings().WriteSetting(SettingKeys::NewBookCount, u"2"_s);
-    shop.settings().WriteSetting(SettingKeys::NewBookPeriod, u"3"_s);
-    for (const QString& mode : {u"1"_s, u"2"_s}) {
-        shop.settings().WriteSetting(SettingKeys::BillingMode, mode);
-        ResultSet owing = db.Query(u"SELECT DISTINCT hyid FROM zjk WHERE qf = '未清' ORDER BY hyid"_s);
-        QVERIFY(owing.rowCount() > 0);
-        for (; !owing.AtEnd(); owing.MoveNext()) {
-            const QString number = owing.FieldText(1);
-            ResultSet expected = db.Query(
-                u"SELECT zjk.id, zjk.tsid, tsk.sm, zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, tsk.rkrq, zjk.hf, "
-                "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
-                "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
-                "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"_s,
-                {number});
-            const Result<QVector<RentalListRow>> loaded =
-                MemberRentals::Load(db, shop.settings(), number, kToday);
-            QVERIFY(loaded.ok());
-            QCOMPARE(loaded->size(), expected.rowCount());
-            for (const RentalListRow& row : loaded.value()) {
-                const bool old = expected.FieldText(7) == Words::OldBook;
-                const QString kind = old ? u"旧"_s : u"新"_s;
-                const QDate lent = expected.ReadField(4).toDate();
-                QString days = expected.FieldText(10), rent = expected.FieldText(11);
-                if (expected.FieldText(9) != Words::Returned) {
-                    const long long period = BillingPeriod(shop.settings(), kind, [&] {
-                        return Count(db,
-                                     u"SELECT count(*) FROM zjk WHERE xjs = ? AND hyid = ? AND jsrq = ?"_s,
-                                     {kind, number, lent});
-                    });
-                    const AccruedRentResult accrued = AccruedRent(expected.Number(5), lent, kToday, period);
-                    days = QString::number(accrued.days);
-                    rent = PlainNumberText(accrued.rent.toDouble());
-                }
-                const QStringList want = {expected.FieldText(1),
-                                          expected.FieldText(2),
-                                          expected.FieldText(3),
-                                          expected.FieldText(4),
-                                          expected.FieldText(5),
-                                          days,
-                                          rent,
-                                          expected.FieldText(6),
-                                          expected.FieldText(9),
-                                          old ? u"old"_s : u"new"_s};
-                const QStringList got = {row.recordText().trimmed(),
-                                         row.bookNumber,
-                                         row.title,
-                                         row.rentalDate,
-                                         row.dailyRentText(),
-                                         row.daysText(),
-                                         row.rentText(),
-                                         row.depositText(),
-                                         row.returnState,
-                                         row.old ? u"old"_s : u"new"_s};
-                QCOMPARE(got, want);
-                expected.MoveNext();
-            }
-        }
-    }
+    // The counter's member look-up of every member with unpaid rentals.
+    CompareMemberLookUps(shop);
+}
+
+void TestListResults::memberLookUpCountsEveryRentalOfTheDay() {
+    // The same-day counts of the billing period take in every rental of the member's day and kind,
+    // whatever its state, from the first to the last day of the books still out; days stored in other
+    // forms count as the plain statement counts them.
+    TestShop shop(kToday);
+    Database& db = shop.db();
+    for (int i = 1; i <= 12; ++i) shop.addBook(u"B%1"_s.arg(i), u"书%1"_s.arg(i));
+    shop.addMember(u"M1"_s, u"张三"_s);
+    shop.addMember(u"M2"_s, u"李四"_s);
+    const QStringList rentals = {
+        // Two old books out on the first day, and a new one of the member's number in other letter case.
+        u"'M1', 'B1', '2026-03-01', '未还', '未清', '旧'"_s,
+        u"'M1', 'B2', '2026-03-01', '未还', '未清', '旧'"_s,
+        u"'m1', 'B3', '2026-03-01', '未还', '未清', '新'"_s,
+        // Paid before the first day out, and returned and owed.
+        u"'M1', 'B4', '2026-02-01', '已还', '已清', '旧'"_s,
+        u"'M1', 'B4', '2026-03-02', '已还', '未清', '旧'"_s,
+        // One out and one paid of the same day and kind.
+        u"'M1', 'B5', '2026-03-03', '未还', '未清', '旧'"_s,
+        u"'M1', 'B6', '2026-03-03', '已还', '已清', '旧'"_s,
+        // Days stored with a time, unpadded or not at all, beside paid rentals of those days.
+        u"'M1', 'B7', '2026-03-05 09:30:00', '未还', '未清', '旧'"_s,
+        u"'M1', 'B6', '2026-03-05', '已还', '已清', '旧'"_s,
+        u"'M1', 'B8', '2026-3-6', '未还', '未清', '旧'"_s,
+        u"'M1', 'B6', '2026-03-06', '已还', '已清', '旧'"_s,
+        u"'M1', 'B9', NULL, '未还', '未清', '旧'"_s,
+        // The last day out: a new book out and a paid one, and a day after it; a book never on record;
+        // another member's rental of the first day.
+        u"'M1', 'B11', '2026-03-08', '未还', '未清', '新'"_s,
+        u"'M1', 'B6', '2026-03-08', '已还', '已清', '新'"_s,
+        u"'M1', 'B6', '2026-03-09', '已还', '已清', '新'"_s,
+        u"'M1', 'B99', '2026-03-04', '未还', '未清', '旧'"_s,
+        u"'M2', 'B12', '2026-03-01', '未还', '未清', '旧'"_s,
+    };
+    for (const QString& values : rentals)
+        QVERIFY(
+            db.Execute(u"INSERT INTO zjk (hyid, tsid, jsrq, hf, qf, xjs, rzj, bsyj, zjts, hjzj) "
+                       "VALUES (%1, 0.5, 10, 2, 1)"_s.arg(values)));
+    CompareMemberLookUps(shop);
+    if (QTest::currentTestFailed()) return;
+    // In mode 2 (left set) the first day's two old books bill by periods of two days, as does the old
+    // book out beside a paid one; the last day's new book with the paid one by three (新书计费天数).
+    const Result<QVector<RentalListRow>> rows = MemberRentals::Load(db, shop.settings(), u"M1"_s, kToday);
+    QVERIFY(rows.ok());
+    QCOMPARE(rows->size(), 9);
+    QHash<QString, QString> rents;
+    for (const RentalListRow& row : rows.value()) rents.insert(row.bookNumber, row.rentText());
+    QCOMPARE(rents.value(u"B1"_s), u"2.5"_s);   // 9 days: 5 periods
+    QCOMPARE(rents.value(u"B5"_s), u"2"_s);     // 7 days: 4 periods
+    QCOMPARE(rents.value(u"B11"_s), u"0.5"_s);  // 2 days: 1 period
 }
 
 void TestListResults::countsFollowEveryWrite() {

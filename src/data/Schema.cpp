@@ -247,6 +247,12 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS tsk_cjh_tsid ON tsk(cjh, tsid)",
     "CREATE INDEX IF NOT EXISTS tsk_wz ON tsk(wz)",
     "CREATE INDEX IF NOT EXISTS zjkls_tsid ON zjkls(tsid)",
+    // Since version 7: the counter's look-up reads a member's unpaid rentals with every field its list
+    // shows from one index of the unpaid rentals alone (a few pages for thousands of rows, where each
+    // row of zjk lies on a page of its own), and the title of each from an index of the books by number.
+    "CREATE INDEX IF NOT EXISTS zjk_hyid_unpaid ON zjk(hyid, qf, hf, jsrq, xjs, tsid, rzj, bsyj, zjts, hjzj) "
+    "WHERE qf = '未清'",
+    "CREATE INDEX IF NOT EXISTS tsk_tsid_sm ON tsk(tsid, sm)",
 };
 
 struct Column {

@@ -13,8 +13,10 @@ namespace Schema {
 // the rentals they archived (zjkls). 4: the rental counts (zjtj) and the numbers rentals may hold without a
 // record (qsts, qshy), kept by triggers, and the indexes the lists page through. 5: the till journal (syls),
 // the money taken and handed back at the counter, and the account trail by time. 6: the stock-takings (pd)
-// and what was scanned in them (pdjl), the copies by shelf location and the archived rentals by copy.
-inline constexpr int kVersion = 6;
+// and what was scanned in them (pdjl), the copies by shelf location and the archived rentals by copy. 7: the
+// indexes of the counter's member look-up (the unpaid rentals with their fields, the books' titles by
+// number).
+inline constexpr int kVersion = 7;
 
 // The tables a database of this program holds at that version: the seven of version 1, the account trail
 // from version 2, the settlements and their archive from version 3, the list's counting tables from 4, the

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <optional>
+#include <utility>
 
 #include "data/Database.h"
 #include "data/Dates.h"
@@ -35,8 +36,16 @@ public:
         return *known;
     }
 
+    // The day as a statement binds it (yyyy-mm-dd).
+    QString sqlText(const QDate& date) {
+        auto known = m_sqlTexts.constFind(date);
+        if (known == m_sqlTexts.constEnd()) known = m_sqlTexts.insert(date, SqlDateText(date));
+        return *known;
+    }
+
 private:
     QHash<QString, QDate> m_days;
+    QHash<QDate, QString> m_sqlTexts;
     QHash<QDate, QString> m_dayTexts;
 };
 
@@ -44,48 +53,31 @@ private:
 
 Result<QVector<RentalListRow>> Load(Database& db, const Settings& settings, const QString& memberNumber,
                                     const QDate& today) {
-    // The order is spelled out: the status words do not sort this way by their codes.
+    // The member's unpaid rentals are read from the index that holds every field the list shows
+    // (zjk_hyid_unpaid), and each title from the index of the books by number and title, without
+    // touching a table row. The order is spelled out: the status words do not sort this way by their
+    // codes.
     ResultSet rentals = db.Query(
         QStringLiteral("SELECT zjk.id, zjk.tsid, tsk.sm, +zjk.jsrq, zjk.rzj, zjk.bsyj, zjk.xjs, zjk.hf, "
-                       "zjk.zjts, zjk.hjzj FROM zjk, tsk WHERE zjk.tsid = tsk.tsid AND zjk.qf = '未清' "
-                       "AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 END, zjk.jsrq, "
-                       "CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"),
+                       "zjk.zjts, zjk.hjzj FROM zjk, tsk INDEXED BY tsk_tsid_sm WHERE zjk.tsid = tsk.tsid "
+                       "AND zjk.qf = '未清' AND zjk.hyid = ? ORDER BY CASE zjk.hf WHEN '未还' THEN 0 ELSE 1 "
+                       "END, zjk.jsrq, CASE zjk.xjs WHEN '新' THEN 0 WHEN '旧' THEN 1 ELSE 2 END, zjk.id"),
         {memberNumber});
     if (!rentals.ok())
         return db.failure(LoadCase::Rentals, QStringLiteral("the member's rentals could not be read"));
-    // The billing period asks how many rentals of the member share a row's kind and day. All of them are
-    // counted by one statement, when the first row asks: the member's rentals by the day as stored and
-    // the kind. A row's day is looked up as it is bound in a statement (yyyy-mm-dd; no day, no rental).
-    QHash<QString, long long> sameDay;
-    bool counted = false;
-    std::optional<Failure> countFailed;
-    auto sameDayCount = [&](const QString& kind, const QDate& lent) -> long long {
-        if (!counted) {
-            counted = true;
-            ResultSet days = db.Query(
-                QStringLiteral(
-                    "SELECT CAST(jsrq AS TEXT), xjs, COUNT(*) FROM zjk WHERE hyid = ? GROUP BY 1, 2"),
-                {memberNumber});
-            if (!days.ok())
-                countFailed = db.failure(LoadCase::SameDayCounts,
-                                         QStringLiteral("the rentals of each day could not be counted"));
-            for (; !days.AtEnd(); days.MoveNext())
-                sameDay.insert(days.ReadField(1).toString() + QChar(0) + days.ReadField(2).toString(),
-                               days.ReadField(3).toLongLong());
-        }
-        if (!lent.isValid()) return 0;
-        return sameDay.value(SqlDateText(lent) + QChar(0) + kind);
-    };
+    const QString newBook = Words::NewBook.toString();
+    const QString oldBook = Words::OldBook.toString();
     QVector<RentalListRow> rows;
     rows.reserve(rentals.rowCount());
+    // The rows still out, whose rent is run up below, and the first and last of their days.
+    QVector<std::pair<qsizetype, QDate>> out;
+    QString firstDay, lastDay;
     Days days;
     for (; !rentals.AtEnd(); rentals.MoveNext()) {
         RentalListRow row;
-        row.old = rentals.FieldText(7) == Words::OldBook;
-        const QString kind = (row.old ? Words::OldBook : Words::NewBook).toString();
+        row.old = rentals.FieldText(7) == oldBook;
         // The day is read without its declared type (+jsrq) and made a date here, once per distinct day.
         const QVariant day = days.day(rentals.ReadField(4));
-        const QDate lent = day.toDate();
         row.id = rentals.ReadField(1).toLongLong();
         row.bookNumber = rentals.FieldText(2);
         row.title = rentals.FieldText(3);
@@ -99,15 +91,59 @@ Result<QVector<RentalListRow>> Load(Database& db, const Settings& settings, cons
             row.missing.days = rentals.ReadField(9).isNull();
             row.missing.rent = rentals.ReadField(10).isNull();
         } else {
-            const long long period = BillingPeriod(settings, kind, [&] { return sameDayCount(kind, lent); });
-            if (countFailed) return *countFailed;
-            const AccruedRentResult accrued = AccruedRent(row.dailyRent, lent, today, period);
-            row.days = accrued.days;
-            row.rent = accrued.rent;
+            const QDate lent = day.toDate();
+            out.append({rows.size(), lent});
+            if (lent.isValid()) {
+                const QString text = days.sqlText(lent);
+                if (firstDay.isEmpty() || text < firstDay) firstDay = text;
+                if (lastDay.isEmpty() || text > lastDay) lastDay = text;
+            }
         }
         row.deposit = Money::FromNumber(rentals.Number(6));
         row.missing.deposit = rentals.ReadField(6).isNull();
         rows << row;
+    }
+
+    // The billing period asks how many rentals of the member share a row's kind and day, whatever their
+    // state. They are counted by one statement, when the first row asks, for the days of the rows still
+    // out alone: the member's rentals by the day as stored and the kind, in the order of the index by
+    // member, day and kind, so nothing is sorted. A row's day is looked up as it is bound in a statement
+    // (yyyy-mm-dd; no day, no rental).
+    QHash<QString, long long> sameDay;
+    bool counted = false;
+    std::optional<Failure> countFailed;
+    auto sameDayCount = [&](const QString& kind, const QDate& lent) -> long long {
+        if (!lent.isValid()) return 0;
+        if (!counted) {
+            counted = true;
+            ResultSet counts =
+                db.Query(QStringLiteral("SELECT CAST(jsrq AS TEXT), xjs, COUNT(*) FROM zjk WHERE hyid = ? "
+                                        "AND jsrq BETWEEN ? AND ? GROUP BY jsrq, xjs"),
+                         {memberNumber, firstDay, lastDay});
+            if (!counts.ok())
+                countFailed = db.failure(LoadCase::SameDayCounts,
+                                         QStringLiteral("the rentals of each day could not be counted"));
+            for (; !counts.AtEnd(); counts.MoveNext())
+                sameDay[counts.ReadField(1).toString() + QChar(0) + counts.ReadField(2).toString()] +=
+                    counts.ReadField(3).toLongLong();
+        }
+        return sameDay.value(days.sqlText(lent) + QChar(0) + kind);
+    };
+    // The settings are read once for the list; a period depends on the kind and the day alone.
+    const BillingTerms terms = ReadBillingTerms(settings);
+    QHash<std::pair<QDate, bool>, long long> periods;
+    for (const auto& [at, lent] : out) {
+        RentalListRow& row = rows[at];
+        auto period = periods.constFind({lent, row.old});
+        if (period == periods.constEnd()) {
+            const QString& kind = row.old ? oldBook : newBook;
+            const long long length = BillingPeriod(terms, kind, [&] { return sameDayCount(kind, lent); });
+            if (countFailed) return *countFailed;
+            period = periods.insert({lent, row.old}, length);
+        }
+        const AccruedRentResult accrued = AccruedRent(row.dailyRent, lent, today, *period);
+        row.days = accrued.days;
+        row.rent = accrued.rent;
     }
     return rows;
 }

@@ -47,21 +47,32 @@ RentTerms MemberRentTerms(const Settings& settings, const QString& level, double
     return terms;
 }
 
-long long BillingPeriod(const Settings& settings, const QString& kind,
+BillingTerms ReadBillingTerms(const Settings& settings) {
+    BillingTerms terms;
+    terms.newBookCount = settings.ReadNumberSetting(SettingKeys::NewBookCount);
+    terms.newBookPeriod = settings.ReadWholeSetting(SettingKeys::NewBookPeriod);
+    terms.oldBookCount = settings.ReadNumberSetting(SettingKeys::OldBookCount);
+    terms.oldBookPeriod = settings.ReadWholeSetting(SettingKeys::OldBookPeriod);
+    terms.periodIsCount = settings.ReadSetting(SettingKeys::BillingMode) == QStringLiteral("2");
+    return terms;
+}
+
+long long BillingPeriod(const BillingTerms& terms, const QString& kind,
                         const std::function<long long()>& sameDayCount) {
     if (kind == OldBook()) {
         const long long count = sameDayCount();
-        const double threshold = settings.ReadNumberSetting(SettingKeys::OldBookCount);
-        if (double(count) - threshold < -kTolerance) return 1;
-        if (settings.ReadSetting(SettingKeys::BillingMode) == QStringLiteral("2"))
-            return AtLeastOneDay(count);
-        return AtLeastOneDay(settings.ReadWholeSetting(SettingKeys::OldBookPeriod));
+        if (double(count) - terms.oldBookCount < -kTolerance) return 1;
+        return AtLeastOneDay(terms.periodIsCount ? count : terms.oldBookPeriod);
     }
-    const double threshold = settings.ReadNumberSetting(SettingKeys::NewBookCount);
-    if (std::abs(threshold - 1) <= kTolerance) return 1;  // new books billed day by day
+    if (std::abs(terms.newBookCount - 1) <= kTolerance) return 1;  // new books billed day by day
     const long long count = sameDayCount();
-    if (double(count) - threshold < -kTolerance) return 1;
-    return AtLeastOneDay(settings.ReadWholeSetting(SettingKeys::NewBookPeriod));
+    if (double(count) - terms.newBookCount < -kTolerance) return 1;
+    return AtLeastOneDay(terms.newBookPeriod);
+}
+
+long long BillingPeriod(const Settings& settings, const QString& kind,
+                        const std::function<long long()>& sameDayCount) {
+    return BillingPeriod(ReadBillingTerms(settings), kind, sameDayCount);
 }
 
 long long SameDayCount(Database& db, const QString& memberNumber, const QString& kind,

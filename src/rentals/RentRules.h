@@ -33,9 +33,23 @@ struct RentTerms {
 };
 RentTerms MemberRentTerms(const Settings& settings, const QString& level, double baseDailyRent);
 
+// The settings the billing periods follow (系统/新书计费本数, 新书计费天数, 旧书计费本数, 旧书计费天数,
+// 计费方式), read once for a whole list of rentals: the settings file is read at each ReadSetting.
+struct BillingTerms {
+    double newBookCount = 1;      // new books of one day billed by periods from this many on
+    long long newBookPeriod = 1;  // as stored, truncated; the rule makes it at least one day
+    double oldBookCount = 2;
+    long long oldBookPeriod = 2;
+    bool periodIsCount = false;  // 计费方式 2: an old book's period is the number of old books of its day
+};
+BillingTerms ReadBillingTerms(const Settings& settings);
+
 // The billing period in days (at least 1) of a rental of this kind ("新" or "旧"). `sameDayCount` gives
 // how many rentals of the same member, kind and day there are, the rental itself included; it is asked
 // only when the rule needs it (never for new books while 新书计费本数 is 1).
+long long BillingPeriod(const BillingTerms& terms, const QString& kind,
+                        const std::function<long long()>& sameDayCount);
+// The same with the terms read from the settings now.
 long long BillingPeriod(const Settings& settings, const QString& kind,
                         const std::function<long long()>& sameDayCount);
 // The same with the count taken from the database.

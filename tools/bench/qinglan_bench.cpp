@@ -140,6 +140,7 @@ public:
 
     Database& db() { return m_db; }
     const Settings& settings() const { return m_settings; }
+    int runs() const { return m_runs; }
     const QDate& today() const { return m_today; }
     QDate newSince() const { return ListStatements::NewBookBound(m_settings, m_today.startOfDay()); }
 
@@ -204,6 +205,17 @@ QString BusiestMember(Database& db, qint64* out, qint64* history) {
     return member;
 }
 
+// The members with the most unpaid rentals still out after the busiest one, most first.
+QStringList NextBusiestMembers(Database& db, int count) {
+    ResultSet busy =
+        db.Query(QStringLiteral("SELECT hyid FROM zjk WHERE qf = '未清' AND hf = '未还' GROUP BY "
+                                "hyid ORDER BY COUNT(*) DESC, hyid LIMIT ? OFFSET 1"),
+                 {count});
+    QStringList members;
+    for (; !busy.AtEnd(); busy.MoveNext()) members << busy.FieldText(1);
+    return members;
+}
+
 // The rental window's member look-up: the member's record and their unpaid rentals with days and rent.
 qint64 LookUpMember(Bench& bench, const QString& member) {
     const RecordLookup found = Members::FindMember(bench.db(), member);
@@ -225,6 +237,14 @@ void RunAll(Bench& bench, QTextStream& err) {
     err << "busiest member " << member << ": " << out << " books out, " << history << " rentals in all\n";
     bench.time(QStringLiteral("member look-up (%1 out, %2 in all)").arg(out).arg(history),
                [&] { return LookUpMember(bench, member); });
+    // As the counter meets most members: the first look-up of each, their pages not yet in the cache
+    // (each run the next of the busiest members; the rows are the last one's).
+    if (bench.wants(QStringLiteral("member look-up"))) {
+        const QStringList others = NextBusiestMembers(db, bench.runs() + 1);
+        qsizetype next = 0;
+        bench.time(QStringLiteral("member look-up, first of each of the next busiest members"),
+                   [&] { return next < others.size() ? LookUpMember(bench, others[next++]) : qint64(-1); });
+    }
 
     for (ListKind kind : {ListKind::Books, ListKind::Members, ListKind::Rentals})
         bench.time(QStringLiteral("choose ") + ModeName(kind), [&] { return ChooseMode(bench, kind); });
