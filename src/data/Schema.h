@@ -13,12 +13,13 @@ namespace Schema {
 // the rentals they archived (zjkls). 4: the rental counts (zjtj) and the numbers rentals may hold without a
 // record (qsts, qshy), kept by triggers, and the indexes the lists page through. 5: the till journal (syls),
 // the money taken and handed back at the counter, and the account trail by time. 6: the stock-takings (pd)
-// and what was scanned in them (pdjl), the copies by shelf location and the archived rentals by copy.
-inline constexpr int kVersion = 6;
+// and what was scanned in them (pdjl), the copies by shelf location and the archived rentals by copy. 7: the
+// number of books in each state (tstj) and of members of each level (hytj), kept by triggers.
+inline constexpr int kVersion = 7;
 
 // The tables a database of this program holds at that version: the seven of version 1, the account trail
 // from version 2, the settlements and their archive from version 3, the list's counting tables from 4, the
-// till journal from 5, the stock-takings from 6.
+// till journal from 5, the stock-takings from 6, the kept counts of books and members from 7.
 QStringList TableNames(int version = kVersion);
 
 // Builds the tables, indexes and delivered rows in an empty database.
