@@ -245,6 +245,19 @@ QString BrokenRecords(Database& db) {
          u"SELECT COUNT(*) FROM tsk WHERE bjcs <> (SELECT COUNT(*) FROM zjk WHERE zjk.tsid = tsk.tsid)"_s},
         {"members whose rental count is not their rentals'",
          u"SELECT COUNT(*) FROM hyk WHERE jsbs <> (SELECT COUNT(*) FROM zjk WHERE zjk.hyid = hyk.hyid)"_s},
+        // The counts the lists keep: each word's count is its records', and together they count them all.
+        {"kept book counts that are not the books'",
+         u"SELECT (SELECT COUNT(*) FROM tstj WHERE bs <> "
+         "(SELECT COUNT(*) FROM tsk WHERE tsk.cjh IS tstj.cjh)) + "
+         "((SELECT COALESCE(SUM(bs), 0) FROM tstj) <> (SELECT COUNT(*) FROM tsk))"_s},
+        {"kept member counts that are not the members'",
+         u"SELECT (SELECT COUNT(*) FROM hytj WHERE rs <> "
+         "(SELECT COUNT(*) FROM hyk WHERE hyk.hylx IS hytj.hylx)) + "
+         "((SELECT COALESCE(SUM(rs), 0) FROM hytj) <> (SELECT COUNT(*) FROM hyk))"_s},
+        {"kept rental counts that are not the rentals'",
+         u"SELECT (SELECT COUNT(*) FROM zjtj WHERE bs <> "
+         "(SELECT COUNT(*) FROM zjk WHERE zjk.hf = zjtj.hf AND zjk.qf = zjtj.qf)) + "
+         "((SELECT COALESCE(SUM(bs), 0) FROM zjtj) <> (SELECT COUNT(*) FROM zjk))"_s},
     };
     for (const auto& check : checks) {
         const qint64 found = Count(db, check.sql);

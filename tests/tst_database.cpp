@@ -35,11 +35,15 @@ void makeRawDatabase(const QString& path, const QByteArray& key) {
     sqlite3_close(db);
 }
 
+// The triggers of the kept counts of books and members, which version 8 added.
+const QString kKeptCountTriggers = u"(type = 'trigger' AND (name GLOB '*_tstj_*' OR name GLOB '*_hytj_*'))"_s;
+
 // What version 4 added, as a new shop has it: the counting tables, their triggers and the new indexes.
 const QString kVersionFourObjects =
     u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('zjtj', 'qsts', 'qshy') "
     "OR name IN ('zjk_hyid_jsrq', 'zjk_hf', 'zjk_qf_hf', 'zjk_id', 'tsk_sm_tsid') "
-    "OR type = 'trigger' ORDER BY name"_s;
+    "OR (type = 'trigger' AND NOT "_s +
+    kKeptCountTriggers + u") ORDER BY name"_s;
 
 // What version 5 added: the till journal and the indexes by time.
 const QString kVersionFiveObjects =
@@ -50,14 +54,30 @@ const QString kVersionSixObjects =
     u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('pd', 'pdjl') "
     "OR name IN ('tsk_cjh_tsid', 'tsk_wz', 'zjkls_tsid') ORDER BY name"_s;
 
+// What version 8 added: the kept counts of books and members (each table with its unique index) and their
+// triggers.
+const QString kVersionEightObjects =
+    u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('tstj', 'hytj') OR "_s +
+    kKeptCountTriggers + u" ORDER BY name"_s;
+
+// Makes a file written by this program look as version 7 wrote it: without what version 8 added.
+bool DropVersionEight(Database& db) {
+    for (const QString& name : {u"tsk_tstj_insert"_s, u"tsk_tstj_delete"_s, u"tsk_tstj_update"_s,
+                                u"hyk_hytj_insert"_s, u"hyk_hytj_delete"_s, u"hyk_hytj_update"_s}) {
+        if (!db.Execute(u"DROP TRIGGER "_s + name)) return false;
+    }
+    return db.Execute(u"DROP TABLE tstj"_s) && db.Execute(u"DROP TABLE hytj"_s) &&
+           db.Query(kVersionEightObjects).rowCount() == 0;
+}
+
 // What version 7 added: the indexes of the counter's member look-up.
 const QString kVersionSevenObjects =
     u"SELECT type, name, sql FROM sqlite_master WHERE name IN ('zjk_hyid_unpaid', 'tsk_tsid_sm') ORDER BY name"_s;
 
 // Makes a file written by this program look as version 6 wrote it: without what version 7 added.
 bool DropVersionSeven(Database& db) {
-    return db.Execute(u"DROP INDEX zjk_hyid_unpaid"_s) && db.Execute(u"DROP INDEX tsk_tsid_sm"_s) &&
-           db.Query(kVersionSevenObjects).rowCount() == 0;
+    return DropVersionEight(db) && db.Execute(u"DROP INDEX zjk_hyid_unpaid"_s) &&
+           db.Execute(u"DROP INDEX tsk_tsid_sm"_s) && db.Query(kVersionSevenObjects).rowCount() == 0;
 }
 
 // Makes a file written by this program look as version 5 wrote it: without what versions 6 and 7 added.
@@ -426,6 +446,49 @@ void KeptFromVersionSix(Database& db) {
     QCOMPARE(rows->at(1).rentText(), u"1"_s);
 }
 
+// A shop written by version 7: books and members, with words an import may have stored (states and levels in
+// other letter case, a state with a space after it, no level, an empty one); no kept counts.
+void WriteVersionSeven(Database& old) {
+    QVERIFY(old.Execute(
+        u"INSERT INTO tsk (tsid, sm, cjh) VALUES ('B1', '围城', '出借'), ('B2', '边城', '在库'), "
+        "('B3', '呐喊', '在库'), ('B4', '彷徨', 'out'), ('B5', '野草', 'OUT'), ('B6', '故乡', '出借 ')"_s));
+    QVERIFY(
+        old.Execute(u"INSERT INTO hyk (hyid, hyxm, hylx) VALUES ('A001', '张三', '初级会员'), "
+                    "('A002', '李四', 'VIP会员'), ('A003', '王五', 'vip会员'), ('A004', '赵六', NULL), "
+                    "('A005', '钱七', NULL), ('A006', '孙八', '')"_s));
+    QVERIFY(DropVersionEight(old));
+}
+
+// The kept counts of the books and members there, each word found as the records compare it; and the triggers
+// keep them from the first write on.
+void CountedFromVersionSeven(Database& db) {
+    auto books = [&](const QString& state) {
+        return db.Query(u"SELECT bs FROM tstj WHERE cjh = ?"_s, {state}).Number();
+    };
+    auto members = [&](const QString& condition) {
+        return db.Query(u"SELECT rs FROM hytj WHERE hylx "_s + condition).Number();
+    };
+    QCOMPARE(db.Query(u"SELECT COUNT(*) FROM tstj"_s).Number(), 4.0);  // out and OUT are one
+    QCOMPARE(db.Query(u"SELECT SUM(bs) FROM tstj"_s).Number(), 6.0);
+    QCOMPARE(books(u"出借"_s), 1.0);
+    QCOMPARE(books(u"在库"_s), 2.0);
+    QCOMPARE(books(u"Out"_s), 2.0);
+    QCOMPARE(books(u"出借 "_s), 1.0);
+    QCOMPARE(db.Query(u"SELECT COUNT(*) FROM hytj"_s).Number(), 4.0);
+    QCOMPARE(members(u"= '初级会员'"_s), 1.0);
+    QCOMPARE(members(u"= 'VIP会员'"_s), 2.0);
+    QCOMPARE(members(u"IS NULL"_s), 2.0);
+    QCOMPARE(members(u"= ''"_s), 1.0);
+
+    QVERIFY(db.Execute(u"UPDATE tsk SET cjh = '出借' WHERE cjh = 'out'"_s));
+    QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('A007', '周九')"_s));
+    QVERIFY(db.Execute(u"DELETE FROM hyk WHERE hylx = 'vip会员'"_s));
+    QCOMPARE(books(u"出借"_s), 3.0);
+    QCOMPARE(books(u"OUT"_s), 0.0);
+    QCOMPARE(members(u"IS NULL"_s), 3.0);
+    QCOMPARE(members(u"= 'VIP会员'"_s), 0.0);
+}
+
 void KeptFromVersionFour(Database& db) {
     QCOMPARE(db.Query(u"SELECT bsyj FROM zjk WHERE hyid = 'A001'"_s).Number(), 20.0);
     QCOMPARE(db.Query(u"SELECT je FROM zhmx WHERE lb = '充值'"_s).Number(), 5.0);
@@ -464,6 +527,9 @@ void TestDatabase::olderFileIsBroughtUpToDate_data() {
     // The member look-up's two indexes.
     QTest::newRow("第6版") << 6 << &WriteVersionSix << &KeptFromVersionSix << kVersionSevenObjects << 2
                            << UpgradedShopStep(nullptr);
+    // The two tables with their unique indexes, the six triggers.
+    QTest::newRow("第7版") << 7 << &WriteVersionSeven << &CountedFromVersionSeven << kVersionEightObjects
+                           << 10 << UpgradedShopStep(nullptr);
 }
 
 void TestDatabase::olderFileIsBroughtUpToDate() {

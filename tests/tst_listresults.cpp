@@ -63,6 +63,50 @@ QStringList ReferencePage(Database& db, const QString& sql, const ListSource& so
     return Rows(ListPageReader::Read(db, plain, first, count));
 }
 
+// The book and member counts the lists and their counts panels show, each against the plain count of the
+// records; empty when all agree, else every one that differs.
+QString BookAndMemberCountsDiffer(Database& db, const QDate& newSince) {
+    QStringList differ;
+    auto compare = [&](const QString& what, const QString& got, qint64 want) {
+        if (got != QString::number(want)) differ << u"%1: %2, not %3"_s.arg(what, got).arg(want);
+    };
+    const struct {
+        ListKind kind;
+        QString table;
+        QString conditions[5];
+    } lists[] = {
+        {ListKind::Books,
+         u"tsk"_s,
+         {u"1"_s, u"cjh = '出借'"_s, u"cjh = '在库'"_s, u"cjh = '丢失'"_s, u"rkrq > ?"_s}},
+        {ListKind::Members,
+         u"hyk"_s,
+         {u"1"_s, u"hylx = '初级会员'"_s, u"hylx = '中级会员'"_s, u"hylx = '高级会员'"_s,
+          u"hylx = 'VIP会员'"_s}},
+    };
+    for (const auto& list : lists) {
+        const QString name = ListModeWord(list.kind);
+        const QString plain = u"SELECT COUNT(*) FROM %1 WHERE "_s.arg(list.table);
+        compare(name + u" list"_s,
+                QString::number(ListPaging::CountRows(db, ListStatements::ModeSource(list.kind).counted)),
+                Count(db, plain + u"1"_s));
+        const QStringList panel = ListCounts::Read(db, list.kind, newSince);
+        for (int box = 1; box <= 5; ++box) {
+            const QString& condition = list.conditions[box - 1];
+            const QVariantList params = condition.contains(u'?') ? QVariantList{newSince} : QVariantList{};
+            const qint64 want = Count(db, plain + condition, params);
+            const ListSource filter = ListStatements::FilterSource(list.kind, box, newSince);
+            compare(u"%1 filter %2"_s.arg(name).arg(box),
+                    QString::number(ListPaging::CountRows(db, filter.counted)), want);
+            // The panel's first book count is of the books in one of the three states.
+            const qint64 panelWant = list.kind == ListKind::Books && box == 1
+                                         ? Count(db, plain + u"cjh IN ('出借', '在库', '丢失')"_s)
+                                         : want;
+            compare(u"%1 panel %2"_s.arg(name).arg(box), panel.value(box - 1), panelWant);
+        }
+    }
+    return differ.join(u"; "_s);
+}
+
 // Shops of two sizes, each made awkward for the statements: books and members deleted while rentals of
 // theirs remain, a rental renumbered to a member in other letter case, a rental of a number never on
 // record, rentals whose state words differ in case, and a settled rental deleted.
@@ -79,6 +123,14 @@ void Roughen(Database& db) {
         u"DELETE FROM zjk WHERE id IN (SELECT id FROM zjk WHERE qf = '已清' ORDER BY id LIMIT 5)"_s,
         u"UPDATE zjk SET hf = '已还', qf = '未清', hsrq = '2026-03-09' "
         "WHERE id IN (SELECT id FROM zjk WHERE hf = '未还' ORDER BY id LIMIT 3)"_s,
+        // Words an import may have stored: a level in other letter case, no level, an empty one, a state
+        // with a space after it, a state of letters in two cases.
+        u"UPDATE hyk SET hylx = 'vip会员' WHERE id IN (SELECT id FROM hyk ORDER BY id LIMIT 3 OFFSET 20)"_s,
+        u"UPDATE hyk SET hylx = NULL WHERE id IN (SELECT id FROM hyk ORDER BY id LIMIT 2 OFFSET 30)"_s,
+        u"UPDATE hyk SET hylx = '' WHERE id = (SELECT id FROM hyk ORDER BY id LIMIT 1 OFFSET 40)"_s,
+        u"UPDATE tsk SET cjh = '出借 ' WHERE id = (SELECT id FROM tsk ORDER BY id LIMIT 1 OFFSET 50)"_s,
+        u"UPDATE tsk SET cjh = 'Out' WHERE id = (SELECT id FROM tsk ORDER BY id LIMIT 1 OFFSET 60)"_s,
+        u"UPDATE tsk SET cjh = 'OUT' WHERE id = (SELECT id FROM tsk ORDER BY id LIMIT 1 OFFSET 61)"_s,
     };
     for (const QString& sql : steps) {
         if (!db.Execute(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(db.lastError()));
@@ -196,6 +248,8 @@ void TestListResults::shopsAnswerAsThePlainStatements() {
         QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE qf = '未清'"_s)),
         QString::number(Count(db, u"SELECT COUNT(*) FROM zjk WHERE qf = '未清' AND hf = '已还'"_s))};
     QCOMPARE(counts, expectedCounts);
+    // The book and member lists and panels, over the records.
+    QCOMPARE(BookAndMemberCountsDiffer(db, newSince), QString());
 
     // The whole rental list: the scroll bar's count, the rows listed, and pages anywhere.
     const ListSource whole = ListStatements::ModeSource(ListKind::Rentals);
@@ -313,7 +367,8 @@ void TestListResults::memberLookUpCountsEveryRentalOfTheDay() {
 
 void TestListResults::countsFollowEveryWrite() {
     // The kept counts and missing numbers stay true through inserts, state changes, renumbering and
-    // deletes of rentals, books and members, whatever the letter case of the words.
+    // deletes of rentals, books and members, whatever the letter case of the words, and through writes
+    // undone.
     TestShop shop(kToday);
     Database& db = shop.db();
     shop.addBook(u"B1"_s, u"围城"_s);
@@ -340,6 +395,8 @@ void TestListResults::countsFollowEveryWrite() {
                          db, ListStatements::FilterSource(ListKind::Rentals, box, newSince).counted) ==
                          Count(db, kJoinedCount + u" AND "_s + kRentalFilters[box - 1]),
                      step);
+        const QString differ = BookAndMemberCountsDiffer(db, newSince);
+        QVERIFY2(differ.isEmpty(), qPrintable(QLatin1String(step) + u": "_s + differ));
     };
     check("rented");
     QVERIFY(db.Execute(u"UPDATE zjk SET hf = '已还' WHERE tsid = 'B1'"_s));
@@ -362,6 +419,48 @@ void TestListResults::countsFollowEveryWrite() {
     check("settled");
     QVERIFY(db.Execute(u"DELETE FROM zjk"_s));
     check("none left");
+
+    // Book states and member levels, also words an import may have stored.
+    QVERIFY(db.Execute(u"UPDATE tsk SET cjh = '丢失' WHERE tsid = 'B1'"_s));
+    check("a book lost");
+    QVERIFY(
+        db.Execute(u"INSERT INTO tsk (tsid, sm, cjh) VALUES ('B5', '呐喊', 'out'), ('B6', '彷徨', 'OUT'), "
+                   "('B7', '野草', '出借 ')"_s));
+    check("books of odd states stocked");
+    QVERIFY(db.Execute(u"UPDATE tsk SET cjh = 'Out' WHERE tsid = 'B5'"_s));
+    check("a state's letter case changed");
+    QVERIFY(db.Execute(u"UPDATE tsk SET cjh = '出借' WHERE cjh = 'OUT'"_s));
+    check("odd states put right");
+    QVERIFY(db.Execute(u"DELETE FROM tsk WHERE tsid = 'B7'"_s));
+    check("a book deleted");
+    QVERIFY(db.Execute(u"UPDATE hyk SET hylx = 'vip会员' WHERE hyid = 'M2'"_s));
+    check("a level changed, in other letter case");
+    QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('M3', '赵六'), ('M4', '钱七')"_s));
+    check("members without a level");
+    QVERIFY(db.Execute(u"UPDATE hyk SET hylx = '' WHERE hyid = 'M3'"_s));
+    check("an empty level");
+    QVERIFY(db.Execute(u"UPDATE hyk SET hylx = NULL WHERE hyid = 'M2'"_s));
+    check("a level taken away");
+    QVERIFY(db.Execute(u"UPDATE hyk SET hylx = '高级会员' WHERE hylx IS NULL"_s));
+    check("levels given");
+
+    // Writes undone: a transaction rolled back, and statements that fail half-way (the second row's number
+    // is taken).
+    {
+        TransactionGuard guard(db);
+        QVERIFY(guard.started());
+        QVERIFY(db.Execute(u"INSERT INTO tsk (tsid, sm, cjh) VALUES ('B8', '朝花夕拾', '丢失')"_s));
+        QVERIFY(db.Execute(u"UPDATE tsk SET cjh = '在库'"_s));
+        QVERIFY(db.Execute(u"DELETE FROM hyk WHERE hyid = 'M2'"_s));
+        QVERIFY(db.Execute(u"UPDATE hyk SET hylx = 'VIP会员'"_s));
+        check("inside a transaction");
+    }
+    check("the transaction rolled back");
+    QVERIFY(!db.Execute(
+        u"INSERT INTO tsk (tsid, sm, cjh) VALUES ('B9', '朝花夕拾', '丢失'), ('b5', '故事新编', '丢失')"_s));
+    check("a failed insert");
+    QVERIFY(!db.Execute(u"UPDATE hyk SET hylx = '中级会员', hyid = 'M8' WHERE hyid IN ('M2', 'M3')"_s));
+    check("a failed change");
 }
 
 void TestListResults::deepPagesFollowEveryWrite() {
@@ -397,6 +496,8 @@ void TestListResults::deepPagesFollowEveryWrite() {
         for (const auto& list : lists) {
             const qint64 total = ListPaging::CountRows(
                 db, list.source.listed.isEmpty() ? list.source.counted : list.source.listed);
+            QVERIFY2(total == Count(db, u"SELECT COUNT(*) FROM (%1)"_s.arg(list.reference)),
+                     qPrintable(u"%1: the count of %2"_s.arg(QLatin1String(step), list.reference)));
             QVERIFY2(
                 total > 2000,
                 qPrintable(u"%1: %2 rows in %3"_s.arg(QLatin1String(step)).arg(total).arg(list.reference)));

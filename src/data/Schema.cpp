@@ -166,6 +166,56 @@ const char* const kStockTakingTables[] = {
         czy TEXT COLLATE NOCASE))",
 };
 
+// Since version 8: the number of books in each state (tstj: cjh and bs) and of members of each level
+// (hytj: hylx and rs), one row per word stored, compared as tsk and hyk compare it (letter case aside), a
+// level left empty in a row of its own; a word no longer stored keeps its row with a count of 0. Triggers
+// keep both in step with every insert, delete and change of the word, in the writer's own transaction, so
+// that the counts of the book and member lists and of their filters never walk the records.
+const char* const kKeptCountTables[] = {
+    R"(CREATE TABLE tstj (
+        cjh TEXT COLLATE NOCASE,
+        bs INTEGER NOT NULL DEFAULT 0,
+        UNIQUE (cjh)))",
+    R"(CREATE TABLE hytj (
+        hylx TEXT COLLATE NOCASE,
+        rs INTEGER NOT NULL DEFAULT 0,
+        UNIQUE (hylx)))",
+};
+
+// Filled from the records there. GROUP BY groups as the column compares (letter case aside) and keeps the
+// empty level as one group; IS is = that also finds the empty level.
+const char* const kKeptCountFills[] = {
+    "INSERT INTO tstj (cjh, bs) SELECT cjh, COUNT(*) FROM tsk GROUP BY cjh",
+    "INSERT INTO hytj (hylx, rs) SELECT hylx, COUNT(*) FROM hyk GROUP BY hylx",
+};
+
+const char* const kKeptCountTriggers[] = {
+    R"(CREATE TRIGGER tsk_tstj_insert AFTER INSERT ON tsk BEGIN
+        INSERT INTO tstj (cjh, bs) SELECT NEW.cjh, 0 WHERE NOT EXISTS (SELECT 1 FROM tstj WHERE cjh IS NEW.cjh);
+        UPDATE tstj SET bs = bs + 1 WHERE cjh IS NEW.cjh;
+        END)",
+    R"(CREATE TRIGGER tsk_tstj_delete AFTER DELETE ON tsk BEGIN
+        UPDATE tstj SET bs = bs - 1 WHERE cjh IS OLD.cjh;
+        END)",
+    R"(CREATE TRIGGER tsk_tstj_update AFTER UPDATE OF cjh ON tsk WHEN OLD.cjh IS NOT NEW.cjh BEGIN
+        UPDATE tstj SET bs = bs - 1 WHERE cjh IS OLD.cjh;
+        INSERT INTO tstj (cjh, bs) SELECT NEW.cjh, 0 WHERE NOT EXISTS (SELECT 1 FROM tstj WHERE cjh IS NEW.cjh);
+        UPDATE tstj SET bs = bs + 1 WHERE cjh IS NEW.cjh;
+        END)",
+    R"(CREATE TRIGGER hyk_hytj_insert AFTER INSERT ON hyk BEGIN
+        INSERT INTO hytj (hylx, rs) SELECT NEW.hylx, 0 WHERE NOT EXISTS (SELECT 1 FROM hytj WHERE hylx IS NEW.hylx);
+        UPDATE hytj SET rs = rs + 1 WHERE hylx IS NEW.hylx;
+        END)",
+    R"(CREATE TRIGGER hyk_hytj_delete AFTER DELETE ON hyk BEGIN
+        UPDATE hytj SET rs = rs - 1 WHERE hylx IS OLD.hylx;
+        END)",
+    R"(CREATE TRIGGER hyk_hytj_update AFTER UPDATE OF hylx ON hyk WHEN OLD.hylx IS NOT NEW.hylx BEGIN
+        UPDATE hytj SET rs = rs - 1 WHERE hylx IS OLD.hylx;
+        INSERT INTO hytj (hylx, rs) SELECT NEW.hylx, 0 WHERE NOT EXISTS (SELECT 1 FROM hytj WHERE hylx IS NEW.hylx);
+        UPDATE hytj SET rs = rs + 1 WHERE hylx IS NEW.hylx;
+        END)",
+};
+
 // Filled from the rows already there when the tables are new.
 const char* const kListTableFills[] = {
     "INSERT INTO zjtj (hf, qf, bs) SELECT hf, qf, COUNT(*) FROM zjk GROUP BY hf, qf",
@@ -326,6 +376,21 @@ bool createStockTakingTables(Database& db, QString* error) {
     return true;
 }
 
+// The kept counts of the books and members, filled from the records there, and the triggers that keep them
+// in step.
+bool createKeptCounts(Database& db, QString* error) {
+    for (const char* sql : kKeptCountTables) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    for (const char* sql : kKeptCountFills) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    for (const char* sql : kKeptCountTriggers) {
+        if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
+    }
+    return true;
+}
+
 bool createIndexes(Database& db, QString* error) {
     for (const char* sql : kIndexes) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
@@ -344,6 +409,7 @@ QStringList TableNames(int version) {
     if (version >= 4) names << QStringLiteral("zjtj") << QStringLiteral("qsts") << QStringLiteral("qshy");
     if (version >= 5) names << QStringLiteral("syls");
     if (version >= 6) names << QStringLiteral("pd") << QStringLiteral("pdjl");
+    if (version >= 8) names << QStringLiteral("tstj") << QStringLiteral("hytj");
     return names;
 }
 
@@ -358,7 +424,7 @@ bool Create(Database& db, QString* error) {
     }
     if (!run(db, QString::fromUtf8(kAccountTrailTable), {}, error) || !createSettlementTables(db, error) ||
         !createListTables(db, error) || !run(db, QString::fromUtf8(kTillJournalTable), {}, error) ||
-        !createStockTakingTables(db, error) || !createIndexes(db, error))
+        !createStockTakingTables(db, error) || !createKeptCounts(db, error) || !createIndexes(db, error))
         return false;
     if (!run(
             db,
@@ -424,6 +490,7 @@ bool Migrate(Database& db, QString* error) {
     if (version < 4 && !createListTables(db, error)) return false;
     if (version < 5 && !run(db, QString::fromUtf8(kTillJournalTable), {}, error)) return false;
     if (version < 6 && !createStockTakingTables(db, error)) return false;
+    if (version < 8 && !createKeptCounts(db, error)) return false;
     if (!createIndexes(db, error) ||
         !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
         return false;

@@ -15,12 +15,12 @@ namespace Schema {
 // the money taken and handed back at the counter, and the account trail by time. 6: the stock-takings (pd)
 // and what was scanned in them (pdjl), the copies by shelf location and the archived rentals by copy. 7: the
 // indexes of the counter's member look-up (the unpaid rentals with their fields, the books' titles by
-// number).
-inline constexpr int kVersion = 7;
+// number). 8: the number of books in each state (tstj) and of members of each level (hytj), kept by triggers.
+inline constexpr int kVersion = 8;
 
 // The tables a database of this program holds at that version: the seven of version 1, the account trail
 // from version 2, the settlements and their archive from version 3, the list's counting tables from 4, the
-// till journal from 5, the stock-takings from 6.
+// till journal from 5, the stock-takings from 6, the kept counts of books and members from 7.
 QStringList TableNames(int version = kVersion);
 
 // Builds the tables, indexes and delivered rows in an empty database.

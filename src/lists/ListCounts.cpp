@@ -13,40 +13,33 @@ QString Text(qint64 count) {
     return QString::number(count);
 }
 
+// tstj holds the number of books of each state and hytj of members of each level, kept in step by every
+// write; a state or level is found in them as the filters compare it on the records.
 QStringList BookCounts(Database& db, const QDate& newSince) {
-    const qint64 out = Count(db, QStringLiteral("SELECT COUNT(*) FROM tsk WHERE cjh = '出借'"));
-    const qint64 in = Count(db, QStringLiteral("SELECT COUNT(*) FROM tsk WHERE cjh = '在库'"));
-    const qint64 lost = Count(db, QStringLiteral("SELECT COUNT(*) FROM tsk WHERE cjh = '丢失'"));
+    const QString kept = QStringLiteral("SELECT COALESCE(SUM(bs), 0) FROM tstj WHERE cjh = ?");
+    const qint64 out = Count(db, kept, {Words::text(Words::Lent)});
+    const qint64 in = Count(db, kept, {Words::text(Words::InStock)});
+    const qint64 lost = Count(db, kept, {Words::text(Words::Lost)});
     const qint64 fresh = Count(db, QStringLiteral("SELECT COUNT(*) FROM tsk WHERE rkrq > ?"), {newSince});
     return {Text(out + in + lost), Text(out), Text(in), Text(lost), Text(fresh)};
 }
 
 // Counts of `sql` (a word and its count per row) put into the places of the words that have one.
-void Spread(Database& db, const QString& sql, const QStringList& words, QStringList& counts, int firstPlace,
-            qint64* total = nullptr) {
+void Spread(Database& db, const QString& sql, const QStringList& words, QStringList& counts, int firstPlace) {
     ResultSet rows = db.Query(sql);
     for (rows.MoveFirst(); !rows.AtEnd(); rows.MoveNext()) {
         const qint64 count = rows.ReadField(2).toLongLong();
         // The words are compared as the database compares them: without regard to letter case.
         const int place = words.indexOf(rows.FieldText(1).toCaseFolded());
         if (place >= 0) counts[firstPlace + place] = Text(count);
-        if (total) *total += count;
     }
 }
 
-QStringList Folded(QStringList words) {
-    for (QString& word : words) word = word.toCaseFolded();
-    return words;
-}
-
 QStringList MemberCounts(Database& db) {
-    QStringList counts(5, QStringLiteral("0"));
-    qint64 total = 0;
-    Spread(db, QStringLiteral("SELECT hylx, COUNT(*) FROM hyk GROUP BY hylx"),
-           Folded({Words::text(Words::JuniorMember), Words::text(Words::MiddleMember),
-                   Words::text(Words::SeniorMember), Words::text(Words::VipMember)}),
-           counts, 1, &total);
-    counts[0] = Text(total);
+    QStringList counts = {Text(Count(db, QStringLiteral("SELECT COALESCE(SUM(rs), 0) FROM hytj")))};
+    for (QStringView level : Words::MemberLevels)
+        counts << Text(Count(db, QStringLiteral("SELECT COALESCE(SUM(rs), 0) FROM hytj WHERE hylx = ?"),
+                             {Words::text(level)}));
     return counts;
 }
 

@@ -88,14 +88,21 @@ IconRules RentalIcons() {
     return IconRules(7, {{QStringLiteral("qf"), QStringLiteral("已清"), 8}});
 }
 
+// Where a book list's count comes from: the books of each state kept in tstj (for no condition, or one on
+// cjh alone, which reads the same on tstj), or the books themselves.
+enum class BookCount { Kept, Walked };
+
 // A book or member list pages by its keys: the rows skipped are read from the table's order alone (an
 // index of it where there is one). Its statement always has a WHERE clause, for the page's bound.
-ListSource Books(const QString& condition, const QVariantList& params, IconRules icons,
+ListSource Books(const QString& condition, const QVariantList& params, IconRules icons, BookCount count,
                  const QString& order = QStringLiteral("id")) {
     const QString where = condition.isEmpty() ? QStringLiteral("1") : condition;
+    const QString counted = count == BookCount::Kept
+                                ? QStringLiteral("SELECT COALESCE(SUM(bs), 0) FROM tstj WHERE ") + where
+                                : QStringLiteral("SELECT COUNT(*) FROM tsk WHERE ") + where;
     return WithKeys({{kBookFields + QStringLiteral(" WHERE ") + where, params},
                      order,
-                     {QStringLiteral("SELECT COUNT(*) FROM tsk WHERE ") + where, params},
+                     {counted, params},
                      {},
                      std::move(icons),
                      QStringLiteral("tsid"),
@@ -103,11 +110,13 @@ ListSource Books(const QString& condition, const QVariantList& params, IconRules
                     QStringLiteral("tsk"), QStringLiteral("tsk"), where, params);
 }
 
+// Every condition of a member list is on hylx alone (or none), which reads the same on hytj, where the
+// members of each level are kept.
 ListSource Members(const QString& condition, IconRules icons) {
     const QString where = condition.isEmpty() ? QStringLiteral("1") : condition;
     return WithKeys({{kMemberFields + QStringLiteral(" WHERE ") + where, {}},
                      QStringLiteral("id"),
-                     {QStringLiteral("SELECT COUNT(*) FROM hyk WHERE ") + where, {}},
+                     {QStringLiteral("SELECT COALESCE(SUM(rs), 0) FROM hytj WHERE ") + where, {}},
                      {},
                      std::move(icons),
                      QStringLiteral("hyid"),
@@ -144,7 +153,7 @@ QString MissingMemberNumbers() {
 ListSource ModeSource(ListKind kind) {
     switch (kind) {
         case ListKind::Books:
-            return Books(QString(), {}, BookIcons(), QStringLiteral("tsid"));
+            return Books(QString(), {}, BookIcons(), BookCount::Kept, QStringLiteral("tsid"));
         case ListKind::Members:
             return Members(QString(), MemberIcons());
         case ListKind::Rentals:
@@ -167,16 +176,17 @@ ListSource FilterSource(ListKind kind, int box, const QDate& newSince) {
         case ListKind::Books:
             switch (box) {
                 case 1:
-                    return Books(QString(), {}, BookIcons());
+                    return Books(QString(), {}, BookIcons(), BookCount::Kept);
                 case 2:
                     return Books(QStringLiteral("cjh = '出借'"), {},
-                                 IconRules(0, {{QStringLiteral("cjh"), QStringLiteral("出借"), 1}}));
+                                 IconRules(0, {{QStringLiteral("cjh"), QStringLiteral("出借"), 1}}),
+                                 BookCount::Kept);
                 case 3:
-                    return Books(QStringLiteral("cjh = '在库'"), {}, IconRules(0));
+                    return Books(QStringLiteral("cjh = '在库'"), {}, IconRules(0), BookCount::Kept);
                 case 4:
-                    return Books(QStringLiteral("cjh = '丢失'"), {}, IconRules(2));
+                    return Books(QStringLiteral("cjh = '丢失'"), {}, IconRules(2), BookCount::Kept);
                 case 5:
-                    return Books(QStringLiteral("rkrq > ?"), {newSince}, BookIcons());
+                    return Books(QStringLiteral("rkrq > ?"), {newSince}, BookIcons(), BookCount::Walked);
             }
             break;
         case ListKind::Members:

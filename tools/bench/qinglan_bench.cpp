@@ -3,6 +3,8 @@
 // run several times and its median and 95th percentile printed with the rows it saw. The overdue
 // reminder is timed as a window, on the offscreen platform unless another one is asked for.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -17,8 +19,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-
-#include <unistd.h>
 
 #include "accounts/Backup.h"
 #include "app/gui/MainWindow.h"
