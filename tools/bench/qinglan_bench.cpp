@@ -752,8 +752,9 @@ int main(int argc, char* argv[]) {
                       QStringLiteral("text")});
     parser.addOption(
         {QStringLiteral("no-writes"), QStringLiteral("Skip renting out, returning and the stock-taking.")});
-    parser.addOption({QStringLiteral("no-exports"),
-                      QStringLiteral("Skip exporting the lists (minutes on a shop of millions of rentals).")});
+    parser.addOption(
+        {QStringLiteral("no-exports"),
+         QStringLiteral("Skip exporting the lists (minutes on a shop of millions of rentals).")});
     parser.addOption({QStringLiteral("keep-exports"),
                       QStringLiteral("Keep each list's exported CSV file in this folder (as <list>.csv)."),
                       QStringLiteral("dir")});
