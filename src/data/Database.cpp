@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyPauseMs = 10;
+// How long closing waits for a reader of an older state before leaving its checkpoint to the last to close.
+constexpr int kCloseWaitMs = 500;
 
 QString sqliteMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -90,6 +92,8 @@ bool isDamageCode(int code) {
 // Every opening of a file gets a number of its own, so that nothing read from one connection is taken
 // for what another (or the same object reopened) would read.
 std::atomic<quint64> g_connections{0};
+
+std::atomic<JournalMode> g_journalMode{JournalMode::Wal};
 
 enum class OpenMode { Existing, Create, ReadOnly };
 
@@ -200,18 +204,45 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
         CloseDatabase();
         return failWith(reason);
     }
-    // The whole database stays in the one file once it is closed (a rollback journal, not WAL),
-    // and every commit reaches the disk before the call returns.
-    Query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    // Every commit reaches the disk before the call returns: written ahead, a commit syncs zsx.db-wal
+    // alone (the pages reach zsx.db at the checkpoints, every 1000 pages and at closing); a file or a
+    // folder that cannot be written stays in its rollback-journal mode, read as before. A file that an
+    // older copy left in DELETE mode is switched here; an older copy setting DELETE on a file written
+    // ahead moves every page into the file first, so neither loses a commit of the other.
+    if (!isReadOnly()) {
+        const ResultSet mode =
+            Query(g_journalMode == JournalMode::Wal ? QStringLiteral("PRAGMA journal_mode=WAL")
+                                                    : QStringLiteral("PRAGMA journal_mode=DELETE"));
+        m_writesAhead = mode.FieldText(1).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    }
     Execute(QStringLiteral("PRAGMA synchronous=FULL"));
     // Every page read is decrypted: a larger page cache keeps paging through long lists quick.
     Execute(QStringLiteral("PRAGMA cache_size=-16384"));
     return true;
 }
 
+void Database::SetJournalMode(JournalMode mode) {
+    g_journalMode = mode;
+}
+
+JournalMode Database::journalMode() {
+    return g_journalMode;
+}
+
 void Database::CloseDatabase() {
     if (!m_db) return;
     if (m_inTransaction) RollbackTransaction();
+    if (m_writesAhead && sqlite3_get_autocommit(m_db)) {
+        // Everything written ahead goes into the file itself, and the file back to a rollback journal
+        // when this is the last connection (the switch needs the file alone, and fails at once, harmless,
+        // while another copy of the program or the check still reads it). A reader of an older state
+        // (the check) is waited for a moment only: what it keeps back is moved in by the last to close.
+        // Straight calls, not Execute: neither outcome is a failure to report.
+        sqlite3_busy_timeout(m_db, kCloseWaitMs);
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
+    m_writesAhead = false;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
