@@ -1065,7 +1065,8 @@ void TestBackup::exitBackupOnAFullDiskIsSaid() {
     QVERIFY(addManyMembers(s.shop));
     const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
     QVERIFY(writeAll(automatic, "the previous automatic backup"));
-    const qint64 size = QFileInfo(s.dbPath()).size();
+    // The file's size with every page in it (read closed: the pages written ahead moved in).
+    const qint64 size = s.databaseBytes().size();
     s.messages().expect(QMessageBox::Critical,
                         u"磁盘已满，退出时的自动备份没有写入（上次的备份还在）。请腾出磁盘空间！"_s,
                         QMessageBox::Ok, kError);

@@ -221,11 +221,13 @@ void TestDatabase::newFileIsReadableByItsOwnerOnly() {
         Database db;
         QVERIFY(db.OpenDatabase(path, u"7351"_s));
         QCOMPARE(mode(path), ownerOnly);
-        // The journal of a change is the owner's only, as the file.
+        // The journal of a change is the owner's only, as the file: the pages written ahead and their index.
         QVERIFY(db.BeginTransaction());
         QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('M1', '张三')"_s));
-        QVERIFY(QFileInfo::exists(path + u"-journal"_s));
-        QCOMPARE(mode(path + u"-journal"_s), ownerOnly);
+        for (const QString& journal : {u"-wal"_s, u"-shm"_s}) {
+            QVERIFY(QFileInfo::exists(path + journal));
+            QCOMPARE(mode(path + journal), ownerOnly);
+        }
         QVERIFY(db.CommitTransaction());
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"zsx.db"_s});
@@ -642,10 +644,10 @@ void TestDatabase::recordLookupsTellFailureFromAbsence() {
 QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"
 
-// Open, the program writes ahead: a commit goes to zsx.db-wal. Closed, every commit is in zsx.db itself, in
-// rollback-journal mode with nothing beside it (what a read-only folder, an older copy and a backup open
-// as it is). While another connection has the file open, closing moves the pages in but cannot switch the
-// mode; the last to close does.
+// Open, the program writes ahead from its first transaction: a commit goes to zsx.db-wal. Closed, every
+// commit is in zsx.db itself, in rollback-journal mode with nothing beside it (what a read-only folder, an
+// older copy and a backup open as it is). While another connection has the file open, closing moves the pages
+// in but cannot switch the mode; the last to close does.
 void TestDatabase::writesAheadWhileOpenAndIsOneFileWhenClosed() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -653,9 +655,22 @@ void TestDatabase::writesAheadWhileOpenAndIsOneFileWhenClosed() {
     Database db;
     QString error;
     QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    db.CloseDatabase();
+    // A session that wrote nothing leaves the file as it was, byte for byte.
+    const QByteArray untouched = readAll(path);
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QVERIFY(!db.writesAhead());
+    QCOMPARE(db.Query(u"SELECT count(*) FROM hyk"_s).ReadField(1).toInt(), 0);
+    db.CloseDatabase();
+    QCOMPARE(readAll(path), untouched);
+
+    // From the first transaction on, the program writes ahead.
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QVERIFY(db.BeginTransaction());
     QVERIFY(db.writesAhead());
     QCOMPARE(db.Query(u"PRAGMA journal_mode"_s).FieldText(1), u"wal"_s);
     QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES (?, ?)"_s, {u"A001"_s, u"张三"_s}));
+    QVERIFY(db.CommitTransaction());
     QVERIFY(QFileInfo(path + u"-wal"_s).size() > 0);
     db.CloseDatabase();
     QCOMPARE(fileJournalMode(path), u"delete"_s);
@@ -664,11 +679,13 @@ void TestDatabase::writesAheadWhileOpenAndIsOneFileWhenClosed() {
 
     // A second connection open meanwhile: the mode stays, the commit is in the file all the same.
     QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
-    QCOMPARE(fileJournalMode(path), u"wal"_s);
     sqlite3* other = openRaw(path);
     QVERIFY(other);
-    QCOMPARE(rawText(other, "SELECT count(*) FROM hyk"), u"1"_s);
+    QVERIFY(db.BeginTransaction());
     QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES (?, ?)"_s, {u"A002"_s, u"李四"_s}));
+    QVERIFY(db.CommitTransaction());
+    QCOMPARE(rawText(other, "SELECT count(*) FROM hyk"), u"2"_s);  // reading it written ahead
+    QCOMPARE(fileJournalMode(path), u"wal"_s);
     db.CloseDatabase();
     QCOMPARE(fileJournalMode(path), u"wal"_s);
     QCOMPARE(QFileInfo(path + u"-wal"_s).size(), 0);  // checkpointed and truncated
@@ -701,7 +718,9 @@ void TestDatabase::fileLeftWrittenAheadLosesNoCommit() {
         Database db;
         QString error;
         QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+        QVERIFY(db.BeginTransaction());
         QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES (?, ?)"_s, {u"A001"_s, u"张三"_s}));
+        QVERIFY(db.CommitTransaction());
         // The files as the process left them when it died with the connection open.
         for (const QString& name : {u"zsx.db"_s, u"zsx.db-wal"_s})
             QVERIFY(QFile::copy(dir.filePath(name), kept + u"/"_s + name));

@@ -205,15 +205,17 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
         return failWith(reason);
     }
     // Every commit reaches the disk before the call returns: written ahead, a commit syncs zsx.db-wal
-    // alone (the pages reach zsx.db at the checkpoints, every 1000 pages and at closing); a file or a
-    // folder that cannot be written stays in its rollback-journal mode, read as before. A file that an
-    // older copy left in DELETE mode is switched here; an older copy setting DELETE on a file written
-    // ahead moves every page into the file first, so neither loses a commit of the other.
-    if (!isReadOnly()) {
-        const ResultSet mode =
-            Query(g_journalMode == JournalMode::Wal ? QStringLiteral("PRAGMA journal_mode=WAL")
-                                                    : QStringLiteral("PRAGMA journal_mode=DELETE"));
-        m_writesAhead = mode.FieldText(1).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    // alone (the pages reach zsx.db at the checkpoints, every 1000 pages and at closing). The file is
+    // switched to WAL mode at the first transaction (beginWritingAhead), not here: a session that writes
+    // nothing leaves the file as it found it, byte for byte. A file or a folder that cannot be written is
+    // read in the mode its file has, as before. A file already written ahead (another copy of the program
+    // has it open, or one ended without closing) is closed as this program's own.
+    const ResultSet mode = Query(QStringLiteral("PRAGMA journal_mode"));
+    m_writesAhead = mode.FieldText(1).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    m_wantsAhead = g_journalMode == JournalMode::Wal && !m_writesAhead && !isReadOnly();
+    if (g_journalMode == JournalMode::Delete && m_writesAhead && !isReadOnly()) {
+        Query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        m_writesAhead = false;
     }
     Execute(QStringLiteral("PRAGMA synchronous=FULL"));
     // Every page read is decrypted: a larger page cache keeps paging through long lists quick.
@@ -243,6 +245,7 @@ void Database::CloseDatabase() {
         sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     }
     m_writesAhead = false;
+    m_wantsAhead = false;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
@@ -525,11 +528,20 @@ FailureKind Database::lastFailureKind() const {
     }
 }
 
+void Database::beginWritingAhead() {
+    // Tried once a session: a file that cannot be switched (another copy of the program reading it in
+    // rollback-journal mode) is written as before.
+    m_wantsAhead = false;
+    const ResultSet mode = Query(QStringLiteral("PRAGMA journal_mode=WAL"));
+    m_writesAhead = mode.FieldText(1).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
 bool Database::BeginTransaction() {
     if (m_inTransaction) {
         fail(QStringLiteral("a transaction is already open"));
         return false;
     }
+    if (m_wantsAhead) beginWritingAhead();
     m_inTransaction = Execute(QStringLiteral("BEGIN IMMEDIATE"));
     return m_inTransaction;
 }

@@ -87,8 +87,9 @@ public:
     // Opens the file with its password and checks that it really is this program's database.
     // A file that does not exist is created with the tables and the delivered rows. A file that
     // exists but cannot be opened (wrong password, damaged, not a database, not ours) is left as it
-    // is and the call fails with a reason in *error. The connection writes ahead (JournalMode::Wal)
-    // when the file and its folder can be written; a read-only shop is read in the mode its file has.
+    // is and the call fails with a reason in *error. The connection writes ahead (JournalMode::Wal) from
+    // its first transaction on when the file and its folder can be written; a read-only shop is read in
+    // the mode its file has.
     bool OpenDatabase(const QString& path, const QString& password, QString* error = nullptr);
     // Closing moves every page written ahead into the file itself (a TRUNCATE checkpoint) and, when no
     // other connection has the file open, turns it back into a rollback-journal file with nothing beside
@@ -100,7 +101,7 @@ public:
     static void SetJournalMode(JournalMode mode);
     static JournalMode journalMode();
     bool isOpen() const { return m_db != nullptr; }
-    // True while this connection writes ahead (WAL mode).
+    // True while this connection writes ahead (WAL mode: from its first transaction on).
     bool writesAhead() const { return m_writesAhead; }
     QString path() const { return m_path; }
     // True when changes cannot be saved: the file or its folder (where the journal goes) is read-only.
@@ -176,6 +177,7 @@ private:
     bool exec(const QString& sql, const QVariantList& params, ResultSet* out);
     void fail(const QString& what, int code = 0);
     void noteFailure(int code);
+    void beginWritingAhead();
     static int onBusy(void* self, int count);
 
     sqlite3* m_db = nullptr;
@@ -188,7 +190,8 @@ private:
     bool m_inTransaction = false;
     bool m_opening = false;
     bool m_damageSeen = false;
-    bool m_writesAhead = false;  // opened in WAL mode: closing checkpoints
+    bool m_writesAhead = false;  // in WAL mode: closing checkpoints
+    bool m_wantsAhead = false;   // to be switched to WAL mode at the first transaction
     std::function<void()> m_damageHandler;
     std::function<void()> m_busyHandler;
     StatementGate m_gate;
