@@ -65,12 +65,12 @@ inline constexpr int kDatedBackupDays = 7;
 // first read, before the copy). A file written ahead (another copy has it open) is not whole alone: the
 // connection holds the write lock instead, every page of zsx.db-wal is moved into the file by a checkpoint
 // (a reader of an older state that keeps pages back is waited for a bounded time, then the backup fails as
-// in use), and the file is copied. The lock is held for the copy alone (a writer waits as long as copying the file takes, well within its
-// busy timeout); then the copy must open with the password, hold this program's tables and pass
-// `PRAGMA quick_check`. It is stored as it is (encrypted pages would not compress), and the archive is
-// read back whole (its CRC checked by libzip, every byte compared with the checked copy) before it is
-// renamed into place. A copy or an archive that fails its check is removed: WrittenDamaged, and the
-// backup that stood there before is untouched.
+// in use), and the file is copied. The lock is held for the copy alone (a writer waits as long as copying the
+// file takes, well within its busy timeout); then the copy must open with the password, hold this program's
+// tables and pass `PRAGMA quick_check`. It is stored as it is (encrypted pages would not compress), and the
+// archive is read back whole (its CRC checked by libzip, every byte compared with the checked copy) before it
+// is renamed into place. A copy or an archive that fails its check is removed: WrittenDamaged, and the backup
+// that stood there before is untouched.
 Result<> WriteBackup(const QString& databasePath, const QString& archivePath, const QString& password,
                      const BackupProgress& progress = {});
 
