@@ -1065,7 +1065,8 @@ void TestBackup::exitBackupOnAFullDiskIsSaid() {
     QVERIFY(addManyMembers(s.shop));
     const QString automatic = s.backupDir() + u"/自动备份.bf"_s;
     QVERIFY(writeAll(automatic, "the previous automatic backup"));
-    const qint64 size = QFileInfo(s.dbPath()).size();
+    // The file's size with every page in it (read closed: the pages written ahead moved in).
+    const qint64 size = s.databaseBytes().size();
     s.messages().expect(QMessageBox::Critical,
                         u"磁盘已满，退出时的自动备份没有写入（上次的备份还在）。请腾出磁盘空间！"_s,
                         QMessageBox::Ok, kError);
@@ -1096,6 +1097,14 @@ int committedLines(const QString& path) {
     return commits;
 }
 
+// The newest rental the counter child reported committed, 0 before the first.
+qint64 lastRentalReported(const QString& path) {
+    qint64 last = 0;
+    for (const QByteArray& line : readAll(path).split('\n'))
+        if (line.startsWith("rented\t")) last = qMax(last, line.mid(7).toLongLong());
+    return last;
+}
+
 // Removes the backup hook when the test ends, however it ends.
 struct WrittenHook {
     explicit WrittenHook(std::function<void(BackupStep, const QString&)> hook) {
@@ -1107,8 +1116,10 @@ struct WrittenHook {
 }  // namespace
 
 // A second copy of the program lends and settles on the same file (the crash test's counter loop, in a
-// process of its own) while backups are taken at moments spread over its commits: every backup must come
-// out whole, and the writer must go on committing, never failing for the lock the backup held.
+// process of its own, writing ahead) while backups are taken at moments spread over its commits: every
+// backup must come out whole and hold every commit reported before it began (the file alone would miss the
+// ones still in zsx.db-wal), and the writer must go on committing, never failing for the lock the backup
+// held.
 void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -1167,6 +1178,7 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
     for (int n = 0; n < kBackups; ++n) {
         QThread::msleep(pauses[n % std::size(pauses)]);
         const int before = committedLines(report);
+        const qint64 rentedBefore = lastRentalReported(report);
         backupTook.start();
         const Result<> written = WriteBackup(path, archive, u"7351"_s);
         slowest = qMax(slowest, backupTook.elapsed());
@@ -1178,12 +1190,26 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
         const Result<> checked = restore.check(archive);
         QVERIFY2(checked.ok(), qPrintable(u"backup %1: %2"_s.arg(n).arg(
                                    checked.ok() ? QString() : checked.failure().describe())));
+        QVERIFY(restore.replaceDatabase().ok());
+        {
+            Database copy;
+            QString error;
+            QVERIFY2(copy.OpenDatabase(unpacked, u"7351"_s, &error), qPrintable(error));
+            const qint64 newest = copy.Query(u"SELECT MAX(id) FROM zjk"_s).ReadField(1).toLongLong();
+            QVERIFY2(
+                newest >= rentedBefore,
+                qPrintable(
+                    u"backup %1 ends at rental %2, %3 was committed before it began"_s.arg(n).arg(newest).arg(
+                        rentedBefore)));
+        }
+        QVERIFY(QFile::remove(unpacked));
         QCOMPARE(filesIn(backups), QStringList{u"自动备份.bf"_s});  // nothing of the work left beside it
     }
     // The writer went on, through every backup, and never gave up waiting for a lock.
     QCOMPARE(child.state(), QProcess::Running);
     QCOMPARE(readAll(complaints), QByteArray());
     QVERIFY2(duringBackups > 0, "no commit fell while a backup was written");
+    QVERIFY(QFileInfo::exists(path + u"-wal"_s));  // the other program wrote ahead all along
     const double perCommit = double(waited.elapsed()) / qMax(1, committedLines(report));
     qInfo(
         "%d backups of %lld MB, the slowest %lld ms, the longest copy under the lock %lld ms; the other "

@@ -110,6 +110,37 @@ bool DropVersionFour(Database& db) {
     return db.Query(kVersionFourObjects).rowCount() == 0;
 }
 
+// A raw keyed connection, as another copy of the program (an older one too) has the file open.
+sqlite3* openRaw(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_key(db, "7351", 4) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    return db;
+}
+
+QString rawText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    QString text;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+// The journal mode the file is in, as a connection opening it finds it.
+QString fileJournalMode(const QString& path) {
+    sqlite3* db = openRaw(path);
+    if (!db) return {};
+    rawText(db, "SELECT count(*) FROM sqlite_master");
+    const QString mode = rawText(db, "PRAGMA journal_mode");
+    sqlite3_close(db);
+    return mode;
+}
+
 }  // namespace
 
 class TestDatabase : public QObject {
@@ -124,6 +155,9 @@ private Q_SLOTS:
     void olderFileIsBroughtUpToDate_data();
     void olderFileIsBroughtUpToDate();
     void transactionsRollBack();
+    void writesAheadWhileOpenAndIsOneFileWhenClosed();
+    void fileLeftWrittenAheadLosesNoCommit_data();
+    void fileLeftWrittenAheadLosesNoCommit();
     void valuesAreBoundNotSpliced();
     void lookUpsIgnoreLetterCase();
     void datesCompareAsDatesAndEmptyDatesShowEmpty();
@@ -219,11 +253,13 @@ void TestDatabase::newFileIsReadableByItsOwnerOnly() {
         Database db;
         QVERIFY(db.OpenDatabase(path, u"7351"_s));
         QCOMPARE(mode(path), ownerOnly);
-        // The journal of a change is the owner's only, as the file.
+        // The journal of a change is the owner's only, as the file: the pages written ahead and their index.
         QVERIFY(db.BeginTransaction());
         QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('M1', '张三')"_s));
-        QVERIFY(QFileInfo::exists(path + u"-journal"_s));
-        QCOMPARE(mode(path + u"-journal"_s), ownerOnly);
+        for (const QString& journal : {u"-wal"_s, u"-shm"_s}) {
+            QVERIFY(QFileInfo::exists(path + journal));
+            QCOMPARE(mode(path + journal), ownerOnly);
+        }
         QVERIFY(db.CommitTransaction());
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"zsx.db"_s});
@@ -714,3 +750,104 @@ void TestDatabase::recordLookupsTellFailureFromAbsence() {
 
 QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"
+
+// Open, the program writes ahead from its first transaction: a commit goes to zsx.db-wal. Closed, every
+// commit is in zsx.db itself, in rollback-journal mode with nothing beside it (what a read-only folder, an
+// older copy and a backup open as it is). While another connection has the file open, closing moves the pages
+// in but cannot switch the mode; the last to close does.
+void TestDatabase::writesAheadWhileOpenAndIsOneFileWhenClosed() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"zsx.db"_s);
+    Database db;
+    QString error;
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    db.CloseDatabase();
+    // A session that wrote nothing leaves the file as it was, byte for byte.
+    const QByteArray untouched = readAll(path);
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QVERIFY(!db.writesAhead());
+    QCOMPARE(db.Query(u"SELECT count(*) FROM hyk"_s).ReadField(1).toInt(), 0);
+    db.CloseDatabase();
+    QCOMPARE(readAll(path), untouched);
+
+    // From the first transaction on, the program writes ahead.
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QVERIFY(db.BeginTransaction());
+    QVERIFY(db.writesAhead());
+    QCOMPARE(db.Query(u"PRAGMA journal_mode"_s).FieldText(1), u"wal"_s);
+    QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES (?, ?)"_s, {u"A001"_s, u"张三"_s}));
+    QVERIFY(db.CommitTransaction());
+    QVERIFY(QFileInfo(path + u"-wal"_s).size() > 0);
+    db.CloseDatabase();
+    QCOMPARE(fileJournalMode(path), u"delete"_s);
+    QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
+    QVERIFY(!QFileInfo::exists(path + u"-shm"_s));
+
+    // A second connection open meanwhile: the mode stays, the commit is in the file all the same.
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    sqlite3* other = openRaw(path);
+    QVERIFY(other);
+    QVERIFY(db.BeginTransaction());
+    QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES (?, ?)"_s, {u"A002"_s, u"李四"_s}));
+    QVERIFY(db.CommitTransaction());
+    QCOMPARE(rawText(other, "SELECT count(*) FROM hyk"), u"2"_s);  // reading it written ahead
+    QCOMPARE(fileJournalMode(path), u"wal"_s);
+    db.CloseDatabase();
+    QCOMPARE(fileJournalMode(path), u"wal"_s);
+    QCOMPARE(QFileInfo(path + u"-wal"_s).size(), 0);  // checkpointed and truncated
+    sqlite3_close(other);                             // the last to close
+    QCOMPARE(fileJournalMode(path), u"wal"_s);        // a raw connection keeps the mode as it is
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QCOMPARE(db.Query(u"SELECT count(*) FROM hyk"_s).ReadField(1).toInt(), 2);
+    db.CloseDatabase();
+    QCOMPARE(fileJournalMode(path), u"delete"_s);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"zsx.db"_s});
+}
+
+void TestDatabase::fileLeftWrittenAheadLosesNoCommit_data() {
+    QTest::addColumn<bool>("olderCopy");
+    QTest::newRow("这个程序再打开") << false;
+    QTest::newRow("旧版程序打开（设 DELETE）") << true;
+}
+
+// A program that ended without closing (killed, a power cut after the sync) leaves commits in
+// zsx.db-wal only. Opening the file again finds them, and so does an older copy of the program, which sets
+// DELETE mode on opening: the switch first moves every page into the file.
+void TestDatabase::fileLeftWrittenAheadLosesNoCommit() {
+    QFETCH(bool, olderCopy);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"zsx.db"_s);
+    const QString kept = dir.filePath(u"kept"_s);
+    QVERIFY(QDir().mkpath(kept));
+    {
+        Database db;
+        QString error;
+        QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+        QVERIFY(db.BeginTransaction());
+        QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES (?, ?)"_s, {u"A001"_s, u"张三"_s}));
+        QVERIFY(db.CommitTransaction());
+        // The files as the process left them when it died with the connection open.
+        for (const QString& name : {u"zsx.db"_s, u"zsx.db-wal"_s})
+            QVERIFY(QFile::copy(dir.filePath(name), kept + u"/"_s + name));
+    }
+    QVERIFY(QFile::remove(path));
+    for (const QString& name : {u"zsx.db"_s, u"zsx.db-wal"_s})
+        QVERIFY(QFile::rename(kept + u"/"_s + name, dir.filePath(name)));
+    QVERIFY(QFileInfo(path + u"-wal"_s).size() > 0);  // the commit is there alone
+
+    if (olderCopy) {
+        sqlite3* older = openRaw(path);
+        QVERIFY(older);
+        QCOMPARE(rawText(older, "PRAGMA journal_mode=DELETE"), u"delete"_s);
+        QCOMPARE(rawText(older, "SELECT hyxm FROM hyk WHERE hyid = 'A001'"), u"张三"_s);
+        sqlite3_close(older);
+        QVERIFY(!QFileInfo::exists(path + u"-wal"_s));
+        QCOMPARE(fileJournalMode(path), u"delete"_s);
+    }
+    Database db;
+    QString error;
+    QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
+    QCOMPARE(db.Query(u"SELECT hyxm FROM hyk WHERE hyid = ?"_s, {u"A001"_s}).FieldText(1), u"张三"_s);
+}

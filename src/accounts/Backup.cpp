@@ -385,11 +385,72 @@ FailureKind sqliteKind(int code) {
     }
 }
 
-// Copies the database file to `copyPath` as one committed state: while the copy is made, a connection of
-// its own, keyed with the password, holds a read transaction (a SHARED lock) on the file, so no writer —
-// of this process or another — can change it; a writer waits until the copy is done. With `lockRequired`
-// false (a file known to be damaged, kept as it lies) a file that cannot be read through SQLite is copied
-// without the lock.
+// How long a backup of a file written ahead waits for the readers of older states (another copy's
+// integrity check, an export) that keep its last pages out of the file itself, and how often it tries.
+constexpr int kBackfillWaitMs = 10000;
+constexpr int kBackfillLookMs = 5;
+
+// Runs one statement to its end on a connection; SQLite's code.
+int run(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// The read that takes the lock of a transaction begun (the first page read), and the mode it found.
+int readFirstPage(sqlite3* db, bool* writesAhead) {
+    sqlite3_stmt* read = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &read, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(read) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
+    sqlite3_finalize(read);
+    if (rc != SQLITE_OK || !writesAhead) return rc;
+    sqlite3_stmt* mode = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &mode, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(mode) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
+    if (rc == SQLITE_OK)
+        *writesAhead = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0)), "wal") == 0;
+    sqlite3_finalize(mode);
+    return rc;
+}
+
+// With the file written ahead and its write lock held (no page can be appended meanwhile): moves every
+// page of zsx.db-wal into the file itself from a second connection (a PASSIVE checkpoint, which needs no
+// write lock) until none is left, so that the file alone is the last committed state. A reader of an older
+// state keeps the pages after it out until it ends: tried again for a bounded time, then SQLITE_BUSY.
+int backfillEverything(const QString& databasePath, const QString& password, QString* detail) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(native(databasePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        const QByteArray key = password.toUtf8();
+        rc = sqlite3_key(db, key.constData(), int(key.size()));
+    }
+    // A page read opens the connection's view of zsx.db-wal, which the checkpoint works on.
+    if (rc == SQLITE_OK) rc = readFirstPage(db, nullptr);
+    int frames = -1, backfilled = -1;
+    for (int waited = 0; rc == SQLITE_OK || (rc & 0xff) == SQLITE_BUSY; waited += kBackfillLookMs) {
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &backfilled);
+        if (rc == SQLITE_OK && frames == backfilled) break;
+        if (waited >= kBackfillWaitMs) {
+            rc = SQLITE_BUSY;
+            break;
+        }
+        sqlite3_sleep(kBackfillLookMs);
+    }
+    if (rc != SQLITE_OK && detail)
+        *detail =
+            QStringLiteral("%1 of %2 pages written ahead moved into the file: %3")
+                .arg(backfilled)
+                .arg(frames)
+                .arg(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+    sqlite3_close_v2(db);
+    return rc;
+}
+
+// Copies the database file to `copyPath` as one committed state, while a connection of its own, keyed
+// with the password, keeps every writer — of this process or another — from changing it; a writer waits
+// until the copy is done. In rollback-journal mode that connection's read transaction (a SHARED lock) is
+// enough. A file written ahead is not the whole state alone: the connection holds the write lock instead
+// (BEGIN IMMEDIATE: no page can be appended meanwhile), every page of zsx.db-wal is moved into the file
+// (backfillEverything), and then the file alone is copied. With `lockRequired` false (a file known to be
+// damaged, kept as it lies) a file that cannot be read through SQLite is copied without the lock.
 Result<> copySnapshot(const QString& databasePath, const QString& password, const QString& copyPath,
                       bool lockRequired, const BackupProgress& progress) {
     // Opened before the lock is taken and closed only after it was let go: closing any descriptor of a file
@@ -403,34 +464,41 @@ Result<> copySnapshot(const QString& databasePath, const QString& password, cons
                         databasePath + QStringLiteral(": ") + qt_error_string(systemError));
     }
     sqlite3* db = nullptr;
-    sqlite3_stmt* read = nullptr;
     int rc = sqlite3_open_v2(native(databasePath).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK) {
         const QByteArray key = password.toUtf8();
         rc = sqlite3_key(db, key.constData(), int(key.size()));
     }
+    bool writesAhead = false;
     if (rc == SQLITE_OK) {
         sqlite3_busy_handler(db, snapshotBusy, nullptr);
-        rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        rc = run(db, "BEGIN");
     }
     // The first page read takes the SHARED lock, kept until the transaction ends.
-    if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &read, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_step(read) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);
+    if (rc == SQLITE_OK) rc = readFirstPage(db, &writesAhead);
+    QString backfill;
+    if (rc == SQLITE_OK && writesAhead) {
+        // A file written ahead: the write lock instead, then its pages into the file.
+        run(db, "COMMIT");
+        rc = run(db, "BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) {
+            rc = backfillEverything(databasePath, password, &backfill);
+            if (rc != SQLITE_OK) run(db, "ROLLBACK");
+        }
+    }
     const bool locked = rc == SQLITE_OK;
     auto release = [&] {
-        sqlite3_finalize(read);
-        read = nullptr;
         if (db) {
-            if (locked) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            if (locked) run(db, "COMMIT");
             sqlite3_close_v2(db);
             db = nullptr;
         }
     };
     if (!locked && lockRequired) {
-        const QString detail =
-            databasePath + QStringLiteral(": ") +
-            (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+        const QString detail = databasePath + QStringLiteral(": ") +
+                               (!backfill.isEmpty() ? backfill
+                                : db                ? QString::fromUtf8(sqlite3_errmsg(db))
+                                                    : QString::fromUtf8(sqlite3_errstr(rc)));
         release();
         ::close(in);
         const FailureKind kind = sqliteKind(rc);

@@ -59,15 +59,18 @@ inline constexpr int kDatedBackupDays = 7;
 // The caller makes sure the file is intact (IntegrityCheck).
 //
 // A backup is a snapshot: the file is copied beside the archive while a connection of its own, opened
-// with `password`, holds a read transaction on it. The journal is DELETE mode, so no other connection —
-// of this program or another — can write the file while that SHARED lock is held: the copy is one
-// committed state (a hot journal left by a crash is rolled back by the first read, before the copy). The
-// lock is held for the copy alone (a writer waits as long as copying the file takes, well within its
-// busy timeout); then the copy must open with the password, hold this program's tables and pass
-// `PRAGMA quick_check`. It is stored as it is (encrypted pages would not compress), and the archive is
-// read back whole (its CRC checked by libzip, every byte compared with the checked copy) before it is
-// renamed into place. A copy or an archive that fails its check is removed: WrittenDamaged, and the
-// backup that stood there before is untouched.
+// with `password`, keeps every other connection — of this program or another — from writing it. In
+// rollback-journal mode (the file as the program leaves it closed) a read transaction does: while its
+// SHARED lock is held the copy is one committed state (a hot journal left by a crash is rolled back by the
+// first read, before the copy). A file written ahead (another copy has it open) is not whole alone: the
+// connection holds the write lock instead, every page of zsx.db-wal is moved into the file by a checkpoint
+// (a reader of an older state that keeps pages back is waited for a bounded time, then the backup fails as
+// in use), and the file is copied. The lock is held for the copy alone (a writer waits as long as copying the
+// file takes, well within its busy timeout); then the copy must open with the password, hold this program's
+// tables and pass `PRAGMA quick_check`. It is stored as it is (encrypted pages would not compress), and the
+// archive is read back whole (its CRC checked by libzip, every byte compared with the checked copy) before it
+// is renamed into place. A copy or an archive that fails its check is removed: WrittenDamaged, and the backup
+// that stood there before is untouched.
 Result<> WriteBackup(const QString& databasePath, const QString& archivePath, const QString& password,
                      const BackupProgress& progress = {});
 

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kBusyPauseMs = 10;
+// How long closing waits for a reader of an older state before leaving its checkpoint to the last to close.
+constexpr int kCloseWaitMs = 500;
 
 QString sqliteMessage(sqlite3* db) {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -90,6 +92,8 @@ bool isDamageCode(int code) {
 // Every opening of a file gets a number of its own, so that nothing read from one connection is taken
 // for what another (or the same object reopened) would read.
 std::atomic<quint64> g_connections{0};
+
+std::atomic<JournalMode> g_journalMode{JournalMode::Wal};
 
 enum class OpenMode { Existing, Create, ReadOnly };
 
@@ -200,18 +204,48 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
         CloseDatabase();
         return failWith(reason);
     }
-    // The whole database stays in the one file once it is closed (a rollback journal, not WAL),
-    // and every commit reaches the disk before the call returns.
-    Query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    // Every commit reaches the disk before the call returns: written ahead, a commit syncs zsx.db-wal
+    // alone (the pages reach zsx.db at the checkpoints, every 1000 pages and at closing). The file is
+    // switched to WAL mode at the first transaction (beginWritingAhead), not here: a session that writes
+    // nothing leaves the file as it found it, byte for byte. A file or a folder that cannot be written is
+    // read in the mode its file has, as before. A file already written ahead (another copy of the program
+    // has it open, or one ended without closing) is closed as this program's own.
+    const ResultSet mode = Query(QStringLiteral("PRAGMA journal_mode"));
+    m_writesAhead = mode.FieldText(1).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    m_wantsAhead = g_journalMode == JournalMode::Wal && !m_writesAhead && !isReadOnly();
+    if (g_journalMode == JournalMode::Delete && m_writesAhead && !isReadOnly()) {
+        Query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        m_writesAhead = false;
+    }
     Execute(QStringLiteral("PRAGMA synchronous=FULL"));
     // Every page read is decrypted: a larger page cache keeps paging through long lists quick.
     Execute(QStringLiteral("PRAGMA cache_size=-16384"));
     return true;
 }
 
+void Database::SetJournalMode(JournalMode mode) {
+    g_journalMode = mode;
+}
+
+JournalMode Database::journalMode() {
+    return g_journalMode;
+}
+
 void Database::CloseDatabase() {
     if (!m_db) return;
     if (m_inTransaction) RollbackTransaction();
+    if (m_writesAhead && sqlite3_get_autocommit(m_db)) {
+        // Everything written ahead goes into the file itself, and the file back to a rollback journal
+        // when this is the last connection (the switch needs the file alone, and fails at once, harmless,
+        // while another copy of the program or the check still reads it). A reader of an older state
+        // (the check) is waited for a moment only: what it keeps back is moved in by the last to close.
+        // Straight calls, not Execute: neither outcome is a failure to report.
+        sqlite3_busy_timeout(m_db, kCloseWaitMs);
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    }
+    m_writesAhead = false;
+    m_wantsAhead = false;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
@@ -494,11 +528,20 @@ FailureKind Database::lastFailureKind() const {
     }
 }
 
+void Database::beginWritingAhead() {
+    // Tried once a session: a file that cannot be switched (another copy of the program reading it in
+    // rollback-journal mode) is written as before.
+    m_wantsAhead = false;
+    const ResultSet mode = Query(QStringLiteral("PRAGMA journal_mode=WAL"));
+    m_writesAhead = mode.FieldText(1).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+}
+
 bool Database::BeginTransaction() {
     if (m_inTransaction) {
         fail(QStringLiteral("a transaction is already open"));
         return false;
     }
+    if (m_wantsAhead) beginWritingAhead();
     m_inTransaction = Execute(QStringLiteral("BEGIN IMMEDIATE"));
     return m_inTransaction;
 }

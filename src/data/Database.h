@@ -70,6 +70,11 @@ struct DatabaseStamp {
     bool operator==(const DatabaseStamp&) const = default;
 };
 
+// How a connection keeps its transactions durable: write-ahead logging (the program's mode: a commit
+// appends the changed pages to zsx.db-wal and syncs that one file), or a rollback journal deleted at each
+// commit (the mode of older copies of the program; the bench can choose it, to compare the two).
+enum class JournalMode { Wal, Delete };
+
 // The shop's one database, an encrypted SQLite file. Every value goes into a statement as a bound
 // parameter (`?` in the text, in order); dates bind as ISO text, an invalid QDate or QVariant() as NULL.
 class Database {
@@ -82,10 +87,22 @@ public:
     // Opens the file with its password and checks that it really is this program's database.
     // A file that does not exist is created with the tables and the delivered rows. A file that
     // exists but cannot be opened (wrong password, damaged, not a database, not ours) is left as it
-    // is and the call fails with a reason in *error.
+    // is and the call fails with a reason in *error. The connection writes ahead (JournalMode::Wal) from
+    // its first transaction on when the file and its folder can be written; a read-only shop is read in
+    // the mode its file has.
     bool OpenDatabase(const QString& path, const QString& password, QString* error = nullptr);
+    // Closing moves every page written ahead into the file itself (a TRUNCATE checkpoint) and, when no
+    // other connection has the file open, turns it back into a rollback-journal file with nothing beside
+    // it: while the program is not running the shop is the one file zsx.db, which a read-only folder,
+    // an older copy of the program or a copy taken of it opens as it is.
     void CloseDatabase();
+    // The journal mode every later OpenDatabase of this process sets. The program never calls it;
+    // qinglan-bench does, to time both modes.
+    static void SetJournalMode(JournalMode mode);
+    static JournalMode journalMode();
     bool isOpen() const { return m_db != nullptr; }
+    // True while this connection writes ahead (WAL mode: from its first transaction on).
+    bool writesAhead() const { return m_writesAhead; }
     QString path() const { return m_path; }
     // True when changes cannot be saved: the file or its folder (where the journal goes) is read-only.
     bool isReadOnly() const;
@@ -160,6 +177,7 @@ private:
     bool exec(const QString& sql, const QVariantList& params, ResultSet* out);
     void fail(const QString& what, int code = 0);
     void noteFailure(int code);
+    void beginWritingAhead();
     static int onBusy(void* self, int count);
 
     sqlite3* m_db = nullptr;
@@ -172,6 +190,8 @@ private:
     bool m_inTransaction = false;
     bool m_opening = false;
     bool m_damageSeen = false;
+    bool m_writesAhead = false;  // in WAL mode: closing checkpoints
+    bool m_wantsAhead = false;   // to be switched to WAL mode at the first transaction
     std::function<void()> m_damageHandler;
     std::function<void()> m_busyHandler;
     StatementGate m_gate;

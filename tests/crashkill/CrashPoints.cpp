@@ -147,7 +147,7 @@ int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out
     ShimFile* shim = reinterpret_cast<ShimFile*>(file);
     shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
     shim->path = name;
-    shim->tracked = name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL));
+    shim->tracked = name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL));
     const int rc = g_real->xOpen(g_real, name, shim->real, flags, outFlags);
     if (rc != SQLITE_OK || !shim->real->pMethods) {
         shim->base.pMethods = nullptr;

@@ -3,7 +3,9 @@
 #include <functional>
 
 // The moments at which killing the counter loop can leave the files in different states: every write,
-// truncation and sync of the database or its journal, and every deletion of a file. A SIGKILL between two
+// truncation and sync of the database, its rollback journal or its write-ahead log (zsx.db-wal), and every
+// deletion of a file. The shared-memory index (zsx.db-shm) is not among them: it is rebuilt from the log
+// by the first connection after every connection is gone, whatever it held. A SIGKILL between two
 // of them leaves the same files whichever instant it hits, so stopping at the n-th one reaches every
 // state a kill can leave there, and the same n reaches the same state again. (The loop adds the moment
 // between a commit and its report line itself, with StopHere.)

@@ -758,6 +758,10 @@ int main(int argc, char* argv[]) {
     parser.addOption({QStringLiteral("keep-exports"),
                       QStringLiteral("Keep each list's exported CSV file in this folder (as <list>.csv)."),
                       QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("journal"),
+                      QStringLiteral("The database's journal mode: delete (the program's) or wal "
+                                     "(write-ahead logging, to compare)."),
+                      QStringLiteral("mode"), QStringLiteral("delete")});
     parser.addOption(
         {QStringLiteral("plan"),
          QStringLiteral("Only show how the database runs this statement (EXPLAIN QUERY PLAN) and "
@@ -767,6 +771,12 @@ int main(int argc, char* argv[]) {
     gKeptExports = parser.value(QStringLiteral("keep-exports"));
     gNoExports = parser.isSet(QStringLiteral("no-exports"));
 
+    const QString journal = parser.value(QStringLiteral("journal"));
+    if (journal != QLatin1String("delete") && journal != QLatin1String("wal")) {
+        err << "qinglan-bench: --journal is delete or wal\n";
+        return 2;
+    }
+    Database::SetJournalMode(journal == QLatin1String("wal") ? JournalMode::Wal : JournalMode::Delete);
     const QDate today = QDate::fromString(parser.value(QStringLiteral("today")), Qt::ISODate);
     const int runs = parser.value(QStringLiteral("runs")).toInt();
     if (!today.isValid() || runs < 1) {
@@ -817,7 +827,9 @@ int main(int argc, char* argv[]) {
             .toLongLong();
     };
     out << "shop: " << count("tsk") << " books, " << count("hyk") << " members, " << count("zjk")
-        << " rentals; today " << today.toString(Qt::ISODate) << "; " << runs << " timed runs per action\n\n";
+        << " rentals; today " << today.toString(Qt::ISODate) << "; " << runs
+        << " timed runs per action; journal " << db.Query(QStringLiteral("PRAGMA journal_mode")).FieldText(1)
+        << "\n\n";
 
     if (parser.isSet(QStringLiteral("plan"))) {
         const QString sql = parser.value(QStringLiteral("plan"));
