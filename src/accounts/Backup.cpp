@@ -232,7 +232,13 @@ Result<zip_t*> openBackupArchive(const QString& archivePath, zip_stat_t* entry) 
 // Unpacks the archive's entry into `target` (an existing, empty file), checking its size and CRC.
 Result<> unpackEntry(zip_t* archive, const zip_stat_t& entry, const QString& target,
                      const std::function<void(double)>& progress) {
-    if (entry.size > zip_uint64_t(kMaxRestoredDatabaseBytes))
+    // An entry cannot hold more than its packed bytes give: a stored one exactly them, a deflated one at
+    // most 1,032 bytes for each (deflate's limit); a size beyond that is a damaged or forged archive.
+    const bool packedKnown = (entry.valid & ZIP_STAT_COMP_SIZE) && (entry.valid & ZIP_STAT_COMP_METHOD);
+    const zip_uint64_t packedLimit = !packedKnown ? zip_uint64_t(kMaxRestoredDatabaseBytes)
+                                     : entry.comp_method == ZIP_CM_STORE ? entry.comp_size
+                                                                         : entry.comp_size * 1032 + 1024;
+    if (entry.size > zip_uint64_t(kMaxRestoredDatabaseBytes) || entry.size > packedLimit)
         return failWith(FailureKind::Damaged, BackupCase::NotABackup, kTooLarge,
                         QStringLiteral("the entry says it holds %1 bytes").arg(entry.size));
     QFile out(target);

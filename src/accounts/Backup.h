@@ -48,8 +48,9 @@ using BackupProgress = std::function<void(double done)>;
 // The name of the one entry of every backup archive.
 inline constexpr char kBackupEntryName[] = "zsx.db";
 
-// The largest database a restore unpacks; anything bigger is taken for a damaged archive.
-inline constexpr qint64 kMaxRestoredDatabaseBytes = qint64(1) << 30;
+// The largest database a restore unpacks (a shop of tens of millions of rentals is a few GB); anything
+// bigger, or bigger than the entry's packed bytes can hold, is taken for a damaged archive.
+inline constexpr qint64 kMaxRestoredDatabaseBytes = qint64(1) << 40;
 
 // How many days of dated automatic backups are kept.
 inline constexpr int kDatedBackupDays = 7;
