@@ -751,7 +751,7 @@ void TestDatabase::recordLookupsTellFailureFromAbsence() {
 QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"
 
-// Open, the program writes ahead from its first transaction: a commit goes to zsx.db-wal. Closed, every
+// Open, the program writes ahead from its first write: a commit goes to zsx.db-wal. Closed, every
 // commit is in zsx.db itself, in rollback-journal mode with nothing beside it (what a read-only folder, an
 // older copy and a backup open as it is). While another connection has the file open, closing moves the pages
 // in but cannot switch the mode; the last to close does.
@@ -771,7 +771,7 @@ void TestDatabase::writesAheadWhileOpenAndIsOneFileWhenClosed() {
     db.CloseDatabase();
     QCOMPARE(readAll(path), untouched);
 
-    // From the first transaction on, the program writes ahead.
+    // From the first write on, the program writes ahead.
     QVERIFY2(db.OpenDatabase(path, u"7351"_s, &error), qPrintable(error));
     QVERIFY(db.BeginTransaction());
     QVERIFY(db.writesAhead());

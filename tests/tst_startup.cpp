@@ -3,6 +3,8 @@
 
 #include <QLabel>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "accounts/Backup.h"
 #include "accounts/IntegrityCheck.h"
@@ -63,6 +65,50 @@ struct DamagedShop {
     int members() { return int(shop.db().Query(u"SELECT COUNT(*) FROM hyk"_s).Number()); }
 };
 
+// The system's way of opening files, with the reads of a database file opened read-only (the check's
+// connection) slowed down while `slow` is set: a check of a small file then takes as long as one of a
+// very large shop.
+struct SlowReadingChecks {
+    static inline std::atomic<bool> slow = false;
+    static inline std::atomic<int> pauseUs = 0;
+    static inline std::atomic<int> reads = 0;
+    static inline sqlite3_vfs* system = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline sqlite3_io_methods methods{};
+    static inline int (*systemRead)(sqlite3_file*, void*, int, sqlite3_int64) = nullptr;
+
+    SlowReadingChecks() {
+        system = sqlite3_vfs_find(nullptr);
+        vfs = *system;
+        vfs.zName = "slow-reading-checks";
+        vfs.pNext = nullptr;
+        vfs.xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* out) {
+            const int rc = system->xOpen(system, name, file, flags, out);
+            if (rc == SQLITE_OK && file->pMethods && (flags & SQLITE_OPEN_MAIN_DB) &&
+                (flags & SQLITE_OPEN_READONLY)) {
+                if (!systemRead) {
+                    methods = *file->pMethods;
+                    systemRead = methods.xRead;
+                    methods.xRead = [](sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+                        if (slow) {
+                            ++reads;
+                            std::this_thread::sleep_for(std::chrono::microseconds(pauseUs.load()));
+                        }
+                        return systemRead(f, buffer, amount, offset);
+                    };
+                }
+                file->pMethods = &methods;
+            }
+            return rc;
+        };
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~SlowReadingChecks() {
+        slow = false;
+        sqlite3_vfs_unregister(&vfs);  // the system's becomes the default again
+    }
+};
+
 }  // namespace
 
 class TestStartup : public QObject {
@@ -74,6 +120,7 @@ private Q_SLOTS:
     void damagedDatabaseKeptOpenIsNotBackedUpAtExit();
     void readOnlyDatabaseIsSaidAtStart();
     void aWriteMakesTheReaderStepAside();
+    void theFirstWriteDuringALongCheckIsNotRefused();
 };
 
 void TestStartup::intactDatabaseIsCheckedOnceAndBackedUp() {
@@ -151,6 +198,9 @@ void TestStartup::readOnlyDatabaseIsSaidAtStart() {
 void TestStartup::aWriteMakesTheReaderStepAside() {
     TestShop shop;
     QVERIFY(shop.addMember(u"A001"_s, u"张三"_s) > 0);
+    // A shop at rest again (one file, rollback journal), as the session finds it.
+    shop.db().CloseDatabase();
+    QVERIFY(shop.db().OpenDatabase(shop.context().databasePath(), u"7351"_s));
     // Another connection in the middle of reading the file, as the check is.
     sqlite3* reader = nullptr;
     QCOMPARE(sqlite3_open_v2(QFile::encodeName(shop.context().databasePath()).constData(), &reader,
@@ -175,13 +225,75 @@ void TestStartup::aWriteMakesTheReaderStepAside() {
     sqlite3_close_v2(reader);
 
     // A check asked to stop ends at once, knowing nothing; the session's check reads again until it knows.
-    const std::atomic<bool> stopped = true;
+    CheckStop stopped;
+    stopped.request();
     QCOMPARE(Database::CheckFileIntegrity(shop.context().databasePath(), u"7351"_s, nullptr, &stopped),
              FileHealth::Unknown);
     IntegrityCheck check;
     check.start(shop.context().databasePath(), u"7351"_s);
     check.yieldToWriter();
     QCOMPARE(check.wait(), IntegrityCheck::State::Intact);
+}
+
+void TestStartup::theFirstWriteDuringALongCheckIsNotRefused() {
+    // A shop at rest (one file, rollback journal) whose check reads longer than a write waits for a busy
+    // file (seconds on a shop of ten million rentals): the write asks the check to step aside, and the
+    // check lets go of the file in the middle of its reading.
+    SlowReadingChecks slowChecks;
+    TestShop shop;
+    {
+        TransactionGuard transaction(shop.db());
+        for (int i = 0; i < 1500; ++i) shop.addMember(u"M%1"_s.arg(i, 4, 10, QLatin1Char('0')), u"会员"_s);
+        QVERIFY(transaction.commit());
+    }
+    const QString path = shop.context().databasePath();
+    shop.db().CloseDatabase();
+    QVERIFY(shop.db().OpenDatabase(path, u"7351"_s));
+    QCOMPARE(shop.db().Query(u"PRAGMA journal_mode"_s).FieldText(1), u"delete"_s);
+    const int pages = shop.db().Query(u"PRAGMA page_count"_s).FieldText(1).toInt();
+    // The pages read before the check's reading of the whole file begins (its statement's preparing).
+    int before = 0;
+    {
+        sqlite3* reader = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(path).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_key(reader, "7351", 4), SQLITE_OK);
+        SlowReadingChecks::slow = true;
+        sqlite3_stmt* check = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(reader, "PRAGMA quick_check", -1, &check, nullptr), SQLITE_OK);
+        SlowReadingChecks::slow = false;
+        before = SlowReadingChecks::reads.exchange(0);
+        sqlite3_finalize(check);
+        sqlite3_close_v2(reader);
+    }
+    QVERIFY(before < pages / 4);
+    // A whole reading takes 8 s, longer than any wait for a write.
+    SlowReadingChecks::pauseUs = 8'000'000 / pages;
+
+    IntegrityCheck check;
+    int asked = 0;
+    shop.db().setBusyHandler([&] {
+        ++asked;
+        check.yieldToWriter();
+    });
+    SlowReadingChecks::slow = true;
+    check.start(path, u"7351"_s);
+    QTRY_VERIFY(SlowReadingChecks::reads >= before + 10);  // well into its reading of the file
+
+    QVERIFY2(shop.addMember(u"Z999"_s, u"赵六"_s) > 0, qPrintable(shop.db().lastError()));
+
+    QCOMPARE(asked, 1);
+    QCOMPARE(check.state(), IntegrityCheck::State::Running);  // it stepped aside and reads again later
+    QCOMPARE(shop.db().Query(u"PRAGMA journal_mode"_s).FieldText(1), u"wal"_s);
+
+    // Its reading again does not stand in the way of writes any more (written ahead).
+    SlowReadingChecks::reads = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(SlowReadingChecks::reads >= before + 10, 10000);
+    QVERIFY(shop.addMember(u"Z998"_s, u"钱七"_s) > 0);
+    QCOMPARE(asked, 1);
+    SlowReadingChecks::slow = false;
+    QCOMPARE(check.wait(), IntegrityCheck::State::Intact);
+    shop.db().setBusyHandler({});
 }
 
 QTEST_MAIN(TestStartup)

@@ -12,8 +12,8 @@ void IntegrityCheck::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
+        m_yield.request();
     }
-    m_yield = true;
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
     std::lock_guard lock(m_mutex);
@@ -30,12 +30,17 @@ void IntegrityCheck::start(const QString& path, const QString& password, std::fu
     }
     m_thread = std::thread([this, path, password, done = std::move(done)] {
         for (;;) {
-            m_yield = false;
+            {
+                // Under the lock: a stop asked before this reading began is not forgotten.
+                std::lock_guard lock(m_mutex);
+                if (m_stopping) return;
+                m_yield.clear();
+            }
             QString detail;
             const FileHealth health = Database::CheckFileIntegrity(path, password, &detail, &m_yield);
             std::unique_lock lock(m_mutex);
             if (m_stopping) return;
-            if (health == FileHealth::Unknown && m_yield) {
+            if (health == FileHealth::Unknown && m_yield.requested()) {
                 // A write needed the file: it has it now; read the whole file again in a moment.
                 m_wake.wait_for(lock, std::chrono::milliseconds(kPauseAfterYieldMs),
                                 [this] { return m_stopping; });

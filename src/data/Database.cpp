@@ -206,7 +206,7 @@ bool Database::OpenDatabase(const QString& path, const QString& password, QStrin
     }
     // Every commit reaches the disk before the call returns: written ahead, a commit syncs zsx.db-wal
     // alone (the pages reach zsx.db at the checkpoints, every 1000 pages and at closing). The file is
-    // switched to WAL mode at the first transaction (beginWritingAhead), not here: a session that writes
+    // switched to WAL mode at the first write (beginWritingAhead), not here: a session that writes
     // nothing leaves the file as it found it, byte for byte. A file or a folder that cannot be written is
     // read in the mode its file has, as before. A file already written ahead (another copy of the program
     // has it open, or one ended without closing) is closed as this program's own.
@@ -278,8 +278,25 @@ int Database::onBusy(void* self, int count) {
     return 1;
 }
 
+void CheckStop::request() {
+    m_requested = true;
+    std::lock_guard lock(m_mutex);
+    if (m_db) sqlite3_interrupt(m_db);
+}
+
+void CheckStop::attach(sqlite3* db) {
+    std::lock_guard lock(m_mutex);
+    m_db = db;
+    if (m_requested) sqlite3_interrupt(db);  // asked before the connection was there
+}
+
+void CheckStop::detach() {
+    std::lock_guard lock(m_mutex);
+    m_db = nullptr;
+}
+
 FileHealth Database::CheckFileIntegrity(const QString& path, const QString& password, QString* detail,
-                                        const std::atomic<bool>* stop) {
+                                        CheckStop* stop) {
     return checkIntegrity(path, password, detail, stop, nullptr);
 }
 
@@ -288,7 +305,7 @@ FileHealth Database::CheckPrivateCopy(const QString& path, const QString& passwo
 }
 
 FileHealth Database::checkIntegrity(const QString& path, const QString& password, QString* detail,
-                                    const std::atomic<bool>* stop, const char* vfs) {
+                                    CheckStop* stop, const char* vfs) {
     auto unknown = [&](const QString& why) {
         if (detail) *detail = why;
         qWarning().noquote() << "database" << path << "could not be checked:" << why;
@@ -296,13 +313,20 @@ FileHealth Database::checkIntegrity(const QString& path, const QString& password
     };
     if (!QFileInfo(path).isFile()) return unknown(QStringLiteral("no such file"));
     QString reason;
-    sqlite3* db = openKeyed(path, password, OpenMode::ReadOnly, &reason, vfs);
-    if (!db) return unknown(reason);
+    // A check that may be asked to stop reads through a layer that fails every read once it is asked.
+    sqlite3* db =
+        openKeyed(path, password, OpenMode::ReadOnly, &reason, stop ? StoppableReadsVfs(stop->flag()) : vfs);
+    if (!db) {
+        if (stop) StoppableReadsVfs(nullptr);
+        return unknown(reason);
+    }
     if (stop) {
-        // Asked every hundred steps of the reading: "should I stop?"
+        // Between the steps of the statement asked every hundred steps: "should I stop?"; within the long
+        // step that reads the pages, interrupted (an interrupted check ends Unknown, never Intact).
         sqlite3_progress_handler(
-            db, 100, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
-            const_cast<std::atomic<bool>*>(stop));
+            db, 100, [](void* request) { return static_cast<CheckStop*>(request)->requested() ? 1 : 0; },
+            stop);
+        stop->attach(db);
     }
     sqlite3_stmt* stmt = nullptr;
     QStringList problems;
@@ -318,6 +342,12 @@ FileHealth Database::checkIntegrity(const QString& path, const QString& password
     const QString message = sqliteMessage(db);
     sqlite3_finalize(stmt);
     sqlite3_close_v2(db);
+    if (stop) {
+        stop->detach();
+        StoppableReadsVfs(nullptr);
+        // Reads made to fail say nothing about the file: never taken for damage.
+        if (stop->requested()) return unknown(QStringLiteral("stopped: ") + message);
+    }
     if (rc != SQLITE_DONE && !isDamageCode(rc) && !isDamageCode(code)) return unknown(message);
     if (rc != SQLITE_DONE) problems.prepend(message);
     if (problems.isEmpty()) return FileHealth::Intact;
@@ -366,7 +396,16 @@ sqlite3_stmt* Database::prepare(const QString& sql) {
         noteFailure(sqlite3_errcode(m_db));
         return nullptr;
     }
-    if (!stmt) fail(QStringLiteral("no statement in: ") + sql);  // only white space or a comment
+    if (!stmt) {
+        fail(QStringLiteral("no statement in: ") + sql);  // only white space or a comment
+        return nullptr;
+    }
+    // The session's first write outside a transaction (a transaction switches in BeginTransaction). A
+    // PRAGMA reads as a write to SQLite when it may set something (journal_mode, asked): never a reason.
+    if (m_wantsAhead && !sqlite3_stmt_readonly(stmt) && sqlite3_get_autocommit(m_db) &&
+        !sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) {
+        beginWritingAhead();
+    }
     return stmt;
 }
 

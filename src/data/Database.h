@@ -6,11 +6,32 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 #include "data/Failure.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
+
+// Asks a check of a file that runs on another thread to stop (CheckFileIntegrity): any thread may ask.
+// The check stops at the page it reads (its reads fail from then on, and its connection is interrupted)
+// and lets go of the file.
+class CheckStop {
+public:
+    void request();
+    void clear() { m_requested = false; }
+    bool requested() const { return m_requested; }
+    const std::atomic<bool>* flag() const { return &m_requested; }
+
+private:
+    friend class Database;
+    void attach(sqlite3* db);  // the check's connection, while it reads
+    void detach();
+
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+    std::atomic<bool> m_requested = false;
+};
 
 // The rows of one query, read whole when the query runs. Its reader owns it; it needs no closing
 // and stays valid after the database is closed. A failed query reads as an empty result.
@@ -88,7 +109,7 @@ public:
     // A file that does not exist is created with the tables and the delivered rows. A file that
     // exists but cannot be opened (wrong password, damaged, not a database, not ours) is left as it
     // is and the call fails with a reason in *error. The connection writes ahead (JournalMode::Wal) from
-    // its first transaction on when the file and its folder can be written; a read-only shop is read in
+    // its first write on when the file and its folder can be written; a read-only shop is read in
     // the mode its file has.
     bool OpenDatabase(const QString& path, const QString& password, QString* error = nullptr);
     // Closing moves every page written ahead into the file itself (a TRUNCATE checkpoint) and, when no
@@ -101,7 +122,7 @@ public:
     static void SetJournalMode(JournalMode mode);
     static JournalMode journalMode();
     bool isOpen() const { return m_db != nullptr; }
-    // True while this connection writes ahead (WAL mode: from its first transaction on).
+    // True while this connection writes ahead (WAL mode: from its first write on).
     bool writesAhead() const { return m_writesAhead; }
     QString path() const { return m_path; }
     // True when changes cannot be saved: the file or its folder (where the journal goes) is read-only.
@@ -161,9 +182,9 @@ public:
     // Reads every page of the file on a connection of its own, read-only (PRAGMA quick_check): seconds
     // on a large shop, so meant for a thread of its own or a file nobody uses. What was found wrong in
     // *detail.
-    // When `stop` becomes true meanwhile, the check ends at once, Unknown.
+    // When `stop` is requested meanwhile, the check ends at once, Unknown.
     static FileHealth CheckFileIntegrity(const QString& path, const QString& password,
-                                         QString* detail = nullptr, const std::atomic<bool>* stop = nullptr);
+                                         QString* detail = nullptr, CheckStop* stop = nullptr);
     // The same check of a file that only the caller has and nobody changes while it runs (the copy a
     // backup checks): its pages are read from a mapping of the file, about twice as fast on a large shop.
     static FileHealth CheckPrivateCopy(const QString& path, const QString& password,
@@ -171,7 +192,7 @@ public:
 
 private:
     static FileHealth checkIntegrity(const QString& path, const QString& password, QString* detail,
-                                     const std::atomic<bool>* stop, const char* vfs);
+                                     CheckStop* stop, const char* vfs);
     sqlite3_stmt* prepare(const QString& sql);
     bool bindAll(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql);
     bool exec(const QString& sql, const QVariantList& params, ResultSet* out);
@@ -191,7 +212,7 @@ private:
     bool m_opening = false;
     bool m_damageSeen = false;
     bool m_writesAhead = false;  // in WAL mode: closing checkpoints
-    bool m_wantsAhead = false;   // to be switched to WAL mode at the first transaction
+    bool m_wantsAhead = false;   // to be switched to WAL mode at the first write
     std::function<void()> m_damageHandler;
     std::function<void()> m_busyHandler;
     StatementGate m_gate;

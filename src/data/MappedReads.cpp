@@ -12,10 +12,13 @@
 namespace {
 
 constexpr char kName[] = "qinglan-mapped-reads";
+constexpr char kStoppableName[] = "qinglan-stoppable-reads";
 
 sqlite3_vfs* g_system = nullptr;
 sqlite3_vfs g_vfs;
+sqlite3_vfs g_stoppableVfs;
 sqlite3_io_methods g_methods;
+thread_local const std::atomic<bool>* t_stop = nullptr;
 
 // The file SQLite holds: the system's own file object after our fields, and the mapping.
 struct MappedFile {
@@ -23,6 +26,7 @@ struct MappedFile {
     sqlite3_file* real;
     const char* map;
     sqlite3_int64 size;
+    const std::atomic<bool>* stop;  // reads fail once it is set
 };
 
 sqlite3_file* real(sqlite3_file* file) {
@@ -39,6 +43,7 @@ int closeFile(sqlite3_file* file) {
 
 int readFile(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     auto* mapped = reinterpret_cast<MappedFile*>(file);
+    if (mapped->stop && mapped->stop->load()) return SQLITE_IOERR_READ;
     if (mapped->map && offset >= 0 && offset + amount <= mapped->size) {
         std::memcpy(buffer, mapped->map + offset, size_t(amount));
         return SQLITE_OK;
@@ -89,21 +94,26 @@ int shmUnmap(sqlite3_file* f, int remove) {
     return real(f)->pMethods->xShmUnmap(real(f), remove);
 }
 
-int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+int openFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     auto* mapped = reinterpret_cast<MappedFile*>(file);
+    const bool stoppable = vfs == &g_stoppableVfs;
     mapped->base.pMethods = nullptr;
     mapped->map = nullptr;
     mapped->size = 0;
-    mapped->real = static_cast<sqlite3_file*>(sqlite3_malloc(g_system->szOsFile));
+    mapped->stop = stoppable ? t_stop : nullptr;
+    // The files themselves are opened the default way as it is now (the system's own, unless one of the
+    // program's tests has put a layer of its own in front).
+    sqlite3_vfs* system = sqlite3_vfs_find(nullptr);
+    mapped->real = static_cast<sqlite3_file*>(sqlite3_malloc(system->szOsFile));
     if (!mapped->real) return SQLITE_NOMEM;
-    std::memset(mapped->real, 0, size_t(g_system->szOsFile));
-    const int rc = g_system->xOpen(g_system, name, mapped->real, flags, outFlags);
+    std::memset(mapped->real, 0, size_t(system->szOsFile));
+    const int rc = system->xOpen(system, name, mapped->real, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (mapped->real->pMethods) mapped->real->pMethods->xClose(mapped->real);
         sqlite3_free(mapped->real);
         return rc;
     }
-    if ((flags & SQLITE_OPEN_MAIN_DB) && name) {
+    if ((flags & SQLITE_OPEN_MAIN_DB) && name && !stoppable) {
         const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
         struct stat info {};
         if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_size > 0) {
@@ -119,9 +129,7 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
     return SQLITE_OK;
 }
 
-}  // namespace
-
-const char* MappedReadsVfs() {
+void registerBoth() {
     static std::once_flag once;
     std::call_once(once, [] {
         g_system = sqlite3_vfs_find(nullptr);
@@ -149,6 +157,21 @@ const char* MappedReadsVfs() {
         g_methods.xShmBarrier = shmBarrier;
         g_methods.xShmUnmap = shmUnmap;
         sqlite3_vfs_register(&g_vfs, 0);
+        g_stoppableVfs = g_vfs;
+        g_stoppableVfs.zName = kStoppableName;
+        sqlite3_vfs_register(&g_stoppableVfs, 0);
     });
+}
+
+}  // namespace
+
+const char* MappedReadsVfs() {
+    registerBoth();
     return kName;
+}
+
+const char* StoppableReadsVfs(const std::atomic<bool>* stop) {
+    registerBoth();
+    t_stop = stop;
+    return kStoppableName;
 }
