@@ -198,6 +198,20 @@ void CompareMemberLookUps(TestShop& shop) {
                 QCOMPARE(got, want);
                 expected.MoveNext();
             }
+            // Read with the titles of the first rows only, the others read a range at a time.
+            Result<QVector<RentalListRow>> part = MemberRentals::Load(db, shop.settings(), number, kToday, 2);
+            QVERIFY(part.ok());
+            QCOMPARE(part->size(), loaded->size());
+            for (qsizetype r = 0; r < part->size(); ++r) {
+                QCOMPARE(part->at(r).titled, r < 2);
+                if (r >= 2) QVERIFY(part->at(r).title.isEmpty());
+            }
+            QVERIFY(MemberRentals::ReadTitles(db, part.value(), 3, 4).ok());
+            QVERIFY(MemberRentals::ReadTitles(db, part.value(), 0, -1).ok());
+            for (qsizetype r = 0; r < part->size(); ++r) {
+                QVERIFY(part->at(r).titled);
+                QCOMPARE(part->at(r).title, loaded->at(r).title);
+            }
         }
     }
 }
@@ -211,6 +225,7 @@ private Q_SLOTS:
     void shopsAnswerAsThePlainStatements_data();
     void shopsAnswerAsThePlainStatements();
     void memberLookUpCountsEveryRentalOfTheDay();
+    void memberLookUpTitlesFollowTheBooks();
     void countsFollowEveryWrite();
     void deepPagesFollowEveryWrite();
     void searchTextTooLongIsRefused();
@@ -363,6 +378,39 @@ void TestListResults::memberLookUpCountsEveryRentalOfTheDay() {
     QCOMPARE(rents.value(u"B1"_s), u"2.5"_s);   // 9 days: 5 periods
     QCOMPARE(rents.value(u"B5"_s), u"2"_s);     // 7 days: 4 periods
     QCOMPARE(rents.value(u"B11"_s), u"0.5"_s);  // 2 days: 1 period
+}
+
+// The titles are found by book number as the books compare them (letters in either case); a book gone
+// since the rows were read leaves its row without a title, and a statement that fails is a failure.
+void TestListResults::memberLookUpTitlesFollowTheBooks() {
+    TestShop shop(kToday);
+    Database& db = shop.db();
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    for (const QString& book : {u"B1"_s, u"B2"_s, u"B3"_s}) QVERIFY(shop.addBook(book, u"书"_s + book) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"b1"_s, kToday.addDays(-3)) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B2"_s, kToday.addDays(-2)) > 0);
+    QVERIFY(shop.addRental(u"M1"_s, u"B3"_s, kToday.addDays(-1)) > 0);
+    Result<QVector<RentalListRow>> rows = MemberRentals::Load(db, shop.settings(), u"M1"_s, kToday, 1);
+    QVERIFY(rows.ok());
+    QCOMPARE(rows->size(), 3);
+    QCOMPARE(rows->at(0).title, u"书B1"_s);
+
+    QVERIFY(db.Execute(u"DELETE FROM tsk WHERE tsid = 'B2'"_s));
+    db.setStatementGate([](const QString& sql) { return sql.contains(u"FROM tsk"_s) ? 10 : 0; });
+    const Result<> failed = MemberRentals::ReadTitles(db, rows.value(), 1, 2);
+    QVERIFY(failed.failedWith(MemberRentals::LoadCase::Titles));
+    QCOMPARE(failed.kind(), FailureKind::Database);
+    QVERIFY(!rows->at(1).titled);
+    db.setStatementGate({});
+    QVERIFY(MemberRentals::ReadTitles(db, rows.value(), 1, 2).ok());
+    QVERIFY(rows->at(1).titled);
+    QCOMPARE(rows->at(1).title, QString());
+    QCOMPARE(rows->at(2).title, u"书B3"_s);
+    // Read again, the rental of the book gone is left out.
+    const Result<QVector<RentalListRow>> again = MemberRentals::Load(db, shop.settings(), u"M1"_s, kToday);
+    QVERIFY(again.ok());
+    QCOMPARE(again->size(), 2);
+    QCOMPARE(again->at(1).title, u"书B3"_s);
 }
 
 void TestListResults::countsFollowEveryWrite() {

@@ -18,6 +18,7 @@
 #include "data/Numbers.h"
 #include "gui/FailureMessages.h"
 #include "rentals/RentalCounter.h"
+#include "rentals/gui/RentalListModel.h"
 #include "rentals/gui/RentalWindow.h"
 #include "support/DrivenWindow.h"
 #include "support/StorageFaults.h"
@@ -190,6 +191,7 @@ private Q_SLOTS:
     void failuresSayWhatHappened_data();
     void failuresSayWhatHappened();
     void keyboardVisitsOnlyWhatTheOperatorUses();
+    void titlesAreReadAsRowsAreShown();
 };
 
 void TestRentalWindow::opensInItsTwoModes() {
@@ -1349,6 +1351,42 @@ void TestRentalWindow::failuresSayWhatHappened() {
     } else {
         QCOMPARE(counter.tickedBooks(), QStringList{u"B2"_s});  // the tick stays for another try
     }
+}
+
+// A long list is read with the titles of its first rows; the others are read when shown, a block at a time,
+// and a read that fails is told once, after the painting, leaving those titles empty.
+void TestRentalWindow::titlesAreReadAsRowsAreShown() {
+    TestShop shop;
+    QVERIFY(shop.addMember(u"M1"_s, u"甲"_s) > 0);
+    const int books = 3 * RentalListModel::kTitleBlock;
+    for (int b = 0; b < books; ++b) {
+        const QString number = u"B%1"_s.arg(b, 3, 10, QChar(u'0'));
+        QVERIFY(shop.addBook(number, u"书"_s + number) > 0);
+        QVERIFY(shop.addRental(u"M1"_s, number, shop.clock().today().addDays(-1 - b)) > 0);
+    }
+    Counter counter(shop, RentalWindow::Mode::Settling, u"M1"_s);
+    QCOMPARE(counter.rowCount(), books);
+    const QVector<RentalListRow>& rows = counter.window().listRows();
+    // Books out by the day they were lent: the last row is the book lent first.
+    QVERIFY(rows.at(0).titled);
+    QVERIFY(!rows.at(books - 1).titled);
+    QCOMPARE(counter.row(books - 1).at(2), u"书B000"_s);
+    QVERIFY(rows.at(2 * RentalListModel::kTitleBlock).titled);  // the row's block
+
+    int reads = 0;
+    shop.db().setStatementGate([&](const QString& sql) {
+        if (!sql.contains(u"FROM tsk INDEXED BY tsk_tsid_sm WHERE tsid IN"_s)) return 0;
+        ++reads;
+        return 10;  // SQLITE_IOERR
+    });
+    shop.messages().expect(QMessageBox::Warning, kDatabaseTrouble, QMessageBox::Ok, kPrompt);
+    const int middle = RentalListModel::kTitleBlock;
+    QCOMPARE(counter.row(middle).at(2), QString());
+    QCOMPARE(counter.row(middle + 1).at(2), QString());  // asked once for its block
+    QCOMPARE(counter.row(middle).at(1), rows.at(middle).bookNumber);
+    QCOMPARE(reads, 1);
+    QTRY_VERIFY2(shop.seamsSatisfied(), qPrintable(shop.problems()));
+    shop.db().setStatementGate({});
 }
 
 QTEST_MAIN(TestRentalWindow)

@@ -1,5 +1,7 @@
 #include "data/Schema.h"
 
+#include <QScopeGuard>
+
 #include "data/Database.h"
 
 namespace Schema {
@@ -479,6 +481,13 @@ bool Migrate(Database& db, QString* error) {
     }
     const int version = stamp.ReadField(1).toInt();
     if (version >= kVersion) return true;
+    // A new index sorts every row of its table. The library keeps temporary data in memory, and then
+    // sorts the whole table there (about 200 MB for the books' index of a shop of two million books);
+    // with temporary files it sorts in parts of the page cache's size and merges them from disk. Set
+    // before anything temporary exists on this connection, and set back after.
+    db.Execute(QStringLiteral("PRAGMA temp_store = FILE"));
+    const auto inMemoryAgain =
+        qScopeGuard([&] { db.Execute(QStringLiteral("PRAGMA temp_store = DEFAULT")); });
     // Every step and the new stamp in one transaction: a step that fails leaves the file as it was.
     TransactionGuard transaction(db);
     if (!transaction.started()) {

@@ -11,11 +11,12 @@
 // whether the operator has ticked it. Totals and the settlement are computed from these values; the
 // cells only show them.
 struct RentalListRow {
-    qint64 id = 0;       // zjk.id
-    QString bookNumber;  // zjk.tsid
-    QString title;       // the book's title
-    QString rentalDate;  // display form of the day it was lent
-    qint64 days = 0;     // days so far (out) or the stored zjts (returned)
+    qint64 id = 0;        // zjk.id
+    QString bookNumber;   // zjk.tsid
+    QString title;        // the book's title
+    bool titled = false;  // the title has been read (MemberRentals::ReadTitles)
+    QString rentalDate;   // display form of the day it was lent
+    qint64 days = 0;      // days so far (out) or the stored zjts (returned)
     // The daily rent as stored. A rate rather than an amount: the VIP flat rent, or one typed at the
     // counter, may be finer than a cent; the rent it runs up is rounded to the cent.
     double dailyRent = 0;

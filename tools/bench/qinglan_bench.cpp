@@ -49,6 +49,7 @@
 #include "rentals/Overdue.h"
 #include "rentals/RentalCounter.h"
 #include "rentals/gui/ReminderWindow.h"
+#include "rentals/gui/RentalListModel.h"
 #include "rentals/gui/RentalWindow.h"
 
 namespace {
@@ -216,12 +217,13 @@ QStringList NextBusiestMembers(Database& db, int count) {
     return members;
 }
 
-// The rental window's member look-up: the member's record and their unpaid rentals with days and rent.
-qint64 LookUpMember(Bench& bench, const QString& member) {
+// The rental window's member look-up: the member's record and their unpaid rentals with days and rent,
+// with the titles of the rows the window shows first (the others are read when shown), or every title.
+qint64 LookUpMember(Bench& bench, const QString& member, qsizetype titled = RentalListModel::kTitleBlock) {
     const RecordLookup found = Members::FindMember(bench.db(), member);
     if (!found.ok()) return -1;
     const Result<QVector<RentalListRow>> rows =
-        MemberRentals::Load(bench.db(), bench.settings(), member, bench.today());
+        MemberRentals::Load(bench.db(), bench.settings(), member, bench.today(), titled);
     return rows ? rows->size() : -1;
 }
 
@@ -237,6 +239,8 @@ void RunAll(Bench& bench, QTextStream& err) {
     err << "busiest member " << member << ": " << out << " books out, " << history << " rentals in all\n";
     bench.time(QStringLiteral("member look-up (%1 out, %2 in all)").arg(out).arg(history),
                [&] { return LookUpMember(bench, member); });
+    bench.time(QStringLiteral("member look-up with every title (%1 out)").arg(out),
+               [&] { return LookUpMember(bench, member, MemberRentals::kAllTitles); });
     // As the counter meets most members: the first look-up of each, their pages not yet in the cache
     // (each run the next of the busiest members; the rows are the last one's).
     if (bench.wants(QStringLiteral("member look-up"))) {

@@ -1,5 +1,7 @@
 #include "rentals/gui/RentalListModel.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kCaptions[] = {QString(),
@@ -56,7 +58,7 @@ QVariant RentalListModel::data(const QModelIndex& index, int role) const {
                 case BookNumber:
                     return rental.bookNumber;
                 case Title:
-                    return rental.title;
+                    return title(index.row());
                 case RentalDate:
                     return rental.rentalDate;
                 case Days:
@@ -84,6 +86,16 @@ QVariant RentalListModel::data(const QModelIndex& index, int role) const {
             break;
     }
     return {};
+}
+
+const QString& RentalListModel::title(int row) const {
+    if (!m_rows.at(row).titled && m_titleReader) {
+        const int from = row - row % kTitleBlock;
+        m_titleReader(m_rows, from, kTitleBlock);
+        // Asked once, whatever the reader did.
+        for (int r = from; r < std::min(int(m_rows.size()), from + kTitleBlock); ++r) m_rows[r].titled = true;
+    }
+    return m_rows.at(row).title;
 }
 
 QVariant RentalListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -3,12 +3,14 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QVector>
+#include <functional>
 
 #include "rentals/RentalListRow.h"
 
 // The rows of the counter's list (超级列表框1): the member's rentals as MemberRentals read them, each
 // cell made only when the view shows it, with the row's tick as the check box of its first column. A
-// list of thousands of rentals is handed over whole, without a widget or an item for each row.
+// list of thousands of rentals is handed over whole, without a widget or an item for each row. Titles
+// not read yet are read when a row is shown, for its block of kTitleBlock rows, by the title reader.
 class RentalListModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -26,7 +28,14 @@ public:
         Columns
     };
 
+    // The rows whose titles are read together: rows [n * kTitleBlock, (n + 1) * kTitleBlock).
+    static constexpr int kTitleBlock = 64;
+    // Reads the titles of rows [from, from + count) that have none yet (MemberRentals::ReadTitles) and
+    // marks them read, whatever happened: a row is asked for once.
+    using TitleReader = std::function<void(QVector<RentalListRow>& rows, qsizetype from, qsizetype count)>;
+
     RentalListModel(QIcon newBook, QIcon oldBook, QObject* parent = nullptr);
+    void setTitleReader(TitleReader reader) { m_titleReader = std::move(reader); }
 
     // The rows shown, in order, with their ticks; replaced whole.
     const QVector<RentalListRow>& rows() const { return m_rows; }
@@ -48,7 +57,11 @@ Q_SIGNALS:
     void tickedByHand(int row);
 
 private:
-    QVector<RentalListRow> m_rows;
+    const QString& title(int row) const;
+
+    // Mutable: a shown row's title is read when it is first asked for.
+    mutable QVector<RentalListRow> m_rows;
+    TitleReader m_titleReader;
     const QIcon m_newBook;
     const QIcon m_oldBook;
 };

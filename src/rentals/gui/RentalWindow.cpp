@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <iterator>
@@ -93,6 +94,17 @@ RentalWindow::RentalWindow(AppContext& context, Mode mode, const QString& member
     m_rentalList = m_ui->超级列表框1;
     m_rows = new RentalListModel(m_newBookIcon, m_oldBookIcon, this);
     m_rentalList->setModel(m_rows);
+    m_rows->setTitleReader([this](QVector<RentalListRow>& rows, qsizetype from, qsizetype count) {
+        Result<> read = MemberRentals::ReadTitles(*m_context.db, rows, from, count);
+        if (read || m_titleFailure) return;
+        // Told after the list is painted, not from inside its painting; the rows keep no title.
+        m_titleFailure = read.failure();
+        QTimer::singleShot(0, this, [this] {
+            const Failure failure = *std::exchange(m_titleFailure, std::nullopt);
+            SayFailure(m_context, this, kPromptTitle, QStringLiteral("读租借的图书名称"), failure,
+                       DatabaseTroubleTexts());
+        });
+    });
     m_statusBar = m_ui->状态条1;
     m_bookTypeBox = m_ui->组合框1;
     m_rentingBookRow = m_ui->图书编号位置1;
@@ -398,7 +410,8 @@ QHash<qint64, QString> RentalWindow::tickedRentals() const {
 void RentalWindow::loadRentals(const QString& memberNumber, const QHash<qint64, QString>& ticked) {
     m_rows->setRows({});
     Result<QVector<RentalListRow>> rentals =
-        MemberRentals::Load(*m_context.db, *m_context.settings, memberNumber, m_context.clock->today());
+        MemberRentals::Load(*m_context.db, *m_context.settings, memberNumber, m_context.clock->today(),
+                            RentalListModel::kTitleBlock);
     if (!rentals) {
         SayFailure(m_context, this, kPromptTitle,
                    QStringLiteral("读会员 ") + memberNumber + QStringLiteral(" 的租借"), rentals.failure(),

@@ -173,6 +173,7 @@ private:
     // The rentals of the member shown, one for each row of 超级列表框1 and in its order: the totals and
     // the settlement are computed from these, never from the cells' texts.
     RentalListModel* m_rows = nullptr;
+    std::optional<Failure> m_titleFailure;  // a title read that failed, to be told
     bool m_lookingUpMember = false;
     bool m_lookingUpBook = false;
     // The box's text has been looked up since the focus entered the box and nothing was typed since.
