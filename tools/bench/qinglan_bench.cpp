@@ -907,6 +907,13 @@ int main(int argc, char* argv[]) {
             return Database::CheckFileIntegrity(database, password) == FileHealth::Intact ? 1 : -1;
         },
         fileRuns);
+    // With --only "restore" the exit backup was not timed: it is written once first, untimed.
+    if (bench.wants(QStringLiteral("restore of the exit backup")) && !QFileInfo::exists(archive)) {
+        Result<> dated = Done{};
+        const Result<> written = WriteAutomaticBackup(database, archive, password, today, kDatedBackupDays,
+                                                      &dated, {}, CopyCheck::Bytes);
+        if (!written.ok()) err << "qinglan-bench: backup failed: " << written.failure().describe() << "\n";
+    }
     bench.time(
         QStringLiteral("restore of the exit backup"),
         [&]() -> qint64 {
