@@ -217,7 +217,9 @@ private Q_SLOTS:
     void startupRestoreGivenUp();
     void startupRestoreCancelledIsACancel();
     void startupRestoreFromAGoodBackup();
+    void backupsStoreTheFileAndReportProgress_data();
     void backupsStoreTheFileAndReportProgress();
+    void straightBackupOfAFileNotOursIsRefused();
     void integrityOfDatabaseFiles_data();
     void integrityOfDatabaseFiles();
     void damagedDatabaseIsNeverArchived_data();
@@ -231,6 +233,7 @@ private Q_SLOTS:
     void progressWindowNamesTheFile();
     void backupOnAFullDiskIsSaidAndLogged();
     void exitBackupOnAFullDiskIsSaid();
+    void backupsWhileAnotherProgramWritesAreWhole_data();
     void backupsWhileAnotherProgramWritesAreWhole();
     void brokenBackupNeverReplacesAGoodOne_data();
     void brokenBackupNeverReplacesAGoodOne();
@@ -721,22 +724,50 @@ void TestBackup::startupRestoreFromAGoodBackup() {
     QCOMPARE(zipEntryNames(s.backupDir() + u"/还原前-20260310-100000.bf"_s), QStringList{u"zsx.db"_s});
 }
 
+void TestBackup::backupsStoreTheFileAndReportProgress_data() {
+    QTest::addColumn<bool>("automatic");
+    QTest::addColumn<int>("check");
+    QTest::newRow("手动备份：复制出的数据库逐页检查") << false << int(CopyCheck::Pages);
+    QTest::newRow("退出时：复制出的数据库逐页检查") << true << int(CopyCheck::Pages);
+    QTest::newRow("退出时：直接写出，按字节核对") << true << int(CopyCheck::Bytes);
+}
+
+// Whichever way an archive is written, it holds the file stored byte for byte under headers libzip finds
+// consistent, and restores.
 void TestBackup::backupsStoreTheFileAndReportProgress() {
+    QFETCH(bool, automatic);
+    QFETCH(int, check);
     BackupShop s;
     QVERIFY(addManyMembers(s.shop));
     s.shop.db().CloseDatabase();
     const QByteArray database = readAll(s.dbPath());
     const QString archive = s.backupDir() + u"/存储.bf"_s;
+    const QDate today(2026, 3, 10);
     QList<double> written;
-    QVERIFY(WriteBackup(s.dbPath(), archive, u"7351"_s, [&](double done) { written << done; }));
+    const BackupProgress progress = [&](double done) { written << done; };
+    Result<> dated = Done{};
+    QVERIFY(automatic ? WriteAutomaticBackup(s.dbPath(), archive, u"7351"_s, today, kDatedBackupDays, &dated,
+                                             progress, CopyCheck(check))
+                      : WriteBackup(s.dbPath(), archive, u"7351"_s, progress));
+    QVERIFY(dated.ok());
+    if (automatic) QCOMPARE(readAll(DatedBackupPath(archive, today)), readAll(archive));
 
     // The encrypted pages are stored as they are: the archive is the file and a few headers.
     int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
-    QVERIFY(zip);
+    zip_t* zip = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    QVERIFY2(zip, qPrintable(u"libzip error %1"_s.arg(code)));
     zip_stat_t entry;
     QCOMPARE(zip_stat_index(zip, 0, 0, &entry), 0);
+    const QString name = QString::fromUtf8(entry.name);  // libzip's, until the archive is let go
+    zip_file_t* in = zip_fopen_index(zip, 0, 0);
+    QVERIFY(in);
+    QByteArray unpacked(database.size() + 1, '\0');
+    QCOMPARE(zip_fread(in, unpacked.data(), zip_uint64_t(unpacked.size())), zip_int64_t(database.size()));
+    QCOMPARE(zip_fclose(in), 0);  // the CRC the headers give is the bytes'
     zip_discard(zip);
+    unpacked.chop(1);
+    QCOMPARE(unpacked, database);
+    QCOMPARE(name, u"zsx.db"_s);
     QCOMPARE(entry.comp_method, zip_uint16_t(ZIP_CM_STORE));
     QCOMPARE(qint64(entry.size), qint64(database.size()));
     QVERIFY(QFileInfo(archive).size() < database.size() + 512);
@@ -759,6 +790,23 @@ void TestBackup::backupsStoreTheFileAndReportProgress() {
         QVERIFY(std::is_sorted(read.begin(), read.end()));
         QVERIFY(QFile::remove(restored));
     }
+}
+
+// Written straight from the file, the archive gets only a file that opens with the password and holds this
+// program's tables, as the copy checked page by page does.
+void TestBackup::straightBackupOfAFileNotOursIsRefused() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString database = dir.path() + u"/zsx.db"_s;
+    QVERIFY(writeAll(database, foreignDatabase(dir.path(), "7351")));
+    const QString archive = dir.path() + u"/自动备份.bf"_s;
+    Result<> dated = Done{};
+    const Result<> written = WriteAutomaticBackup(database, archive, u"7351"_s, QDate(2026, 3, 10),
+                                                  kDatedBackupDays, &dated, {}, CopyCheck::Bytes);
+    QVERIFY(written.failedWith(BackupCase::WrittenDamaged));
+    QCOMPARE(written.kind(), FailureKind::Damaged);
+    QVERIFY(dated.failedWith(BackupCase::WrittenDamaged));
+    QCOMPARE(filesIn(dir.path()), QStringList{u"zsx.db"_s});
 }
 
 void TestBackup::integrityOfDatabaseFiles_data() {
@@ -1115,12 +1163,19 @@ struct WrittenHook {
 
 }  // namespace
 
+void TestBackup::backupsWhileAnotherProgramWritesAreWhole_data() {
+    QTest::addColumn<int>("check");
+    QTest::newRow("复制出的数据库逐页检查") << int(CopyCheck::Pages);
+    QTest::newRow("直接写出，按字节核对") << int(CopyCheck::Bytes);
+}
+
 // A second copy of the program lends and settles on the same file (the crash test's counter loop, in a
 // process of its own, writing ahead) while backups are taken at moments spread over its commits: every
 // backup must come out whole and hold every commit reported before it began (the file alone would miss the
 // ones still in zsx.db-wal), and the writer must go on committing, never failing for the lock the backup
-// held.
+// held. The same whether the backup copies the file to check it or writes the archive straight from it.
 void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
+    QFETCH(int, check);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QDate today(2026, 3, 10);
@@ -1180,7 +1235,11 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
         const int before = committedLines(report);
         const qint64 rentedBefore = lastRentalReported(report);
         backupTook.start();
-        const Result<> written = WriteBackup(path, archive, u"7351"_s);
+        Result<> dated = Done{};
+        const Result<> written = CopyCheck(check) == CopyCheck::Bytes
+                                     ? WriteAutomaticBackup(path, archive, u"7351"_s, today, kDatedBackupDays,
+                                                            &dated, {}, CopyCheck::Bytes)
+                                     : WriteBackup(path, archive, u"7351"_s);
         slowest = qMax(slowest, backupTook.elapsed());
         duringBackups += committedLines(report) - before;
         QVERIFY2(written.ok(), qPrintable(u"backup %1: %2"_s.arg(n).arg(
@@ -1203,7 +1262,10 @@ void TestBackup::backupsWhileAnotherProgramWritesAreWhole() {
                         rentedBefore)));
         }
         QVERIFY(QFile::remove(unpacked));
-        QCOMPARE(filesIn(backups), QStringList{u"自动备份.bf"_s});  // nothing of the work left beside it
+        // Nothing of the work left beside it.
+        QCOMPARE(filesIn(backups), CopyCheck(check) == CopyCheck::Bytes
+                                       ? (QStringList{u"自动备份-20260310.bf"_s, u"自动备份.bf"_s})
+                                       : QStringList{u"自动备份.bf"_s});
     }
     // The writer went on, through every backup, and never gave up waiting for a lock.
     QCOMPARE(child.state(), QProcess::Running);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <QDate>
 #include <QDateTime>
@@ -450,15 +451,19 @@ int backfillEverything(const QString& databasePath, const QString& password, QSt
     return rc;
 }
 
-// Copies the database file to `copyPath` as one committed state, while a connection of its own, keyed
+// What is done with the database file while it is one committed state: `in` reads it from its start, `size`
+// is its length under the lock.
+using LockedWork = std::function<Result<>(int in, qint64 size)>;
+
+// Runs `work` on the database file as one committed state, while a connection of its own, keyed
 // with the password, keeps every writer — of this process or another — from changing it; a writer waits
-// until the copy is done. In rollback-journal mode that connection's read transaction (a SHARED lock) is
+// until the work is done. In rollback-journal mode that connection's read transaction (a SHARED lock) is
 // enough. A file written ahead is not the whole state alone: the connection holds the write lock instead
 // (BEGIN IMMEDIATE: no page can be appended meanwhile), every page of zsx.db-wal is moved into the file
-// (backfillEverything), and then the file alone is copied. With `lockRequired` false (a file known to be
-// damaged, kept as it lies) a file that cannot be read through SQLite is copied without the lock.
-Result<> copySnapshot(const QString& databasePath, const QString& password, const QString& copyPath,
-                      bool lockRequired, const BackupProgress& progress) {
+// (backfillEverything), and then the file alone is read. With `lockRequired` false (a file known to be
+// damaged, kept as it lies) a file that cannot be read through SQLite is read without the lock.
+Result<> underSnapshotLock(const QString& databasePath, const QString& password, bool lockRequired,
+                           const LockedWork& work) {
     // Opened before the lock is taken and closed only after it was let go: closing any descriptor of a file
     // drops every POSIX lock this process holds on it, SQLite's too.
     const int in = ::open(native(databasePath).constData(), O_RDONLY | O_CLOEXEC);
@@ -512,21 +517,28 @@ Result<> copySnapshot(const QString& databasePath, const QString& password, cons
                         kind == FailureKind::Conflict ? kDatabaseInUse : kCannotReadDatabase, detail);
     }
     struct stat info {};
-    int systemError = 0;
-    bool reading = false;
-    bool copied = ::fstat(in, &info) == 0;
-    if (!copied)
-        systemError = errno, reading = true;
-    else
-        copied = copyContents(in, qint64(info.st_size), copyPath, progress, &systemError, &reading);
+    const Result<> done = ::fstat(in, &info) == 0
+                              ? work(in, qint64(info.st_size))
+                              : failWith(FailureKind::Database, BackupCase::NotWritten, kCannotReadDatabase,
+                                         databasePath + QStringLiteral(": ") + qt_error_string(errno));
     release();
     ::close(in);
-    if (copied) return Done{};
-    if (reading)
-        return failWith(FailureKind::Database, BackupCase::NotWritten, kCannotReadDatabase,
-                        databasePath + QStringLiteral(": ") + qt_error_string(systemError));
-    return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
-                      copyPath + QStringLiteral(": ") + qt_error_string(systemError));
+    return done;
+}
+
+// Copies the database file to `copyPath` as one committed state (underSnapshotLock).
+Result<> copySnapshot(const QString& databasePath, const QString& password, const QString& copyPath,
+                      bool lockRequired, const BackupProgress& progress) {
+    return underSnapshotLock(databasePath, password, lockRequired, [&](int in, qint64 size) -> Result<> {
+        int systemError = 0;
+        bool reading = false;
+        if (copyContents(in, size, copyPath, progress, &systemError, &reading)) return Done{};
+        if (reading)
+            return failWith(FailureKind::Database, BackupCase::NotWritten, kCannotReadDatabase,
+                            databasePath + QStringLiteral(": ") + qt_error_string(systemError));
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                          copyPath + QStringLiteral(": ") + qt_error_string(systemError));
+    });
 }
 
 Failure writtenDamaged(const QString& archivePath, const QString& detail) {
@@ -610,6 +622,257 @@ Result<> checkArchive(const QString& packedPath, const QString& copyPath, const 
     return Done{};
 }
 
+// An archive written straight from the database file (CopyCheck::Bytes): the zip format's one stored entry
+// "zsx.db" between its local header and the central directory, as libzip writes and reads it. Written here
+// because libzip copies an entry 8 KB at a time through its own layers, seconds on a file of GBs. The plain
+// format, without zip64: for a file up to 4 GB.
+constexpr qint64 kEntryNameBytes = qint64(sizeof(kBackupEntryName)) - 1;
+constexpr qint64 kLocalHeaderBytes = 30 + kEntryNameBytes;
+constexpr qint64 kDirectoryBytes = 46 + kEntryNameBytes + 22;  // its one entry and the end record
+constexpr qint64 kLargestStraight = qint64(0xffffffffu) - kLocalHeaderBytes - kDirectoryBytes;
+
+struct StoredEntry {
+    quint32 crc = 0;
+    quint32 size = 0;
+    quint16 time = 0;  // MS-DOS time and date, as zip keeps them
+    quint16 date = 0;
+};
+
+void put16(QByteArray& bytes, quint32 value) {
+    bytes.append(char(value & 0xff));
+    bytes.append(char((value >> 8) & 0xff));
+}
+
+void put32(QByteArray& bytes, quint32 value) {
+    put16(bytes, value & 0xffff);
+    put16(bytes, value >> 16);
+}
+
+QByteArray localHeader(const StoredEntry& entry) {
+    QByteArray bytes;
+    put32(bytes, 0x04034b50);
+    put16(bytes, 10);  // the version needed to extract a stored entry
+    put16(bytes, 0);   // no flags
+    put16(bytes, ZIP_CM_STORE);
+    put16(bytes, entry.time);
+    put16(bytes, entry.date);
+    put32(bytes, entry.crc);
+    put32(bytes, entry.size);  // packed
+    put32(bytes, entry.size);  // unpacked
+    put16(bytes, quint32(kEntryNameBytes));
+    put16(bytes, 0);  // no extra field
+    bytes.append(kBackupEntryName, kEntryNameBytes);
+    return bytes;
+}
+
+// The central directory of the one entry and the end record after it.
+QByteArray directory(const StoredEntry& entry) {
+    QByteArray bytes;
+    put32(bytes, 0x02014b50);
+    put16(bytes, 0x0300 | 20);  // made on Unix, format 2.0
+    put16(bytes, 10);
+    put16(bytes, 0);
+    put16(bytes, ZIP_CM_STORE);
+    put16(bytes, entry.time);
+    put16(bytes, entry.date);
+    put32(bytes, entry.crc);
+    put32(bytes, entry.size);
+    put32(bytes, entry.size);
+    put16(bytes, quint32(kEntryNameBytes));
+    put16(bytes, 0);  // extra field
+    put16(bytes, 0);  // comment
+    put16(bytes, 0);  // disk
+    put16(bytes, 0);  // internal attributes
+    put32(bytes, quint32(S_IFREG | S_IRUSR | S_IWUSR) << 16);
+    put32(bytes, 0);  // where the local header is
+    bytes.append(kBackupEntryName, kEntryNameBytes);
+    put32(bytes, 0x06054b50);
+    put16(bytes, 0);
+    put16(bytes, 0);
+    put16(bytes, 1);
+    put16(bytes, 1);
+    put32(bytes, quint32(46 + kEntryNameBytes));
+    put32(bytes, quint32(kLocalHeaderBytes) + entry.size);
+    put16(bytes, 0);  // no comment
+    return bytes;
+}
+
+StoredEntry entryOfNow(qint64 size) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate day = now.date();
+    const QTime time = now.time();
+    StoredEntry entry;
+    entry.size = quint32(size);
+    entry.time = quint16((time.hour() << 11) | (time.minute() << 5) | (time.second() / 2));
+    entry.date = quint16((qMax(0, day.year() - 1980) << 9) | (day.month() << 5) | day.day());
+    return entry;
+}
+
+// Writes all of `bytes` at `at`; the errno of a failure in *systemError.
+bool writeAt(int fd, const char* bytes, qint64 count, qint64 at, int* systemError) {
+    while (count > 0) {
+        const ssize_t written = ::pwrite(fd, bytes, size_t(count), off_t(at));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            *systemError = errno;
+            return false;
+        }
+        bytes += written;
+        count -= written;
+        at += written;
+    }
+    return true;
+}
+
+// How much is read and written at once; each piece written is handed to the disk at once
+// (sync_file_range), so that the final fsync has little left to wait for.
+constexpr qint64 kPiece = qint64(8) << 20;
+
+// Writes the archive of `size` bytes of `in` into `outPath` (an empty file), the entry's CRC computed from
+// the bytes on the way; the entry in *entry.
+Result<> packStraight(int in, qint64 size, const QString& databasePath, const QString& outPath,
+                      const BackupProgress& progress, StoredEntry* entry) {
+    *entry = entryOfNow(size);
+    const int out = ::open(native(outPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int systemError = errno;
+    bool ok = out >= 0;
+    bool reading = false;
+    QByteArray piece(qsizetype(qMin(kPiece, qMax<qint64>(size, 1))), Qt::Uninitialized);
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 copied = 0;
+    while (ok && copied < size) {
+        const ssize_t got =
+            ::pread(in, piece.data(), size_t(qMin<qint64>(piece.size(), size - copied)), off_t(copied));
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) continue;
+            // Nothing read before the end: the file is shorter than under the lock, which nobody may do.
+            systemError = got < 0 ? errno : 0;
+            reading = true;
+            ok = false;
+            break;
+        }
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece.constData()), size_t(got));
+        ok = writeAt(out, piece.constData(), got, kLocalHeaderBytes + copied, &systemError);
+        if (ok) ::sync_file_range(out, off_t(kLocalHeaderBytes + copied), off_t(got), SYNC_FILE_RANGE_WRITE);
+        copied += got;
+        if (progress && size > 0) progress(double(copied) / double(size));
+    }
+    entry->crc = quint32(crc);
+    if (ok) {
+        const QByteArray end = directory(*entry);
+        const QByteArray header = localHeader(*entry);
+        ok = writeAt(out, end.constData(), end.size(), kLocalHeaderBytes + size, &systemError) &&
+             writeAt(out, header.constData(), header.size(), 0, &systemError);
+    }
+    if (out >= 0 && ::close(out) != 0 && ok) {
+        systemError = errno;
+        ok = false;
+    }
+    if (ok) return Done{};
+    if (reading)
+        return failWith(FailureKind::Database, BackupCase::NotWritten, kCannotReadDatabase,
+                        databasePath + QStringLiteral(": ") +
+                            (systemError ? qt_error_string(systemError) : QStringLiteral("ends early")));
+    return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                      outPath + QStringLiteral(": ") + qt_error_string(systemError));
+}
+
+// Reads the archive packStraight wrote back whole: libzip must find its one entry with the size and CRC
+// computed from the database file, and the file must hold exactly the header, the entry's bytes with that
+// CRC and the directory. Meanwhile what is read is copied into `copyPath` (an empty file) when one is given,
+// which reaches the disk: its own result in *copied (a copy that fails takes nothing from the archive).
+Result<> readBackStraight(const QString& packedPath, const StoredEntry& written, const QString& archivePath,
+                          const QString& copyPath, Result<>* copied, const BackupProgress& progress) {
+    zip_stat_t listed;
+    const Result<zip_t*> opened = openBackupArchive(packedPath, &listed);
+    if (!opened.ok()) return writtenDamaged(archivePath, opened.failure().reason);
+    zip_discard(opened.value());
+    if (!(listed.valid & ZIP_STAT_CRC) || !(listed.valid & ZIP_STAT_COMP_SIZE) || listed.crc != written.crc ||
+        listed.size != written.size || listed.comp_size != written.size || listed.comp_method != ZIP_CM_STORE)
+        return writtenDamaged(archivePath, QStringLiteral("the archive's directory lists %1 bytes, CRC %2, "
+                                                          "where %3 bytes with CRC %4 were written")
+                                               .arg(listed.size)
+                                               .arg(listed.crc, 8, 16, QLatin1Char('0'))
+                                               .arg(written.size)
+                                               .arg(written.crc, 8, 16, QLatin1Char('0')));
+    const QByteArray header = localHeader(written);
+    const QByteArray end = directory(written);
+    const qint64 dataEnd = kLocalHeaderBytes + written.size;
+    const qint64 total = dataEnd + end.size();
+
+    const int in = ::open(native(packedPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return failWith(FailureKind::Database, BackupCase::NotWritten,
+                        kCannotWrite.said(FailureKind::Database),
+                        packedPath + QStringLiteral(": ") + qt_error_string(errno));
+    int out = copyPath.isEmpty() ? -1 : ::open(native(copyPath).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    auto copyFailed = [&](int systemError) {
+        *copied = notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                             copyPath + QStringLiteral(": ") + qt_error_string(systemError));
+        if (out >= 0) ::close(out);
+        out = -1;
+    };
+    if (!copyPath.isEmpty() && out < 0) copyFailed(errno);
+
+    QByteArray piece(qsizetype(qMin(kPiece, total)), Qt::Uninitialized);
+    uLong crc = crc32(0, nullptr, 0);
+    QString trouble;
+    qint64 at = 0;
+    for (;;) {
+        const ssize_t got = ::pread(in, piece.data(), size_t(piece.size()), off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            trouble = qt_error_string(errno);
+            break;
+        }
+        if (got == 0) break;
+        if (at + got > total) {
+            trouble = QStringLiteral("the archive is longer than written");
+            break;
+        }
+        const char* bytes = piece.constData();
+        // The parts of this piece that are the header, the entry and the directory.
+        const qint64 headerTo = qMin<qint64>(at + got, kLocalHeaderBytes);
+        if (at < headerTo && memcmp(bytes, header.constData() + at, size_t(headerTo - at)) != 0)
+            trouble = QStringLiteral("the local header differs from the one written");
+        const qint64 dataFrom = qMax(at, kLocalHeaderBytes), dataTo = qMin(at + got, dataEnd);
+        if (dataFrom < dataTo)
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(bytes + (dataFrom - at)),
+                          size_t(dataTo - dataFrom));
+        const qint64 endFrom = qMax(at, dataEnd);
+        if (endFrom < at + got && memcmp(bytes + (endFrom - at), end.constData() + (endFrom - dataEnd),
+                                         size_t(at + got - endFrom)) != 0)
+            trouble = QStringLiteral("the directory differs from the one written");
+        if (!trouble.isEmpty()) break;
+        int systemError = 0;
+        if (out >= 0) {
+            if (writeAt(out, bytes, got, at, &systemError))
+                ::sync_file_range(out, off_t(at), off_t(got), SYNC_FILE_RANGE_WRITE);
+            else
+                copyFailed(systemError);
+        }
+        at += got;
+        if (progress) progress(double(at) / double(total));
+    }
+    ::close(in);
+    if (trouble.isEmpty() && at != total)
+        trouble = QStringLiteral("the archive ends after %1 of %2 bytes").arg(at).arg(total);
+    if (trouble.isEmpty() && quint32(crc) != written.crc)
+        trouble = QStringLiteral("the entry's bytes read back give CRC %1, the database file's %2")
+                      .arg(quint32(crc), 8, 16, QLatin1Char('0'))
+                      .arg(written.crc, 8, 16, QLatin1Char('0'));
+    if (out >= 0) {
+        int systemError = 0;
+        if (trouble.isEmpty() && ::fsync(out) != 0) systemError = errno;
+        if (::close(out) != 0 && systemError == 0) systemError = errno;
+        out = -1;
+        if (trouble.isEmpty() && systemError != 0) copyFailed(systemError);
+    }
+    if (!trouble.isEmpty())
+        return writtenDamaged(archivePath, QStringLiteral("the archive written: ") + trouble);
+    return Done{};
+}
+
 // checkSnapshot on a thread of its own, started at once; result() waits for its answer. The copy is the
 // check's to remove: once the check is done and the caller has let it go (letGo(), or the end of the
 // object), it goes on that thread, while the caller puts the backup in place (removing a large file takes
@@ -661,7 +924,12 @@ struct AlsoCopy {
 };
 
 Result<> writeArchive(const QString& databasePath, const QString& archivePath, const QString& password,
-                      bool checked, const BackupProgress& progress, AlsoCopy* also = nullptr);
+                      bool checked, const BackupProgress& progress, AlsoCopy* also = nullptr,
+                      CopyCheck check = CopyCheck::Pages);
+Result<> writeStraight(const QString& databasePath, const QString& archivePath, const QString& password,
+                       const BackupProgress& progress, AlsoCopy* also, bool* tooLarge);
+Result<> putInPlace(TemporaryPath& temporary, const QString& archivePath,
+                    std::optional<TemporaryPath>& second, AlsoCopy* also);
 Result<> copyWhole(const QString& from, const QString& to, const QString& named);
 
 }  // namespace
@@ -678,9 +946,10 @@ Result<> WriteBackup(const QString& databasePath, const QString& archivePath, co
 namespace {
 
 // A backup: the snapshot under the read lock, its check (unless `checked` is false: a damaged file kept as
-// it lies), the archive packed from it and read back, then renamed into place.
+// it lies), the archive packed from it and read back, then renamed into place; or, for a file that passed
+// its check (CopyCheck::Bytes), the archive written straight from the file (writeStraight).
 Result<> writeArchive(const QString& databasePath, const QString& archivePath, const QString& password,
-                      bool checked, const BackupProgress& progress, AlsoCopy* also) {
+                      bool checked, const BackupProgress& progress, AlsoCopy* also, CopyCheck check) {
     const QFileInfo source(databasePath);
     const QFileInfo target(archivePath);
     if (!source.isFile())
@@ -692,6 +961,12 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
         return failWith(FailureKind::Refused, BackupCase::TargetIsFolder, kTargetIsFolder, archivePath);
     if (target.exists() && target.canonicalFilePath() == source.canonicalFilePath())
         return failWith(FailureKind::Refused, BackupCase::TargetIsDatabase, kTargetIsDatabase, archivePath);
+    if (checked && check == CopyCheck::Bytes && source.size() <= kLargestStraight) {
+        bool tooLarge = false;  // grown beyond the plain zip format meanwhile
+        const Result<> straight =
+            writeStraight(databasePath, archivePath, password, progress, also, &tooLarge);
+        if (!tooLarge) return straight;
+    }
 
     // The snapshot goes beside the archive: the backup folder has room for the archive, and the program
     // folder must not get files SQLite could take for its own.
@@ -776,7 +1051,17 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
         if (!copyChecked.ok()) return copyChecked;
     }
 
+    const Result<> placed = putInPlace(temporary, archivePath, second, also);
+    if (placed.ok() && progress) progress(1.0);
+    return placed;
+}
+
+// The archive checked and synced under its temporary name renamed into place, then its second copy (the
+// dated one) when that was written; the folder's names reach the disk.
+Result<> putInPlace(TemporaryPath& temporary, const QString& archivePath,
+                    std::optional<TemporaryPath>& second, AlsoCopy* also) {
     QString detail;
+    int systemError = 0;
     if (!renameOver(temporary.path(), archivePath, &detail, &systemError))
         return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
                           archivePath + QStringLiteral(": ") + detail);
@@ -789,9 +1074,54 @@ Result<> writeArchive(const QString& databasePath, const QString& archivePath, c
             also->written = notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
                                        also->path + QStringLiteral(": ") + detail);
     }
-    syncPath(target.absolutePath(), true);
-    if (progress) progress(1.0);
+    syncPath(QFileInfo(archivePath).absolutePath(), true);
     return Done{};
+}
+
+// The archive written straight from the database file under the lock, which must open with the password
+// and hold this program's tables (its pages were checked this session); read back whole and compared with
+// the CRC computed on the way, the dated copy made from what was read back; then put in place. *tooLarge
+// when the file had grown beyond the plain zip format: nothing was written.
+Result<> writeStraight(const QString& databasePath, const QString& archivePath, const QString& password,
+                       const BackupProgress& progress, AlsoCopy* also, bool* tooLarge) {
+    TemporaryPath temporary(archivePath, QStringLiteral("part"));
+    if (!temporary.ok()) return temporary.failure(BackupCase::NotWritten, kCannotWrite);
+    StoredEntry entry;
+    const Result<> packed =
+        underSnapshotLock(databasePath, password, true, [&](int in, qint64 size) -> Result<> {
+            if (size > kLargestStraight) {
+                *tooLarge = true;
+                return Done{};
+            }
+            // The file as it is under the lock is what the archive gets, byte for byte.
+            QString detail;
+            if (!Database::CheckDatabaseFile(databasePath, password, &detail))
+                return writtenDamaged(archivePath, QStringLiteral("the file does not open: ") + detail);
+            return packStraight(in, size, databasePath, temporary.path(), progressPart(progress, 0, 0.5),
+                                &entry);
+        });
+    if (!packed.ok() || *tooLarge) return packed;
+    if (g_writtenHook) {
+        g_writtenHook(BackupStep::Copied, temporary.path());
+        g_writtenHook(BackupStep::Packed, temporary.path());
+    }
+    std::optional<TemporaryPath> second;
+    if (also) {
+        second.emplace(also->path, QStringLiteral("part"));
+        if (!second->ok()) also->written = second->failure(BackupCase::NotWritten, kCannotWrite);
+    }
+    const bool copying = also && also->written.ok();
+    const Result<> readBack =
+        readBackStraight(temporary.path(), entry, archivePath, copying ? second->path() : QString(),
+                         copying ? &also->written : nullptr, progressPart(progress, 0.5, 0.9));
+    if (!readBack.ok()) return readBack;
+    int systemError = 0;
+    if (!syncPath(temporary.path(), false, &systemError))
+        return notWritten(BackupCase::NotWritten, kCannotWrite, systemError,
+                          temporary.path() + QStringLiteral(": ") + qt_error_string(systemError));
+    const Result<> placed = putInPlace(temporary, archivePath, second, also);
+    if (placed.ok() && progress) progress(1.0);
+    return placed;
 }
 
 // Copies the file `from` whole into `to` (an empty temporary file) and makes it reach the disk; `named` is
@@ -846,9 +1176,10 @@ void removeOldDatedBackups(const QString& automaticBackupPath, const QDate& toda
 
 Result<> WriteAutomaticBackup(const QString& databasePath, const QString& automaticBackupPath,
                               const QString& password, const QDate& today, int days, Result<>* dated,
-                              const BackupProgress& progress) {
+                              const BackupProgress& progress, CopyCheck check) {
     AlsoCopy copy{DatedBackupPath(automaticBackupPath, today)};
-    const Result<> written = writeArchive(databasePath, automaticBackupPath, password, true, progress, &copy);
+    const Result<> written =
+        writeArchive(databasePath, automaticBackupPath, password, true, progress, &copy, check);
     if (dated) *dated = written.ok() ? copy.written : written;
     // The new copy is in place: now the days beyond the newest ones go.
     if (written.ok() && copy.written.ok()) removeOldDatedBackups(automaticBackupPath, today, days);

@@ -76,8 +76,9 @@ Result<> WriteBackup(const QString& databasePath, const QString& archivePath, co
                      const BackupProgress& progress = {});
 
 // For tests only: called with each file a backup writes, right after it was written and before it is
-// checked — the snapshot of the database (Copied) and the packed archive (Packed) — so that a test can
-// damage it and see the check refuse it. The program never sets it; an empty function removes it.
+// checked — the snapshot of the database (Copied) and the packed archive (Packed); an archive written
+// straight from the database file (CopyCheck::Bytes) is both, called once for each step — so that a test
+// can damage it and see the check refuse it. The program never sets it; an empty function removes it.
 enum class BackupStep { Copied, Packed };
 void SetBackupWrittenHook(std::function<void(BackupStep step, const QString& path)> hook);
 
@@ -116,18 +117,34 @@ Result<> RestoreBackup(const QString& archivePath, const QString& databasePath, 
 // The dated copy of the automatic backup for `day`: "自动备份-yyyyMMdd.bf" beside it.
 QString DatedBackupPath(const QString& automaticBackupPath, const QDate& day);
 
+// What a backup proves about the archive it wrote, besides its bytes being read back whole.
+enum class CopyCheck {
+    // The snapshot copied beside the archive opens with the password, holds this program's tables and
+    // passes quick_check (every page decrypted: half a minute on a shop of ten million rentals). For a
+    // file whose own check did not conclude.
+    Pages,
+    // For a file that passed its check this session with no damaged page met since (IntegrityCheck): the
+    // archive is written straight from the file while the lock is held, with a CRC-32 computed from the
+    // file's bytes on the way, and the file must open with the password and hold this program's tables.
+    // Read back, the archive's directory must give that CRC, and its bytes the header, the entry with that
+    // CRC and the directory written; the dated copy is copied from what is read back. A file of more than
+    // 4 GB (beyond the plain zip format) is backed up as for Pages.
+    Bytes,
+};
+
 // The automatic backup at the end of a session: WriteBackup into `automaticBackupPath` and, from the same
 // archive, the dated copy of `today` beside it (DatedBackupPath) — a file of its own, never a second name for
 // the same one, so that it stays good whatever happens to the automatic backup later. It is written while
 // the snapshot is still being checked and put in place (replacing an earlier one of the same day) right after
 // the automatic backup, only when that was checked and put in place. Only then are the dated copies beyond
 // the newest `days` days removed (today's and the newest days - 1 before it); a copy dated after `today`
-// (written while the clock was wrong) is left alone and takes none of those places.
+// (written while the clock was wrong) is left alone and takes none of those places. `check` says what is
+// proved about the archive (CopyCheck).
 // The result is the automatic backup's; a dated copy that could not be written takes nothing back and
 // removes no older one: its own result in *dated (the automatic backup's failure when that failed).
 Result<> WriteAutomaticBackup(const QString& databasePath, const QString& automaticBackupPath,
                               const QString& password, const QDate& today, int days, Result<>* dated,
-                              const BackupProgress& progress = {});
+                              const BackupProgress& progress = {}, CopyCheck check = CopyCheck::Pages);
 
 // Before a restore replaces the database: a backup of the current file in `backupDir`, named
 // "还原前-yyyyMMdd-HHmmss.bf" after `now` (with "-2", "-3"… when that name is taken). Its path.

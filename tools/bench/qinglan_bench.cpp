@@ -869,7 +869,7 @@ int main(int argc, char* argv[]) {
     const QString archive = archives + QStringLiteral("/自动备份.bf");
     const int fileRuns = std::min(runs, 3);
     // What the disk allows: the file copied and synced, once (the exit backup writes it twice, the
-    // archive and the dated copy, and reads the archive back).
+    // archive and the dated copy, and reads the archive back as it copies it).
     bench.time(
         QStringLiteral("exit backup: the file copied and synced (the disk's copy speed)"),
         [&]() -> qint64 {
@@ -887,24 +887,37 @@ int main(int argc, char* argv[]) {
             return synced ? from.size() / (1024 * 1024) : -1;
         },
         fileRuns);
-    bench.time(
-        QStringLiteral("exit backup (archive and dated copy)"),
-        [&]() -> qint64 {
-            Result<> dated = Done{};
-            Result<> written =
-                WriteAutomaticBackup(database, archive, password, today, kDatedBackupDays, &dated);
-            if (written.ok()) written = dated;
-            if (!written.ok())
-                err << "qinglan-bench: backup failed: " << written.failure().describe() << "\n";
-            return written.ok() ? QFileInfo(archive).size() / (1024 * 1024) : -1;
-        },
-        fileRuns);
+    // As at the end of a session whose check found the file intact (its bytes are proved, not its pages
+    // read again), and of one whose check did not conclude (the copy's pages are checked).
+    for (const auto& [name, check] :
+         {std::pair{QStringLiteral("exit backup (archive and dated copy)"), CopyCheck::Bytes},
+          std::pair{QStringLiteral("exit backup, the copy's pages checked"), CopyCheck::Pages}}) {
+        bench.time(
+            name,
+            [&, check = check]() -> qint64 {
+                Result<> dated = Done{};
+                Result<> written = WriteAutomaticBackup(database, archive, password, today, kDatedBackupDays,
+                                                        &dated, {}, check);
+                if (written.ok()) written = dated;
+                if (!written.ok())
+                    err << "qinglan-bench: backup failed: " << written.failure().describe() << "\n";
+                return written.ok() ? QFileInfo(archive).size() / (1024 * 1024) : -1;
+            },
+            fileRuns);
+    }
     bench.time(
         QStringLiteral("integrity check of the file (background)"),
         [&]() -> qint64 {
             return Database::CheckFileIntegrity(database, password) == FileHealth::Intact ? 1 : -1;
         },
         fileRuns);
+    // With --only "restore" the exit backup was not timed: it is written once first, untimed.
+    if (bench.wants(QStringLiteral("restore of the exit backup")) && !QFileInfo::exists(archive)) {
+        Result<> dated = Done{};
+        const Result<> written = WriteAutomaticBackup(database, archive, password, today, kDatedBackupDays,
+                                                      &dated, {}, CopyCheck::Bytes);
+        if (!written.ok()) err << "qinglan-bench: backup failed: " << written.failure().describe() << "\n";
+    }
     bench.time(
         QStringLiteral("restore of the exit backup"),
         [&]() -> qint64 {

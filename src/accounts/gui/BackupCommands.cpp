@@ -276,15 +276,21 @@ void AutomaticBackupAtExit(AppContext& ctx, IntegrityCheck* check, QWidget* pare
         return;
     }
     IntegrityCheck checkedNow;
+    IntegrityCheck& used = check ? *check : checkedNow;
     Result<> written = Done{};
     Result<> dated = Done{};
     {
         ProgressWindow progress(parent, QStringLiteral("自动备份"), writingText(archive));
-        written = fitForBackup(ctx, check ? *check : checkedNow, damageSeen, progress);
+        written = fitForBackup(ctx, used, damageSeen, progress);
         if (written.ok()) {
             progress.setText(writingText(archive));
-            written = WriteAutomaticBackup(ctx.databasePath(), archive, ctx.databasePassword(),
-                                           ctx.clock->today(), kDatedBackupDays, &dated, progress.report());
+            // Every page was read this session (or just now) and found sound: the archive's bytes are proved
+            // equal to the file's, not read whole again. A check that did not conclude is made on the copy.
+            const CopyCheck proof =
+                used.state() == IntegrityCheck::State::Intact ? CopyCheck::Bytes : CopyCheck::Pages;
+            written =
+                WriteAutomaticBackup(ctx.databasePath(), archive, ctx.databasePassword(), ctx.clock->today(),
+                                     kDatedBackupDays, &dated, progress.report(), proof);
         }
     }
     if (!written.ok()) {
