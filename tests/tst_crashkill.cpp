@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Numbers.h"
 #include "data/ShopFiles.h"
+#include "data/TextGrams.h"
 #include "demo-shop/DemoShop.h"
 #include "rentals/RentRules.h"
 
@@ -226,6 +227,15 @@ qint64 Count(Database& db, const QString& sql) {
     return result.ok() ? result.ReadField(1).toLongLong() : -1;
 }
 
+// The statement counting the rows of the search index `table` that differ from the pieces of the records as
+// they are, both ways.
+QString SearchIndexAmiss(const char* table) {
+    const QString kept = u"SELECT f, g, id FROM %1"_s.arg(QLatin1StringView(table));
+    const QString expected = TextGrams::ExpectedRows(table);
+    return u"SELECT (SELECT COUNT(*) FROM (%1 EXCEPT SELECT * FROM (%2))) + "
+           "(SELECT COUNT(*) FROM (SELECT * FROM (%2) EXCEPT %1))"_s.arg(kept, expected);
+}
+
 // What must hold after any kill, whatever was reported: a whole file, and lent copies and open rentals
 // that match one to one, with the rental counts kept with copies and members.
 QString BrokenRecords(Database& db) {
@@ -258,6 +268,9 @@ QString BrokenRecords(Database& db) {
          u"SELECT (SELECT COUNT(*) FROM zjtj WHERE bs <> "
          "(SELECT COUNT(*) FROM zjk WHERE zjk.hf = zjtj.hf AND zjk.qf = zjtj.qf)) + "
          "((SELECT COALESCE(SUM(bs), 0) FROM zjtj) <> (SELECT COUNT(*) FROM zjk))"_s},
+        // The search index: the pieces of the books' and members' texts as the records hold them now.
+        {"search index rows of books that are not the books'", SearchIndexAmiss("tssy")},
+        {"search index rows of members that are not the members'", SearchIndexAmiss("hysy")},
     };
     for (const auto& check : checks) {
         const qint64 found = Count(db, check.sql);

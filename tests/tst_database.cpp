@@ -3,10 +3,13 @@
 #include <QtTest>
 
 #include "catalogue/BookLookup.h"
+#include "catalogue/BookSearch.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
+#include "data/TextGrams.h"
 #include "members/MemberLookup.h"
+#include "members/MemberSearch.h"
 #include "rentals/MemberRentals.h"
 #include "support/TestShop.h"
 
@@ -37,13 +40,16 @@ void makeRawDatabase(const QString& path, const QByteArray& key) {
 
 // The triggers of the kept counts of books and members, which version 8 added.
 const QString kKeptCountTriggers = u"(type = 'trigger' AND (name GLOB '*_tstj_*' OR name GLOB '*_hytj_*'))"_s;
+// The triggers of the search index, which version 9 added.
+const QString kSearchIndexTriggers =
+    u"(type = 'trigger' AND (name GLOB '*_tssy_*' OR name GLOB '*_hysy_*'))"_s;
 
 // What version 4 added, as a new shop has it: the counting tables, their triggers and the new indexes.
 const QString kVersionFourObjects =
     u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('zjtj', 'qsts', 'qshy') "
     "OR name IN ('zjk_hyid_jsrq', 'zjk_hf', 'zjk_qf_hf', 'zjk_id', 'tsk_sm_tsid') "
     "OR (type = 'trigger' AND NOT "_s +
-    kKeptCountTriggers + u") ORDER BY name"_s;
+    kKeptCountTriggers + u" AND NOT "_s + kSearchIndexTriggers + u") ORDER BY name"_s;
 
 // What version 5 added: the till journal and the indexes by time.
 const QString kVersionFiveObjects =
@@ -60,8 +66,24 @@ const QString kVersionEightObjects =
     u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('tstj', 'hytj') OR "_s +
     kKeptCountTriggers + u" ORDER BY name"_s;
 
+// What version 9 added: the search index of books and members, its positions, and its triggers.
+const QString kVersionNineObjects =
+    u"SELECT type, name, sql FROM sqlite_master WHERE tbl_name IN ('sywz', 'tssy', 'hysy') OR "_s +
+    kSearchIndexTriggers + u" ORDER BY name"_s;
+
+// Makes a file written by this program look as version 8 wrote it: without what version 9 added.
+bool DropVersionNine(Database& db) {
+    for (const QString& name : {u"tsk_tssy_insert"_s, u"tsk_tssy_delete"_s, u"tsk_tssy_update"_s,
+                                u"hyk_hysy_insert"_s, u"hyk_hysy_delete"_s, u"hyk_hysy_update"_s}) {
+        if (!db.Execute(u"DROP TRIGGER "_s + name)) return false;
+    }
+    return db.Execute(u"DROP TABLE tssy"_s) && db.Execute(u"DROP TABLE hysy"_s) &&
+           db.Execute(u"DROP TABLE sywz"_s) && db.Query(kVersionNineObjects).rowCount() == 0;
+}
+
 // Makes a file written by this program look as version 7 wrote it: without what version 8 added.
 bool DropVersionEight(Database& db) {
+    if (!DropVersionNine(db)) return false;
     for (const QString& name : {u"tsk_tstj_insert"_s, u"tsk_tstj_delete"_s, u"tsk_tstj_update"_s,
                                 u"hyk_hytj_insert"_s, u"hyk_hytj_delete"_s, u"hyk_hytj_update"_s}) {
         if (!db.Execute(u"DROP TRIGGER "_s + name)) return false;
@@ -525,6 +547,57 @@ void CountedFromVersionSeven(Database& db) {
     QCOMPARE(members(u"= 'VIP会员'"_s), 0.0);
 }
 
+// A shop written by version 8: books and members with texts of every kind the search index meets (letter
+// case, digits, punctuation, no title, a title longer than the characters indexed); no search index.
+void WriteVersionEight(Database& old) {
+    QVERIFY(old.Execute(
+        u"INSERT INTO tsk (tsid, sm, smpy) VALUES ('B1', '围城', 'WC'), ('b2', '城南旧事', 'CNJS'), "
+        "('B3', NULL, NULL), ('B4', ?, 'CW'), ('TS-0012', 'Qt《编程》', 'QTBC')"_s,
+        {QString(300, QChar(0x957F)) + u"尾"_s}));
+    QVERIFY(
+        old.Execute(u"INSERT INTO hyk (hyid, hyxm, xmpy) VALUES ('A001', '张三', 'ZS'), "
+                    "('a002', 'Li Ming', 'LM'), ('A003', '张三丰', 'ZSF')"_s));
+    QVERIFY(DropVersionNine(old));
+}
+
+// The search index holds the pieces of every record there, and the searches find through it; the triggers
+// keep it from the first write on.
+void IndexedFromVersionEight(Database& db) {
+    auto amiss = [&] {
+        qint64 rows = 0;
+        for (const char* table : {"tssy", "hysy"}) {
+            const QString kept = u"SELECT f, g, id FROM %1"_s.arg(QLatin1String(table));
+            const QString expected = TextGrams::ExpectedRows(table);
+            rows +=
+                qint64(db.Query(u"SELECT COUNT(*) FROM (%1 EXCEPT SELECT * FROM (%2))"_s.arg(kept, expected))
+                           .Number() +
+                       db.Query(u"SELECT COUNT(*) FROM (SELECT * FROM (%2) EXCEPT %1)"_s.arg(kept, expected))
+                           .Number());
+        }
+        return rows;
+    };
+    QVERIFY(db.Query(u"SELECT COUNT(*) FROM tssy"_s).Number() > 20);
+    QCOMPARE(db.Query(u"SELECT COUNT(*) FROM tssy WHERE g = ''"_s).Number(), 1.0);  // B4's title
+    QCOMPARE(amiss(), 0);
+    auto titles = [&](const QString& text) {
+        const SearchResult found = Catalogue::SearchBooksInStock(db, SearchBy::Name, text);
+        QStringList numbers;
+        for (ResultSet rows = found.value(); !rows.AtEnd(); rows.MoveNext()) numbers << rows.FieldText(2);
+        return numbers;
+    };
+    QCOMPARE(titles(u"城"_s), (QStringList{u"B1"_s, u"b2"_s}));
+    QCOMPARE(titles(u"尾"_s), QStringList{u"B4"_s});
+    QCOMPARE(titles(u"qt《"_s), QStringList{u"TS-0012"_s});
+    const SearchResult members = Members::SearchMembers(db, SearchBy::Name, u"张三"_s);
+    QCOMPARE(members->rowCount(), 2);
+
+    QVERIFY(db.Execute(u"UPDATE tsk SET sm = '边城' WHERE tsid = 'B3'"_s));
+    QVERIFY(db.Execute(u"DELETE FROM tsk WHERE tsid = 'B1'"_s));
+    QVERIFY(db.Execute(u"INSERT INTO hyk (hyid, hyxm) VALUES ('A004', '张三四')"_s));
+    QCOMPARE(titles(u"城"_s), (QStringList{u"b2"_s, u"B3"_s}));
+    QCOMPARE(amiss(), 0);
+}
+
 void KeptFromVersionFour(Database& db) {
     QCOMPARE(db.Query(u"SELECT bsyj FROM zjk WHERE hyid = 'A001'"_s).Number(), 20.0);
     QCOMPARE(db.Query(u"SELECT je FROM zhmx WHERE lb = '充值'"_s).Number(), 5.0);
@@ -566,6 +639,9 @@ void TestDatabase::olderFileIsBroughtUpToDate_data() {
     // The two tables with their unique indexes, the six triggers.
     QTest::newRow("第7版") << 7 << &WriteVersionSeven << &CountedFromVersionSeven << kVersionEightObjects
                            << 10 << UpgradedShopStep(nullptr);
+    // The three tables, the six triggers.
+    QTest::newRow("第8版") << 8 << &WriteVersionEight << &IndexedFromVersionEight << kVersionNineObjects << 9
+                           << UpgradedShopStep(nullptr);
 }
 
 void TestDatabase::olderFileIsBroughtUpToDate() {

@@ -9,6 +9,7 @@
 #include "data/NameSearch.h"
 #include "data/Numbers.h"
 #include "data/SettingKeys.h"
+#include "data/TextGrams.h"
 #include "data/Words.h"
 #include "demo-shop/DemoShop.h"
 #include "lists/ListCounts.h"
@@ -216,6 +217,42 @@ void CompareMemberLookUps(TestShop& shop) {
     }
 }
 
+// Every row of a result, its fields joined; a statement that failed as its error, which matches no rows.
+QStringList AllRows(Database& db, const QString& sql, const QVariantList& params) {
+    const ResultSet rows = db.Query(sql, params);
+    if (!rows.ok()) return {u"failed: "_s + db.lastError()};
+    QStringList lines;
+    for (ResultSet all = rows; !all.AtEnd(); all.MoveNext()) {
+        QStringList fields;
+        for (int i = 1; i <= all.fieldCount(); ++i) fields << all.FieldText(i);
+        lines << fields.join(u'|');
+    }
+    return lines;
+}
+
+QStringList AllRows(const SearchResult& found) {
+    if (!found.ok()) return {u"failed: "_s + found.failure().describe()};
+    QStringList lines;
+    for (ResultSet all = found.value(); !all.AtEnd(); all.MoveNext()) {
+        QStringList fields;
+        for (int i = 1; i <= all.fieldCount(); ++i) fields << all.FieldText(i);
+        lines << fields.join(u'|');
+    }
+    return lines;
+}
+
+// The rows of the search index that differ from what the records hold now, both ways; 0 when it is in step.
+qint64 SearchIndexRowsAmiss(Database& db) {
+    qint64 amiss = 0;
+    for (const char* table : {"tssy", "hysy"}) {
+        const QString kept = u"SELECT f, g, id FROM %1"_s.arg(QLatin1String(table));
+        const QString expected = TextGrams::ExpectedRows(table);
+        amiss += Count(db, u"SELECT COUNT(*) FROM (%1 EXCEPT SELECT * FROM (%2))"_s.arg(kept, expected)) +
+                 Count(db, u"SELECT COUNT(*) FROM (SELECT * FROM (%2) EXCEPT %1)"_s.arg(kept, expected));
+    }
+    return amiss;
+}
+
 }  // namespace
 
 class TestListResults : public QObject {
@@ -229,6 +266,7 @@ private Q_SLOTS:
     void countsFollowEveryWrite();
     void deepPagesFollowEveryWrite();
     void searchTextTooLongIsRefused();
+    void searchesOfOddTextsAnswerAsThePlainStatements();
 };
 
 void TestListResults::shopsAnswerAsThePlainStatements_data() {
@@ -315,14 +353,22 @@ void TestListResults::shopsAnswerAsThePlainStatements() {
         {23, u"hyk.hyxm"_s, name.left(1)},
     };
     for (const auto& search : searches) {
-        const ListSource source = ListStatements::SearchSource(search.item, search.text);
-        const QVariantList pattern = {u"%"_s + search.text + u"%"_s};
-        const QString reference = kFilteredRentalList + u" AND %1 LIKE ?"_s.arg(search.field);
-        for (qint64 count : {qint64(0), qint64(page)}) {
-            const QStringList found = Rows(ListPageReader::Read(db, source, 1, count));
-            QCOMPARE(found, ReferencePage(db, reference, source, 1, count, pattern));
+        // Both ways of finding the rentals give the same rows.
+        for (ListStatements::SearchPlan plan :
+             {ListStatements::SearchPlan::ByRecords, ListStatements::SearchPlan::ByRentals}) {
+            const ListSource source = ListStatements::SearchSource(search.item, search.text, plan);
+            const QVariantList pattern = {u"%"_s + search.text + u"%"_s};
+            const QString reference = kFilteredRentalList + u" AND %1 LIKE ?"_s.arg(search.field);
+            for (qint64 count : {qint64(0), qint64(page)}) {
+                const QStringList found = Rows(ListPageReader::Read(db, source, 1, count));
+                QCOMPARE(found, ReferencePage(db, reference, source, 1, count, pattern));
+            }
         }
     }
+    // Every book's number holds TS: its rentals are walked; no book holds the text: its books are looked for.
+    QCOMPARE(ListStatements::ChooseSearchPlan(db, 22, u"ts"_s), ListStatements::SearchPlan::ByRentals);
+    QCOMPARE(ListStatements::ChooseSearchPlan(db, 24, u"没有这样的书"_s),
+             ListStatements::SearchPlan::ByRecords);
 
     // The counter's member look-up of every member with unpaid rentals.
     CompareMemberLookUps(shop);
@@ -684,6 +730,141 @@ void TestListResults::searchTextTooLongIsRefused() {
         QVERIFY(!source.isEmpty());
         QVERIFY(db.Query(source.rows.sql, source.rows.params).ok());
         QVERIFY(ListStatements::SearchSource(item.number, huge).isEmpty());
+    }
+}
+
+void TestListResults::searchesOfOddTextsAnswerAsThePlainStatements() {
+    // Every search of the lists and the windows finds through the search index exactly the rows, in the
+    // order, that LIKE '%text%' over every record finds, whatever the text: letter case, digits, one
+    // character, wildcards, Chinese punctuation, a text longer than every title; on records written,
+    // changed and deleted after the index was made.
+    TestShop shop(kToday);
+    Database& db = shop.db();
+    const QString longTitle = QString(299, QChar(0x957F)) + u"尾"_s;  // 长…长尾, past the characters indexed
+    const QStringList books[] = {
+        {u"B-001"_s, u"Qt编程入门"_s}, {u"b-002"_s, u"QT编程"_s},  {u"TS0012"_s, u"围城"_s},
+        {u"TS00123"_s, u"城南旧事"_s}, {u"X_1"_s, u"百分之%百"_s}, {u"TS9"_s, u"《红楼梦》（上）"_s},
+        {u"TS8"_s, longTitle},         {u"TS7"_s, u"A"_s},         {u"TS6"_s, u"城"_s},
+        {u"TS5"_s, u"旧城改造"_s},     {u"TS4"_s, u"将被改名"_s},  {u"TS3"_s, u"将被删去"_s},
+    };
+    for (const QStringList& book : books) QVERIFY(shop.addBook(book[0], book[1]) > 0);
+    const QStringList members[] = {{u"HY001"_s, u"张三"_s},   {u"hy0012"_s, u"张三丰"_s},
+                                   {u"HY9"_s, u"Li Ming"_s},  {u"HY8"_s, u"欧阳·娜娜"_s},
+                                   {u"HY7"_s, u"将被删去"_s}, {u"HY6"_s, u"王五"_s}};
+    for (const QStringList& member : members) QVERIFY(shop.addMember(member[0], member[1]) > 0);
+    for (const auto& [member, book] : {std::pair{u"HY001"_s, u"B-001"_s}, std::pair{u"hy0012"_s, u"TS0012"_s},
+                                       std::pair{u"HY9"_s, u"TS00123"_s}, std::pair{u"HY8"_s, u"X_1"_s},
+                                       std::pair{u"HY6"_s, u"TS8"_s}, std::pair{u"HY001"_s, u"TS9"_s}})
+        QVERIFY(shop.addRental(member, book, kToday.addDays(-3)) > 0);
+    // Changed after the index was made: a title, a number's letter case, a pinyin, records deleted, a
+    // member renumbered, a title taken away.
+    for (const QString& sql :
+         {u"UPDATE tsk SET sm = '新城记' WHERE tsid = 'TS4'"_s,
+          u"UPDATE tsk SET tsid = 'ts0012' WHERE tsid = 'TS0012'"_s,
+          u"UPDATE tsk SET smpy = 'XCGZ' WHERE tsid = 'TS5'"_s, u"DELETE FROM tsk WHERE tsid = 'TS3'"_s,
+          u"DELETE FROM hyk WHERE hyid = 'HY7'"_s, u"UPDATE hyk SET hyid = 'HY0066' WHERE hyid = 'HY6'"_s,
+          u"UPDATE tsk SET sm = NULL WHERE tsid = 'TS7'"_s})
+        QVERIFY2(db.Execute(sql), qPrintable(db.lastError()));
+    QCOMPARE(SearchIndexRowsAmiss(db), 0);
+
+    const QString bookFields =
+        u"SELECT id, tsid, sm, smpy, rkrq, bb, lx, zj, dj, bjcs, zz, wz, bz, cjh FROM tsk"_s;
+    const QString memberFields =
+        u"SELECT id, hyid, hyxm, xmpy, hyxb, hylx, zfje, jsbs, djrq, lxhm, yxzj, lxdz FROM hyk"_s;
+    const struct {
+        int item;
+        QString reference;
+    } items[] = {
+        {1, bookFields + u" WHERE tsid LIKE ?"_s},
+        {2, bookFields + u" WHERE smpy LIKE ?"_s},
+        {3, bookFields + u" WHERE sm LIKE ?"_s},
+        {11, memberFields + u" WHERE hyid LIKE ?"_s},
+        {12, memberFields + u" WHERE xmpy LIKE ?"_s},
+        {13, memberFields + u" WHERE hyxm LIKE ?"_s},
+        {21, kFilteredRentalList + u" AND zjk.hyid LIKE ?"_s},
+        {22, kFilteredRentalList + u" AND zjk.tsid LIKE ?"_s},
+        {23, kFilteredRentalList + u" AND hyk.hyxm LIKE ?"_s},
+        {24, kFilteredRentalList + u" AND tsk.sm LIKE ?"_s},
+    };
+    const QStringList texts = {
+        u"qt"_s,
+        u"QT编"_s,
+        u"城"_s,
+        u"城南"_s,
+        u"0012"_s,
+        u"TS001"_s,
+        u"b-00"_s,
+        u"B"_s,
+        u"%"_s,
+        u"_"_s,
+        u"百分之%"_s,
+        u"X_"_s,
+        u"《红"_s,
+        u"）"_s,
+        u"·娜"_s,
+        u"尾"_s,
+        u"长长长"_s,
+        longTitle,
+        longTitle + u"！"_s,
+        u"1"_s,
+        u"t"_s,
+        u"ng"_s,
+        u"i m"_s,
+        u"无此书"_s,
+        u"张三"_s,
+        u"三丰"_s,
+        u"hy00"_s,
+        u"hy0066"_s,
+        u"删去"_s,
+        u"被改名"_s,
+        u"xcgz"_s,
+        u"cgz"_s,
+    };
+    for (const auto& item : items) {
+        for (const QString& text : texts) {
+            for (ListStatements::SearchPlan plan :
+                 {ListStatements::SearchPlan::ByRecords, ListStatements::SearchPlan::ByRentals}) {
+                if (item.item < 20 && plan == ListStatements::SearchPlan::ByRentals)
+                    continue;  // rentals alone
+                const ListSource source = ListStatements::SearchSource(item.item, text, plan);
+                const QVariantList pattern = {u"%"_s + text + u"%"_s};
+                const QByteArray where = u"item %1, text %2"_s.arg(item.item).arg(text.left(12)).toUtf8();
+                // Every row, then pages of two at the start, in the middle and at the end.
+                const QStringList all = Rows(ListPageReader::Read(db, source, 1, 0));
+                QVERIFY2(all == ReferencePage(db, item.reference, source, 1, 0, pattern), where.constData());
+                for (qint64 first : {qint64(2), qint64(all.size() / 2), qint64(all.size() - 1)}) {
+                    if (first < 1) continue;
+                    QVERIFY2(Rows(ListPageReader::Read(db, source, first, 2)) ==
+                                 ReferencePage(db, item.reference, source, first, 2, pattern),
+                             where.constData());
+                }
+            }
+        }
+    }
+    // Some texts must find something, so that the comparisons above are not of empty lists alone.
+    QCOMPARE(Rows(ListPageReader::Read(db, ListStatements::SearchSource(3, u"尾"_s), 1, 0)).size(), 1);
+    QCOMPARE(Rows(ListPageReader::Read(db, ListStatements::SearchSource(1, u"ts001"_s), 1, 0)).size(), 2);
+    QCOMPARE(Rows(ListPageReader::Read(db, ListStatements::SearchSource(24, u"城"_s), 1, 0)).size(), 2);
+
+    // The windows' searches: the copies in stock by title or pinyin, the members by name or pinyin.
+    for (const QString& text : texts) {
+        for (SearchBy by : {SearchBy::Name, SearchBy::Initials}) {
+            const char* book = by == SearchBy::Name ? "sm" : "smpy";
+            const char* member = by == SearchBy::Name ? "hyxm" : "xmpy";
+            QCOMPARE(
+                AllRows(Catalogue::SearchBooksInStock(db, by, text)),
+                AllRows(
+                    db,
+                    u"SELECT id, tsid, sm, lx, wz FROM tsk WHERE cjh = '在库' AND %1 LIKE '%' || ? || '%' "
+                    "ORDER BY tsid"_s.arg(QLatin1String(book)),
+                    {text}));
+            QCOMPARE(
+                AllRows(Members::SearchMembers(db, by, text)),
+                AllRows(db,
+                        u"SELECT id, hyid, hyxm, hylx, zfje, lxhm FROM hyk WHERE %1 LIKE '%' || ? || '%' "
+                        "ORDER BY hyid"_s.arg(QLatin1String(member)),
+                        {text}));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 
 #include "data/Database.h"
+#include "data/TextGrams.h"
 
 namespace Schema {
 namespace {
@@ -393,6 +394,15 @@ bool createKeptCounts(Database& db, QString* error) {
     return true;
 }
 
+// Since version 9: the search index of the searched texts of books and members (data/TextGrams.h), filled
+// from the records there, and the triggers that keep it in step.
+bool createSearchIndex(Database& db, QString* error) {
+    for (const QString& sql : TextGrams::CreateStatements() + TextGrams::FillStatements()) {
+        if (!run(db, sql, {}, error)) return false;
+    }
+    return true;
+}
+
 bool createIndexes(Database& db, QString* error) {
     for (const char* sql : kIndexes) {
         if (!run(db, QString::fromUtf8(sql), {}, error)) return false;
@@ -412,6 +422,7 @@ QStringList TableNames(int version) {
     if (version >= 5) names << QStringLiteral("syls");
     if (version >= 6) names << QStringLiteral("pd") << QStringLiteral("pdjl");
     if (version >= 8) names << QStringLiteral("tstj") << QStringLiteral("hytj");
+    if (version >= 9) names << QStringLiteral("sywz") << QStringLiteral("tssy") << QStringLiteral("hysy");
     return names;
 }
 
@@ -426,7 +437,8 @@ bool Create(Database& db, QString* error) {
     }
     if (!run(db, QString::fromUtf8(kAccountTrailTable), {}, error) || !createSettlementTables(db, error) ||
         !createListTables(db, error) || !run(db, QString::fromUtf8(kTillJournalTable), {}, error) ||
-        !createStockTakingTables(db, error) || !createKeptCounts(db, error) || !createIndexes(db, error))
+        !createStockTakingTables(db, error) || !createKeptCounts(db, error) ||
+        !createSearchIndex(db, error) || !createIndexes(db, error))
         return false;
     if (!run(
             db,
@@ -500,6 +512,7 @@ bool Migrate(Database& db, QString* error) {
     if (version < 5 && !run(db, QString::fromUtf8(kTillJournalTable), {}, error)) return false;
     if (version < 6 && !createStockTakingTables(db, error)) return false;
     if (version < 8 && !createKeptCounts(db, error)) return false;
+    if (version < 9 && !createSearchIndex(db, error)) return false;
     if (!createIndexes(db, error) ||
         !run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion), {}, error))
         return false;

@@ -16,11 +16,14 @@ namespace Schema {
 // and what was scanned in them (pdjl), the copies by shelf location and the archived rentals by copy. 7: the
 // indexes of the counter's member look-up (the unpaid rentals with their fields, the books' titles by
 // number). 8: the number of books in each state (tstj) and of members of each level (hytj), kept by triggers.
-inline constexpr int kVersion = 8;
+// 9: the search index of the books' and members' numbers, pinyin initials and titles or names (tssy, hysy,
+// with the positions sywz), kept by triggers.
+inline constexpr int kVersion = 9;
 
 // The tables a database of this program holds at that version: the seven of version 1, the account trail
 // from version 2, the settlements and their archive from version 3, the list's counting tables from 4, the
-// till journal from 5, the stock-takings from 6, the kept counts of books and members from 7.
+// till journal from 5, the stock-takings from 6, the kept counts of books and members from 8, the search
+// index from 9.
 QStringList TableNames(int version = kVersion);
 
 // Builds the tables, indexes and delivered rows in an empty database.

@@ -1,8 +1,12 @@
 #include "lists/ListStatements.h"
 
+#include <cmath>
+
+#include "data/Database.h"
 #include "data/NameSearch.h"
 #include "data/Numbers.h"
 #include "data/Settings.h"
+#include "data/TextGrams.h"
 
 namespace ListStatements {
 namespace {
@@ -255,73 +259,129 @@ QVector<SearchItem> SearchItems(ListKind kind) {
     return {};
 }
 
-ListSource SearchSource(int number, const QString& text) {
+ListSource SearchSource(int number, const QString& text, SearchPlan plan) {
     if (SearchTextTooLong(text)) return {};
-    // LIKE ignores the case of Latin letters; % and _ typed into the box keep their meaning.
-    const QVariantList pattern = {QLatin1Char('%') + text + QLatin1Char('%')};
-    auto books = [&](const char* field) {
-        return ListSource{
-            {kBookFields + QStringLiteral(" WHERE %1 LIKE ?").arg(QLatin1String(field)), pattern},
-            QStringLiteral("id"),
-            {},
-            {},
-            BookIcons(),
-            QStringLiteral("tsid"),
-            {}};
+    // LIKE ignores the case of Latin letters; % and _ typed into the box keep their meaning. The search
+    // index gives the records that may match (all of them when it cannot tell); LIKE decides.
+    auto matching = [&](const TextGrams::Field& field) {
+        const QString record = QLatin1String(field.record);
+        BoundStatement where{QStringLiteral("%1.%2 LIKE ?").arg(record, QLatin1String(field.column)),
+                             {QLatin1Char('%') + text + QLatin1Char('%')}};
+        if (const std::optional<TextGrams::Candidates> candidates = TextGrams::CandidateIds(field, text)) {
+            where.sql += QStringLiteral(" AND %1.id IN (%2)").arg(record, candidates->sql);
+            where.params << candidates->params;
+        }
+        return where;
     };
-    auto members = [&](const char* field) {
-        return ListSource{
-            {kMemberFields + QStringLiteral(" WHERE %1 LIKE ?").arg(QLatin1String(field)), pattern},
-            QStringLiteral("id"),
-            {},
-            {},
-            MemberIcons(),
-            QStringLiteral("hyid"),
-            {}};
+    auto books = [&](const TextGrams::Field& field) {
+        const BoundStatement where = matching(field);
+        return ListSource{{kBookFields + QStringLiteral(" WHERE ") + where.sql, where.params},
+                          QStringLiteral("id"),
+                          {},
+                          {},
+                          BookIcons(),
+                          QStringLiteral("tsid"),
+                          {}};
+    };
+    auto members = [&](const TextGrams::Field& field) {
+        const BoundStatement where = matching(field);
+        return ListSource{{kMemberFields + QStringLiteral(" WHERE ") + where.sql, where.params},
+                          QStringLiteral("id"),
+                          {},
+                          {},
+                          MemberIcons(),
+                          QStringLiteral("hyid"),
+                          {}};
     };
     // The rentals of the books or members that match: the matching records are looked for first
     // (CROSS JOIN keeps that order), their rentals' record numbers read from the rentals' number indexes
     // alone, and only the rows shown are joined; never every rental. A rental and its book or member
     // hold the same number but for the case of Latin letters, which LIKE ignores.
-    auto rentals = [&](bool byBook, const char* field) {
-        const QString matching =
-            byBook ? QStringLiteral(
-                         "SELECT zjk.id FROM tsk CROSS JOIN zjk WHERE %1 LIKE ? AND zjk.tsid = tsk.tsid")
-                   : QStringLiteral(
-                         "SELECT zjk.id FROM hyk CROSS JOIN zjk WHERE %1 LIKE ? AND zjk.hyid = hyk.hyid");
-        return ListSource{{kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND zjk.id IN (") +
-                               matching.arg(QLatin1String(field)) + QLatin1Char(')'),
-                           pattern},
-                          QStringLiteral("zjk.id"),
-                          {},
-                          {},
-                          RentalIcons(),
-                          QStringLiteral("hyid"),
-                          {}};
+    auto rentals = [&](const TextGrams::Field& field) {
+        const bool byBook = qstrcmp(field.record, "tsk") == 0;
+        ListSource source{{}, QStringLiteral("zjk.id"), {}, {}, RentalIcons(), QStringLiteral("hyid"), {}};
+        if (plan == SearchPlan::ByRentals) {
+            // The rentals in the order of their record numbers, each joined to its book and member and kept
+            // when it matches; the LIKE alone decides, the index is not asked.
+            const QString record = QLatin1String(field.record);
+            source.rows = {
+                kFilteredRentalFields +
+                    (byBook ? QStringLiteral("zjk CROSS JOIN tsk CROSS JOIN hyk")
+                            : QStringLiteral("zjk CROSS JOIN hyk CROSS JOIN tsk")) +
+                    QStringLiteral(" WHERE hyk.hyid = zjk.hyid AND zjk.tsid = tsk.tsid AND %1.%2 LIKE ?")
+                        .arg(record, QLatin1String(field.column)),
+                {QLatin1Char('%') + text + QLatin1Char('%')}};
+            return source;
+        }
+        const BoundStatement where = matching(field);
+        const QString matched =
+            byBook ? QStringLiteral("SELECT zjk.id FROM tsk CROSS JOIN zjk WHERE %1 AND zjk.tsid = tsk.tsid")
+                   : QStringLiteral("SELECT zjk.id FROM hyk CROSS JOIN zjk WHERE %1 AND zjk.hyid = hyk.hyid");
+        source.rows = {kFilteredRentalFields + kRentalJoin + QStringLiteral(" AND zjk.id IN (") +
+                           matched.arg(where.sql) + QLatin1Char(')'),
+                       where.params};
+        return source;
     };
     switch (number) {
         case 1:
-            return books("tsid");
+            return books(TextGrams::kBookNumber);
         case 2:
-            return books("smpy");
+            return books(TextGrams::kBookInitials);
         case 3:
-            return books("sm");
+            return books(TextGrams::kBookTitle);
         case 11:
-            return members("hyid");
+            return members(TextGrams::kMemberNumber);
         case 12:
-            return members("xmpy");
+            return members(TextGrams::kMemberInitials);
         case 13:
-            return members("hyxm");
+            return members(TextGrams::kMemberName);
         case 21:
-            return rentals(false, "hyk.hyid");
+            return rentals(TextGrams::kMemberNumber);
         case 22:
-            return rentals(true, "tsk.tsid");
+            return rentals(TextGrams::kBookNumber);
         case 23:
-            return rentals(false, "hyk.hyxm");
+            return rentals(TextGrams::kMemberName);
         case 24:
-            return rentals(true, "tsk.sm");
+            return rentals(TextGrams::kBookTitle);
     }
     return {};
+}
+
+SearchPlan ChooseSearchPlan(Database& db, int number, const QString& text) {
+    const TextGrams::Field* field = nullptr;
+    switch (number) {
+        case 21:
+            field = &TextGrams::kMemberNumber;
+            break;
+        case 22:
+            field = &TextGrams::kBookNumber;
+            break;
+        case 23:
+            field = &TextGrams::kMemberName;
+            break;
+        case 24:
+            field = &TextGrams::kBookTitle;
+            break;
+        default:
+            return SearchPlan::ByRecords;
+    }
+    const std::optional<TextGrams::Candidates> candidates = TextGrams::CandidateIds(*field, text);
+    if (!candidates || SearchTextTooLong(text)) return SearchPlan::ByRecords;
+    // With m of n records matching and a few rentals each, the first way reads about 5m rentals, the
+    // second about a page's worth (30) times n/m; the second is the quicker past m = sqrt(6n).
+    const bool books = qstrcmp(field->record, "tsk") == 0;
+    const ResultSet records = db.Query(books ? QStringLiteral("SELECT COALESCE(SUM(bs), 0) FROM tstj")
+                                             : QStringLiteral("SELECT COALESCE(SUM(rs), 0) FROM hytj"));
+    if (!records.ok()) return SearchPlan::ByRecords;
+    const qint64 enough = qint64(std::ceil(std::sqrt(6.0 * qMax<double>(0, records.Number()))));
+    QVariantList params{QLatin1Char('%') + text + QLatin1Char('%')};
+    params << candidates->params << enough;
+    const ResultSet matching = db.Query(
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 WHERE %2 LIKE ? AND id IN (%3) LIMIT ?)")
+            .arg(QLatin1String(field->record), QLatin1String(field->column), candidates->sql),
+        params);
+    if (!matching.ok()) return SearchPlan::ByRecords;
+    return enough > 0 && qint64(matching.Number()) >= enough ? SearchPlan::ByRentals : SearchPlan::ByRecords;
 }
 
 BoundStatement Ranking(ListKind kind) {

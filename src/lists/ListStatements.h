@@ -9,6 +9,8 @@
 #include "lists/ListKind.h"
 #include "lists/ListSource.h"
 
+class Database;
+
 class Settings;
 
 // The statements of the main list's three modes: the list of each mode, the five filters behind its
@@ -35,7 +37,20 @@ QVector<SearchItem> SearchItems(ListKind kind);
 // The search of item `number` for rows whose field contains `text`: letter case is ignored, and a
 // typed % or _ stands for any run of characters or any one character. Empty for an unknown number and
 // for a text longer than a search takes (SearchTextTooLong, data/NameSearch.h): check that first.
-ListSource SearchSource(int number, const QString& text);
+// `plan` says how a rental search (items 21 to 24) finds its rows; the rows and their order are the same.
+enum class SearchPlan {
+    // The matching books or members first (through the search index), then their rentals: quick when few
+    // records match.
+    ByRecords,
+    // The rentals in list order, each tested on its book or member, until the page is full: quick when
+    // many records match (a page needs few rentals), slow when few or none do.
+    ByRentals,
+};
+ListSource SearchSource(int number, const QString& text, SearchPlan plan = SearchPlan::ByRecords);
+
+// The plan for a rental search of `text`: ByRentals when so many books or members match that a page is
+// found among few rentals, else ByRecords. Costs at most a bounded count through the search index.
+SearchPlan ChooseSearchPlan(Database& db, int number, const QString& text);
 
 // Record number first, name second, in ranking order, at most ten rows.
 BoundStatement Ranking(ListKind kind);

@@ -23,6 +23,7 @@
 #include "accounts/Backup.h"
 #include "app/gui/MainWindow.h"
 #include "catalogue/BookLabels.h"
+#include "catalogue/BookSearch.h"
 #include "catalogue/StockTaking.h"
 #include "data/Clock.h"
 #include "data/Database.h"
@@ -45,6 +46,7 @@
 #include "lists/ListStatements.h"
 #include "members/MemberCards.h"
 #include "members/MemberLookup.h"
+#include "members/MemberSearch.h"
 #include "rentals/MemberRentals.h"
 #include "rentals/Overdue.h"
 #include "rentals/RentalCounter.h"
@@ -323,12 +325,24 @@ void RunAll(Bench& bench, QTextStream& err) {
         {QStringLiteral("rental search by member name \"%1\"").arg(someName), 23, someName},
         {QStringLiteral("book search by title \"%1\"").arg(someTitle), 3, someTitle},
         {QStringLiteral("member search by number %1").arg(member), 11, member},
+        {QStringLiteral("book search by number %1").arg(someBook), 1, someBook},
+        {QStringLiteral("member search by name \"%1\"").arg(someName), 13, someName},
     };
     for (const Searched& s : searches) {
-        const ListSource source = ListStatements::SearchSource(s.item, s.text);
         const int rows = s.item < 10 ? 0 : kPageRows;
-        bench.time(s.name, [&] { return PageRows(ListPageReader::Read(db, source, 1, rows)); });
+        // As the list searches: the plan chosen, then the first page.
+        bench.time(s.name, [&] {
+            const ListSource source = ListStatements::SearchSource(
+                s.item, s.text, ListStatements::ChooseSearchPlan(db, s.item, s.text));
+            return PageRows(ListPageReader::Read(db, source, 1, rows));
+        });
     }
+    // The book and member windows' searches: every copy in stock, every member that matches.
+    auto found = [](const SearchResult& rows) { return rows.ok() ? qint64(rows->rowCount()) : qint64(-1); };
+    bench.time(QStringLiteral("book window search by title \"%1\"").arg(someTitle),
+               [&] { return found(Catalogue::SearchBooksInStock(db, SearchBy::Name, someTitle)); });
+    bench.time(QStringLiteral("member window search by name \"%1\"").arg(someName),
+               [&] { return found(Members::SearchMembers(db, SearchBy::Name, someName)); });
 }
 
 // Messages of a window timed here go to the error output; none is expected.

@@ -198,7 +198,9 @@ void ListModes::Search() {
                                         SearchTextTooLongMessage());
         return;
     }
-    const ListSource source = ListStatements::SearchSource(m_panel->searchItemNumber(), text);
+    const int item = m_panel->searchItemNumber();
+    const ListSource source =
+        ListStatements::SearchSource(item, text, ListStatements::ChooseSearchPlan(*m_context.db, item, text));
     if (source.isEmpty()) return;
     // Every matching book, scrolled in the list itself; of members and rentals, the first page.
     const int rows = m_kind == ListKind::Books ? 0 : rowsPerPage();
