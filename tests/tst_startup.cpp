@@ -225,8 +225,7 @@ void TestStartup::aWriteMakesTheReaderStepAside() {
     sqlite3_close_v2(reader);
 
     // A check asked to stop ends at once, knowing nothing; the session's check reads again until it knows.
-    CheckStop stopped;
-    stopped.request();
+    const std::atomic<bool> stopped = true;
     QCOMPARE(Database::CheckFileIntegrity(shop.context().databasePath(), u"7351"_s, nullptr, &stopped),
              FileHealth::Unknown);
     IntegrityCheck check;

@@ -12,7 +12,7 @@ void IntegrityCheck::stop() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_yield.request();
+        m_yield = true;
     }
     m_wake.notify_all();
     if (m_thread.joinable()) m_thread.join();
@@ -34,13 +34,13 @@ void IntegrityCheck::start(const QString& path, const QString& password, std::fu
                 // Under the lock: a stop asked before this reading began is not forgotten.
                 std::lock_guard lock(m_mutex);
                 if (m_stopping) return;
-                m_yield.clear();
+                m_yield = false;
             }
             QString detail;
             const FileHealth health = Database::CheckFileIntegrity(path, password, &detail, &m_yield);
             std::unique_lock lock(m_mutex);
             if (m_stopping) return;
-            if (health == FileHealth::Unknown && m_yield.requested()) {
+            if (health == FileHealth::Unknown && m_yield) {
                 // A write needed the file: it has it now; read the whole file again in a moment.
                 m_wake.wait_for(lock, std::chrono::milliseconds(kPauseAfterYieldMs),
                                 [this] { return m_stopping; });

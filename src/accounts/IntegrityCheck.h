@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
 
-#include "data/Database.h"
 #include "data/Failure.h"
 
 // The one full check of the shop's database file a session makes (PRAGMA quick_check, seconds on a
@@ -41,9 +41,9 @@ public:
     // What became known otherwise: a restored file was checked before it replaced the database, a
     // statement met a damaged page. A running check is stopped: its result no longer applies.
     void setState(State state, const QString& detail = QString());
-    // A write is waiting for the file: the running check lets go of it at once (in the middle of the
-    // page it reads) and starts again later. Any thread may call it.
-    void yieldToWriter() { m_yield.request(); }
+    // A write is waiting for the file: the running check lets go of it at once (within the page it
+    // reads) and starts again later. Any thread may call it.
+    void yieldToWriter() { m_yield = true; }
 
     // How long the check waits after stepping aside before it reads the file again.
     static constexpr int kPauseAfterYieldMs = 2000;
@@ -54,7 +54,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
-    CheckStop m_yield;
+    std::atomic<bool> m_yield = false;
     bool m_stopping = false;
     State m_state = State::NotRun;
     QString m_detail;

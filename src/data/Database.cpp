@@ -278,25 +278,8 @@ int Database::onBusy(void* self, int count) {
     return 1;
 }
 
-void CheckStop::request() {
-    m_requested = true;
-    std::lock_guard lock(m_mutex);
-    if (m_db) sqlite3_interrupt(m_db);
-}
-
-void CheckStop::attach(sqlite3* db) {
-    std::lock_guard lock(m_mutex);
-    m_db = db;
-    if (m_requested) sqlite3_interrupt(db);  // asked before the connection was there
-}
-
-void CheckStop::detach() {
-    std::lock_guard lock(m_mutex);
-    m_db = nullptr;
-}
-
 FileHealth Database::CheckFileIntegrity(const QString& path, const QString& password, QString* detail,
-                                        CheckStop* stop) {
+                                        const std::atomic<bool>* stop) {
     return checkIntegrity(path, password, detail, stop, nullptr);
 }
 
@@ -305,7 +288,7 @@ FileHealth Database::CheckPrivateCopy(const QString& path, const QString& passwo
 }
 
 FileHealth Database::checkIntegrity(const QString& path, const QString& password, QString* detail,
-                                    CheckStop* stop, const char* vfs) {
+                                    const std::atomic<bool>* stop, const char* vfs) {
     auto unknown = [&](const QString& why) {
         if (detail) *detail = why;
         qWarning().noquote() << "database" << path << "could not be checked:" << why;
@@ -315,18 +298,17 @@ FileHealth Database::checkIntegrity(const QString& path, const QString& password
     QString reason;
     // A check that may be asked to stop reads through a layer that fails every read once it is asked.
     sqlite3* db =
-        openKeyed(path, password, OpenMode::ReadOnly, &reason, stop ? StoppableReadsVfs(stop->flag()) : vfs);
+        openKeyed(path, password, OpenMode::ReadOnly, &reason, stop ? StoppableReadsVfs(stop) : vfs);
     if (!db) {
         if (stop) StoppableReadsVfs(nullptr);
         return unknown(reason);
     }
     if (stop) {
-        // Between the steps of the statement asked every hundred steps: "should I stop?"; within the long
-        // step that reads the pages, interrupted (an interrupted check ends Unknown, never Intact).
+        // Asked every hundred steps of the statement: "should I stop?" (the walk over the pages is one
+        // step; its reads fail once asked).
         sqlite3_progress_handler(
-            db, 100, [](void* request) { return static_cast<CheckStop*>(request)->requested() ? 1 : 0; },
-            stop);
-        stop->attach(db);
+            db, 100, [](void* flag) { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic<bool>*>(stop));
     }
     sqlite3_stmt* stmt = nullptr;
     QStringList problems;
@@ -343,10 +325,9 @@ FileHealth Database::checkIntegrity(const QString& path, const QString& password
     sqlite3_finalize(stmt);
     sqlite3_close_v2(db);
     if (stop) {
-        stop->detach();
         StoppableReadsVfs(nullptr);
         // Reads made to fail say nothing about the file: never taken for damage.
-        if (stop->requested()) return unknown(QStringLiteral("stopped: ") + message);
+        if (stop->load()) return unknown(QStringLiteral("stopped: ") + message);
     }
     if (rc != SQLITE_DONE && !isDamageCode(rc) && !isDamageCode(code)) return unknown(message);
     if (rc != SQLITE_DONE) problems.prepend(message);

@@ -6,32 +6,11 @@
 #include <QVector>
 #include <atomic>
 #include <functional>
-#include <mutex>
 
 #include "data/Failure.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-// Asks a check of a file that runs on another thread to stop (CheckFileIntegrity): any thread may ask.
-// The check stops at the page it reads (its reads fail from then on, and its connection is interrupted)
-// and lets go of the file.
-class CheckStop {
-public:
-    void request();
-    void clear() { m_requested = false; }
-    bool requested() const { return m_requested; }
-    const std::atomic<bool>* flag() const { return &m_requested; }
-
-private:
-    friend class Database;
-    void attach(sqlite3* db);  // the check's connection, while it reads
-    void detach();
-
-    std::mutex m_mutex;
-    sqlite3* m_db = nullptr;
-    std::atomic<bool> m_requested = false;
-};
 
 // The rows of one query, read whole when the query runs. Its reader owns it; it needs no closing
 // and stays valid after the database is closed. A failed query reads as an empty result.
@@ -182,9 +161,9 @@ public:
     // Reads every page of the file on a connection of its own, read-only (PRAGMA quick_check): seconds
     // on a large shop, so meant for a thread of its own or a file nobody uses. What was found wrong in
     // *detail.
-    // When `stop` is requested meanwhile, the check ends at once, Unknown.
+    // When `stop` becomes true meanwhile, the check ends at once (its reads fail from then on), Unknown.
     static FileHealth CheckFileIntegrity(const QString& path, const QString& password,
-                                         QString* detail = nullptr, CheckStop* stop = nullptr);
+                                         QString* detail = nullptr, const std::atomic<bool>* stop = nullptr);
     // The same check of a file that only the caller has and nobody changes while it runs (the copy a
     // backup checks): its pages are read from a mapping of the file, about twice as fast on a large shop.
     static FileHealth CheckPrivateCopy(const QString& path, const QString& password,
@@ -192,7 +171,7 @@ public:
 
 private:
     static FileHealth checkIntegrity(const QString& path, const QString& password, QString* detail,
-                                     CheckStop* stop, const char* vfs);
+                                     const std::atomic<bool>* stop, const char* vfs);
     sqlite3_stmt* prepare(const QString& sql);
     bool bindAll(sqlite3_stmt* stmt, const QVariantList& params, const QString& sql);
     bool exec(const QString& sql, const QVariantList& params, ResultSet* out);
